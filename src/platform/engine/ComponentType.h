@@ -1,0 +1,153 @@
+#pragma once
+// Component type descriptors: the type's name, a factory, its field table (read
+// by the scene loader, whose errors name the field) and its operations by name
+// (for delayed calls and UI buttons).
+//
+// A component declares them once, in a static Describe:
+//
+//   class Splash : public engine::Component {
+//    public:
+//     float duration = 4;
+//     static void Describe(engine::TypeBuilder<Splash>& t) {
+//       t.Field("duration", &Splash::duration).Operation("LoadScene", &Splash::LoadScene);
+//     }
+//   };
+//   RG_COMPONENT(Splash)   // in Splash.cpp: registers the type by name
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/FieldTraits.h"
+
+namespace engine {
+
+class Component;
+
+struct FieldInfo {
+  std::string name;
+  std::string typeName;  // for error messages: "float", "list of Object", ...
+  // Reads the field from a scene value; returns an error text, or empty on success.
+  std::function<std::string(Component&, const nlohmann::json&, RefResolver&)> read;
+  // The field's current value as scene data (references as their object path).
+  std::function<nlohmann::json(const Component&)> write;
+};
+
+struct OperationInfo {
+  std::string name;
+  // Calls the operation; `argument` is null for operations without one.
+  std::function<void(Component&, const nlohmann::json& argument)> call;
+};
+
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+  const ComponentType* base = nullptr;
+
+  const FieldInfo* FindField(std::string_view n) const;
+  const OperationInfo* FindOperation(std::string_view n) const;
+};
+
+template <class T>
+const ComponentType& TypeOf();
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& t) : t_(t) {}
+  template <class M>
+  TypeBuilder& Field(std::string name, M T::*member) {
+    using Tr = FieldTraits<M>;
+    t_.fields.push_back(FieldInfo{
+        name, Tr::Name(),
+        [member](Component& c, const nlohmann::json& v, RefResolver& r) {
+          return Tr::Read(v, static_cast<T&>(c).*member, r);
+        },
+        [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
+  TypeBuilder& Operation(std::string name, void (T::*op)()) {
+    t_.operations.push_back({std::move(name), [op](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*op)(); }});
+    return *this;
+  }
+  template <class A>
+  TypeBuilder& Operation(std::string name, void (T::*op)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    t_.operations.push_back({std::move(name), [op](Component& c, const nlohmann::json& v) {
+                               Arg a{};
+                               NullResolver nr;
+                               if (!v.is_null()) (void)FieldTraits<Arg>::Read(v, a, nr);
+                               (static_cast<T&>(c).*op)(a);
+                             }});
+    return *this;
+  }
+  // Takes over the fields and operations of a described base component.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Base() {
+    const ComponentType& b = TypeOf<B>();
+    t_.fields.insert(t_.fields.end(), b.fields.begin(), b.fields.end());
+    t_.operations.insert(t_.operations.end(), b.operations.begin(), b.operations.end());
+    t_.base = &b;
+    return *this;
+  }
+  ComponentType& type() { return t_; }
+
+ private:
+  ComponentType& t_;
+};
+
+// Every registered type by name.
+class TypeRegistry {
+ public:
+  static TypeRegistry& Get();
+  void Add(const ComponentType* type);
+  const ComponentType* Find(std::string_view name) const;
+  std::vector<const ComponentType*> All() const;
+
+ private:
+  std::map<std::string, const ComponentType*, std::less<>> types_;
+};
+
+std::string ShortTypeName(const char* mangled);
+
+// The descriptor of T, built on first use from T::Describe (when T has one).
+template <class T>
+const ComponentType& TypeOf() {
+  static const ComponentType type = [] {
+    ComponentType t;
+    t.name = ShortTypeName(typeid(T).name());
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+      t.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+      TypeBuilder<T> b(t);
+      T::Describe(b);
+    }
+    return t;
+  }();
+  return type;
+}
+
+template <class T>
+struct Registrar {
+  explicit Registrar(const char* name) {
+    auto& t = const_cast<ComponentType&>(TypeOf<T>());
+    t.name = name;
+    TypeRegistry::Get().Add(&t);
+  }
+};
+
+}  // namespace engine
+
+#define RG_COMPONENT_CAT2(a, b) a##b
+#define RG_COMPONENT_CAT(a, b) RG_COMPONENT_CAT2(a, b)
+// Registers a component type under its class name, for scene data and operations by name.
+#define RG_COMPONENT(T) \
+  static const ::engine::Registrar<T> RG_COMPONENT_CAT(rgRegistrar_, __LINE__)(#T);

@@ -1,0 +1,544 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
+  static std::map<std::string, SceneBuilder, std::less<>> r;
+  return r;
+}
+
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      previous_(g_current),
+      db_(std::make_shared<SettingsDatabase>(config_.settingsPath)),
+      prefs_(db_, "settings"),
+      appPrefs_(db_, "app_preferences") {
+  g_current = this;
+  Random::Seed(config_.seed);
+  active_ = std::make_unique<Scene>(*this, "");
+  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad");
+}
+
+Engine::~Engine() {
+  // Tear everything down with hooks, as a scene unload would.
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (Object* r : s->roots()) Destroy(r);
+  DestroyPass();
+  for (auto& r : routines_) DestroyRoutine(r.handle);
+  routines_.clear();
+  active_.reset();
+  persistent_.reset();
+  g_current = previous_;
+}
+
+Engine& Engine::Get() {
+  if (!g_current) throw EmptyReference("no engine is running");
+  return *g_current;
+}
+
+Engine* Engine::TryGet() { return g_current; }
+
+void Engine::RemoveSubsystem(Subsystem* s) {
+  subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
+}
+
+void Engine::SetTimeScale(float s) { timeScale_ = std::clamp(s, 0.0f, 100.0f); }
+
+// ---------------------------------------------------------------------------
+// Frame loop
+
+void Engine::Frame(float realDelta) {
+  ++frame_;
+  realDelta = std::max(realDelta, 0.0f);
+  unscaledDelta_ = realDelta;
+  realTime_ += realDelta;
+  delta_ = std::min(realDelta, Time::kMaxDelta) * timeScale_;
+  gameTime_ += delta_;
+
+  if (!pendingScene_.empty()) SwitchScene();
+  MainThreadQueue::Get().Drain();
+  Log::FlushDeferred();
+  for (Subsystem* s : subsystems_) s->BeginFrame();
+  RunStarts();
+
+  accumulator_ += delta_;
+  while (accumulator_ >= double(Time::kFixedDelta) - 1e-9) {
+    accumulator_ -= double(Time::kFixedDelta);
+    inFixed_ = true;
+    Tick(fixedList_, Component::kWantsFixedUpdate, "FixedUpdate", &Component::FixedUpdate);
+    for (Subsystem* s : subsystems_) s->PhysicsStep(Time::kFixedDelta);
+    inFixed_ = false;
+  }
+
+  Tick(updateList_, Component::kWantsUpdate, "Update", &Component::Update);
+  RunInvokes();
+  RunRoutines(false);
+  Tick(lateList_, Component::kWantsLateUpdate, "LateUpdate", &Component::LateUpdate);
+  for (Subsystem* s : subsystems_) s->Render();
+  RunRoutines(true);
+
+  for (auto& [obj, due] : delayedDestroys_)
+    if (obj && due <= gameTime_) Destroy(obj.get());
+  std::erase_if(delayedDestroys_, [&](auto& d) { return !d.first || d.second <= gameTime_; });
+  DestroyPass();
+  for (Subsystem* s : subsystems_) s->EndFrame();
+}
+
+void Engine::RunFrames(int frames) {
+  for (int i = 0; i < frames && !quit_; ++i) Frame();
+}
+
+void Engine::RunFor(float realSeconds) {
+  double end = realTime_ + double(realSeconds) - 1e-9;
+  while (realTime_ < end && !quit_) Frame();
+}
+
+void Engine::Guard(Component* c, const char* hook, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error((c ? c->type().name : std::string("?")) + "." + hook + " on \"" +
+               (c ? c->object().name() : std::string("?")) + "\": " + e.what());
+  }
+}
+
+void Engine::RunStarts() {
+  std::vector<Ref<Component>> queue;
+  queue.swap(startQueue_);
+  for (auto& r : queue) {
+    Component* c = r.get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->isActiveAndEnabled()) {
+      if (!c->started_ && !c->destroyed_) {
+        // Not enabled now: it starts when next enabled.
+      }
+      continue;
+    }
+    c->started_ = true;
+    Guard(c, "Start", [c] { c->Start(); });
+  }
+}
+
+void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)()) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !(c->wants_ & bit) || !c->started_ || !c->isActiveAndEnabled()) continue;
+    Guard(c, hook, [c, fn] { (c->*fn)(); });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void Engine::AwakeAndEnable(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    Guard(c, "Awake", [c] { c->Awake(); });
+  }
+  if (c->enabled_ && !c->onEnableCalled_ && c->isActiveAndEnabled()) EnableComponent(c);
+}
+
+void Engine::EnableComponent(Component* c) {
+  if (!c->awoken_ || c->onEnableCalled_ || !c->isActiveAndEnabled()) return;
+  c->onEnableCalled_ = true;
+  auto add = [c](std::vector<Component*>& list, unsigned bit) {
+    if ((c->wants_ & bit) && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+  };
+  add(updateList_, Component::kWantsUpdate);
+  add(fixedList_, Component::kWantsFixedUpdate);
+  add(lateList_, Component::kWantsLateUpdate);
+  if (!c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    startQueue_.emplace_back(c);
+  }
+  Guard(c, "OnEnable", [c] { c->OnEnable(); });
+}
+
+void Engine::DisableComponent(Component* c) {
+  if (!c->onEnableCalled_) return;
+  c->onEnableCalled_ = false;
+  Guard(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
+void Engine::ActivateTree(Object* o) {
+  if (building_ || o->destroyPending() || !o->activeInHierarchy()) return;
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    if (!o->activeInHierarchy()) return;
+    AwakeAndEnable(o->components_[i].get());
+  }
+  for (std::size_t i = 0; i < o->children_.size(); ++i)
+    if (o->children_[i]->activeSelf()) ActivateTree(o->children_[i]);
+}
+
+void Engine::DeactivateTree(Object* o) {
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    DisableComponent(c);
+    StopRoutines(c, {}, {}, true);
+  }
+  for (std::size_t i = 0; i < o->children_.size(); ++i)
+    if (o->children_[i]->activeSelf()) DeactivateTree(o->children_[i]);
+}
+
+void Engine::EndBuild() {
+  if (building_ == 0 || --building_ > 0) return;
+  std::vector<Object*> built;
+  built.swap(built_);
+  for (Object* o : built) {
+    bool parentBuilt = o->parent() && std::find(built.begin(), built.end(), o->parent()) != built.end();
+    if (!parentBuilt) ActivateTree(o);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Objects and destruction
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  Scene& s = parent ? parent->scene() : *active_;
+  return s.CreateObject(std::move(name), parent);
+}
+
+void Engine::Destroy(Object* o, float delay) {
+  if (!o || o->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.emplace_back(Ref<Object>(o), gameTime_ + double(delay));
+    return;
+  }
+  destroyQueue_.push_back(o);
+}
+
+void Engine::DontDestroyOnLoad(Object* o) {
+  if (!o) return;
+  if (o->parent()) {
+    Log::Warning("DontDestroyOnLoad: \"" + o->name() + "\" is not a root object; its root is kept instead");
+    o = o->root();
+  }
+  if (&o->scene() == persistent_.get()) return;
+  Scene& from = o->scene();
+  std::vector<Object*> subtree;
+  from.Collect(o, subtree);
+  from.RemoveRoot(o);
+  for (Object* x : subtree) persistent_->Adopt(from.Take(x));
+  persistent_->AddRoot(o);
+}
+
+void Engine::QueueComponentRemoval(Component* c) {
+  if (c->destroyed_) return;
+  c->destroyed_ = true;
+  removedComponents_.push_back(c);
+}
+
+void Engine::TearDown(Object* o) {
+  // Children first, so a parent's OnDestroy still sees live children.
+  for (std::size_t i = o->children_.size(); i-- > 0;) TearDown(o->children_[i]);
+  for (auto& up : o->components_) {
+    Component* c = up.get();
+    DisableComponent(c);
+    StopRoutines(c, {}, {}, true);
+    CancelInvokes(c, {});
+    if (c->awoken_ && !c->destroyed_) {
+      c->destroyed_ = true;
+      Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+    }
+    c->destroyed_ = true;
+    c->Kill();
+  }
+  o->Kill();
+}
+
+void Engine::RemoveComponentNow(Component* c) {
+  DisableComponent(c);
+  StopRoutines(c, {}, {}, true);
+  CancelInvokes(c, {});
+  if (c->awoken_) Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+  c->Kill();
+}
+
+void Engine::DestroyPass() {
+  // Repeat: OnDestroy hooks may destroy more.
+  for (int round = 0; round < 8 && (!destroyQueue_.empty() || !removedComponents_.empty()); ++round) {
+    std::vector<Component*> comps;
+    comps.swap(removedComponents_);
+    for (Component* c : comps) RemoveComponentNow(c);
+
+    std::vector<Object*> queue;
+    queue.swap(destroyQueue_);
+    std::vector<Object*> tops;
+    for (Object* o : queue) {
+      if (o->destroyPending_) continue;
+      std::vector<Object*> sub;
+      o->scene().Collect(o, sub);
+      for (Object* x : sub) x->destroyPending_ = true;
+      tops.push_back(o);
+    }
+    for (Object* o : tops) TearDown(o);
+    Compact();
+    // Free components that were removed alone.
+    for (Component* c : comps) {
+      auto& v = c->object_->components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+    }
+    // Free destroyed objects.
+    for (Object* o : tops) {
+      Scene& s = o->scene();
+      if (o->parent_) {
+        auto& ch = o->parent_->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
+        o->parent_ = nullptr;
+      } else {
+        s.RemoveRoot(o);
+      }
+      std::vector<Object*> sub;
+      s.Collect(o, sub);
+      for (Object* x : sub) s.Take(x).reset();
+    }
+  }
+}
+
+void Engine::Compact() {
+  auto dead = [](Component* c) { return !c || !c->alive() || c->destroyed_; };
+  std::erase_if(updateList_, dead);
+  std::erase_if(fixedList_, dead);
+  std::erase_if(lateList_, dead);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { SceneRegistry()[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) { return SceneRegistry().count(name) > 0; }
+
+std::vector<std::string> Engine::SceneNames() {
+  std::vector<std::string> out;
+  for (auto& [n, b] : SceneRegistry()) out.push_back(n);
+  return out;
+}
+
+AsyncHandle Engine::LoadSceneAsync(std::string_view name) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (!HasScene(name)) {
+    Log::Error("LoadSceneAsync: no scene named \"" + std::string(name) + "\"");
+    return op;
+  }
+  if (pendingOp_) Log::Warning("LoadSceneAsync: \"" + std::string(name) + "\" replaces the pending load of \"" + pendingScene_ + "\"");
+  pendingScene_ = std::string(name);
+  pendingOp_ = op;
+  return op;
+}
+
+void Engine::SwitchScene() {
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  AsyncHandle op = std::move(pendingOp_);
+  pendingOp_.reset();
+  for (Object* r : active_->roots()) Destroy(r);
+  DestroyPass();
+  active_ = std::make_unique<Scene>(*this, name);
+  auto it = SceneRegistry().find(name);
+  BeginBuild();
+  try {
+    it->second(*active_);
+  } catch (const std::exception& e) {
+    Log::Error("scene \"" + name + "\" failed to build: " + e.what());
+  }
+  EndBuild();
+  if (op) op->Complete();
+}
+
+std::vector<Object*> Engine::AllRoots() const {
+  std::vector<Object*> out = active_->roots();
+  out.insert(out.end(), persistent_->roots().begin(), persistent_->roots().end());
+  return out;
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  paused_ = paused;
+  std::vector<Object*> all = active_->AllObjects();
+  auto more = persistent_->AllObjects();
+  all.insert(all.end(), more.begin(), more.end());
+  for (Object* o : all) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components())
+      if (c->isActiveAndEnabled()) {
+        Component* p = c.get();
+        Guard(p, "OnApplicationPause", [p, paused] { p->OnApplicationPause(paused); });
+      }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Delayed calls
+
+void Engine::ScheduleInvoke(Component* c, std::string_view op, float delay, float repeat) {
+  if (!c->type().FindOperation(op)) {
+    Log::Error(c->type().name + ".Invoke: no operation named \"" + std::string(op) + "\"");
+    return;
+  }
+  invokes_.push_back({Ref<Component>(c), std::string(op), gameTime_ + double(std::max(delay, 0.0f)), repeat, ++invokeSeq_});
+}
+
+void Engine::CancelInvokes(Component* c, std::string_view op) {
+  std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.target.get() == c && (op.empty() || e.op == op); });
+}
+
+bool Engine::IsInvoking(const Component* c, std::string_view op) const {
+  for (auto& e : invokes_)
+    if (e.target.get() == c && (op.empty() || e.op == op)) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  for (;;) {
+    // The earliest due entry, by due time and then scheduling order.
+    auto best = invokes_.end();
+    for (auto it = invokes_.begin(); it != invokes_.end(); ++it)
+      if (it->target && it->due <= gameTime_ + 1e-9 &&
+          (best == invokes_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)))
+        best = it;
+    if (best == invokes_.end()) break;
+    InvokeEntry e = *best;
+    if (e.repeat > 0) {
+      best->due += double(e.repeat);
+      best->seq = ++invokeSeq_;
+    } else {
+      invokes_.erase(best);
+    }
+    Component* c = e.target.get();
+    const OperationInfo* info = c->type().FindOperation(e.op);
+    Guard(c, e.op.c_str(), [&] { info->call(*c, nullptr); });
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.target; });
+}
+
+// ---------------------------------------------------------------------------
+// Step routines
+
+RoutineHandle Engine::StartRoutine(Component* owner, Routine r, std::string name) {
+  if (!r.valid()) return {};
+  if (!owner->object().activeInHierarchy()) {
+    Log::Error(owner->type().name + ".StartRoutine: \"" + owner->object().name() +
+               "\" is inactive, so the routine \"" + name + "\" cannot start");
+    return {};
+  }
+  RoutineEntry e{++routineSeq_, std::move(name), Ref<Component>(owner), r.Release()};
+  routines_.push_back(e);
+  std::size_t index = routines_.size() - 1;
+  // Runs at once, up to its first wait.
+  RoutineEntry copy = routines_[index];
+  bool finished = StepRoutine(copy, false);
+  for (auto& x : routines_)
+    if (x.id == copy.id) {
+      if (finished) {
+        DestroyRoutine(x.handle);
+        x.handle = {};
+      }
+      break;
+    }
+  return {e.id};
+}
+
+Component* Engine::RoutineOwner(std::uint64_t id) const {
+  for (auto& x : routines_)
+    if (x.id == id) return x.handle ? x.owner.get() : nullptr;
+  return nullptr;
+}
+
+void Engine::DestroyRoutine(Routine::Handle h) {
+  if (!h) return;
+  if (auto inner = h.promise().inner) DestroyRoutine(inner);
+  h.destroy();
+}
+
+void Engine::StopRoutines(Component* owner, std::string_view name, RoutineHandle h, bool all) {
+  for (auto& e : routines_) {
+    if (!e.handle || e.owner.get() != owner) continue;
+    if (all || (h && e.id == h.id) || (!name.empty() && e.name == name)) {
+      e.owner.Reset();
+      // A routine cannot be destroyed while it runs (it stopped itself, or an
+      // outer routine is on the stack): the scheduler drops it when it yields.
+      if (std::find(running_.begin(), running_.end(), e.id) == running_.end()) {
+        DestroyRoutine(e.handle);
+        e.handle = {};
+      }
+    }
+  }
+}
+
+// Advances one routine as far as its waits allow; returns true when it has ended.
+bool Engine::StepRoutine(RoutineEntry& e, bool endOfFrame) {
+  Routine::Handle h = e.handle;
+  for (;;) {
+    auto& p = h.promise();
+    if (h.done()) return true;
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::None: ready = true; break;
+      case WaitKind::NextFrame: ready = !endOfFrame && frame_ > p.frame; break;
+      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::GameSeconds: ready = !endOfFrame && frame_ > p.frame && gameTime_ >= p.until - 1e-9; break;
+      case WaitKind::RealSeconds: ready = !endOfFrame && frame_ > p.frame && realTime_ >= p.until - 1e-9; break;
+      case WaitKind::Async: ready = !endOfFrame && (!p.async || p.async->isDone()); break;
+      case WaitKind::Until: ready = !endOfFrame && (!p.predicate || p.predicate()); break;
+      case WaitKind::Inner: {
+        RoutineEntry inner{e.id, e.name, e.owner, p.inner};
+        if (!StepRoutine(inner, endOfFrame)) return false;
+        DestroyRoutine(p.inner);
+        p.inner = {};
+        ready = true;
+        break;
+      }
+    }
+    if (!ready) return false;
+    p.wait = WaitKind::None;
+    Component* owner = RoutineOwner(e.id);
+    if (!owner) return true;
+    running_.push_back(e.id);
+    Guard(owner, ("routine " + e.name).c_str(), [&] {
+      h.resume();
+      if (p.error) std::rethrow_exception(std::exchange(p.error, nullptr));
+    });
+    running_.pop_back();
+    if (h.done()) return true;
+    if (!RoutineOwner(e.id)) return true;  // stopped while it ran
+    if (p.wait != WaitKind::Inner) return false;
+    // A nested routine was just awaited: start it at once.
+  }
+}
+
+void Engine::RunRoutines(bool endOfFrame) {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RoutineEntry e = routines_[i];
+    if (!e.handle) continue;
+    if (std::find(running_.begin(), running_.end(), e.id) != running_.end()) continue;
+    bool ended = !e.owner || StepRoutine(e, endOfFrame);
+    if (ended) {
+      // Find it again: the vector may have grown while it ran.
+      for (auto& x : routines_)
+        if (x.id == e.id) {
+          DestroyRoutine(x.handle);
+          x.handle = {};
+          break;
+        }
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& x) { return !x.handle; });
+}
+
+}  // namespace engine

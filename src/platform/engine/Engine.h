@@ -1,0 +1,196 @@
+#pragma once
+// The engine: owns the scenes, the clocks, the stored settings and the frame loop.
+//
+// One frame (Frame), in this order:
+//   1. Clocks advance (real delta; game delta capped and scaled).
+//   2. A scene load requested earlier switches here: the active scene's objects
+//      are destroyed (survivors kept), the new scene is built, then activated.
+//   3. The main-thread queue is drained and deferred log lines are written.
+//   4. Subsystem::BeginFrame (input).
+//   5. Start for components enabled since the last frame.
+//   6. Zero or more fixed steps: FixedUpdate, then Subsystem::PhysicsStep.
+//   7. Update.
+//   8. Delayed calls that are due (in due order), then step routines whose wait is over.
+//   9. LateUpdate.  10. Subsystem::Render.  11. Routines waiting for the end of the frame.
+//  12. Delayed destructions that are due, then every destroyed object and removed
+//      component is torn down (OnDisable, OnDestroy, handles read empty) and freed.
+//  13. Subsystem::EndFrame.
+// Exceptions thrown by a hook (an empty reference, say) are caught around that hook
+// and logged with the component's type and the hook's name.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/AsyncOperation.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Subsystem.h"
+
+namespace engine {
+
+struct EngineConfig {
+  // Real time of one frame when frames are stepped without a measured delta.
+  float frameDelta = 1.0f / 60.0f;
+  std::uint64_t seed = 1;
+  // Where the stored settings live: a file path, or ":memory:".
+  std::string settingsPath = ":memory:";
+  std::string platformName = "Desktop";
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The running engine (the most recently created live one).
+  static Engine& Get();
+  static Engine* TryGet();
+  const EngineConfig& config() const { return config_; }
+  const std::string& platformName() const { return config_.platformName; }
+
+  // --- Frames. ---
+  void Frame() { Frame(config_.frameDelta); }
+  void Frame(float realDelta);
+  void RunFrames(int frames);
+  // Steps frames of `frameDelta` until `realSeconds` have passed.
+  void RunFor(float realSeconds);
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  void RemoveSubsystem(Subsystem* s);
+
+  // --- Objects. ---
+  // Creates an object in the active scene (or under `parent`, in its scene).
+  Object* CreateObject(std::string name, Object* parent = nullptr);
+  // Destroys the object and its children at the end of this frame, or after
+  // `delaySeconds` of game time.
+  void Destroy(Object* object, float delaySeconds = 0);
+  void Destroy(Component* component) { if (component) component->object().RemoveComponent(component); }
+  // Keeps a root object (and its children) alive across scene loads.
+  void DontDestroyOnLoad(Object* object);
+  // While a batch is open, new objects are not activated; closing the last batch
+  // activates them in creation order. Scene builders and prefab instantiation use it.
+  void BeginBuild() { ++building_; }
+  void EndBuild();
+
+  // --- Scenes. ---
+  static void RegisterScene(std::string name, SceneBuilder builder);
+  static bool HasScene(std::string_view name);
+  static std::vector<std::string> SceneNames();
+  // Starts loading a registered scene; it replaces the active scene at step 2 of
+  // the next frame. An unknown name logs an error and the returned operation never completes.
+  AsyncHandle LoadSceneAsync(std::string_view name);
+  Scene& activeScene() { return *active_; }
+  Scene& persistentScene() { return *persistent_; }
+  const std::string& activeSceneName() const { return active_->name(); }
+  // Every root of the active scene and then the survivors' scene.
+  std::vector<Object*> AllRoots() const;
+
+  // --- Stored settings. ---
+  Prefs& prefs() { return prefs_; }
+  Prefs& appPrefs() { return appPrefs_; }
+  SettingsDatabase& settingsDatabase() { return *db_; }
+
+  // --- Application state. ---
+  // Sends OnApplicationPause(paused) to every active component.
+  void SetApplicationPaused(bool paused);
+  bool applicationPaused() const { return paused_; }
+
+  // --- Clocks (also through engine::Time). ---
+  double gameTime() const { return gameTime_; }
+  double realTime() const { return realTime_; }
+  float deltaTime() const { return inFixed_ ? Time_kFixed() : delta_; }
+  float unscaledDeltaTime() const { return unscaledDelta_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s);
+  std::uint64_t frameCount() const { return frame_; }
+  bool inFixedStep() const { return inFixed_; }
+
+  // --- Used by Component and Object. ---
+  void ActivateTree(Object* o);
+  void DeactivateTree(Object* o);
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void AwakeAndEnable(Component* c);
+  void QueueComponentRemoval(Component* c);
+  void ScheduleInvoke(Component* c, std::string_view op, float delay, float repeat);
+  void CancelInvokes(Component* c, std::string_view op);  // empty op: all
+  bool IsInvoking(const Component* c, std::string_view op) const;
+  RoutineHandle StartRoutine(Component* owner, Routine r, std::string name);
+  void StopRoutines(Component* owner, std::string_view name, RoutineHandle h, bool all);
+  // Runs `f`, logging any exception with "<Type>.<hook>".
+  void Guard(Component* c, const char* hook, const std::function<void()>& f);
+  bool building() const { return building_ > 0; }
+  void NoteCreated(Object* o) { if (building_) built_.push_back(o); }
+
+ private:
+  static float Time_kFixed() { return 0.02f; }
+  struct InvokeEntry {
+    Ref<Component> target;
+    std::string op;
+    double due;
+    float repeat;
+    std::uint64_t seq;
+  };
+  struct RoutineEntry {
+    std::uint64_t id;
+    std::string name;
+    Ref<Component> owner;
+    Routine::Handle handle;
+  };
+  void SwitchScene();
+  void RunStarts();
+  void Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)());
+  void RunInvokes();
+  void RunRoutines(bool endOfFrame);
+  bool StepRoutine(RoutineEntry& e, bool endOfFrame);
+  void DestroyPass();
+  void TearDown(Object* o);
+  void RemoveComponentNow(Component* c);
+  void Compact();
+  void DestroyRoutine(Routine::Handle h);
+  Component* RoutineOwner(std::uint64_t id) const;
+
+  EngineConfig config_;
+  Engine* previous_ = nullptr;
+  std::shared_ptr<SettingsDatabase> db_;
+  Prefs prefs_;
+  Prefs appPrefs_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> persistent_;
+  std::string pendingScene_;
+  AsyncHandle pendingOp_;
+  std::vector<Subsystem*> subsystems_;
+
+  std::vector<Component*> updateList_, fixedList_, lateList_;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<InvokeEntry> invokes_;
+  std::uint64_t invokeSeq_ = 0;
+  std::vector<RoutineEntry> routines_;
+  std::uint64_t routineSeq_ = 0;
+  std::vector<std::uint64_t> running_;  // routines on the call stack
+  std::vector<Object*> destroyQueue_;
+  std::vector<std::pair<Ref<Object>, double>> delayedDestroys_;
+  std::vector<Component*> removedComponents_;
+  int building_ = 0;
+  std::vector<Object*> built_;
+
+  double gameTime_ = 0, realTime_ = 0, accumulator_ = 0;
+  float delta_ = 0, unscaledDelta_ = 0, timeScale_ = 1;
+  std::uint64_t frame_ = 0;
+  bool inFixed_ = false;
+  bool quit_ = false;
+  bool paused_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform in a parent/child
+// hierarchy, and its components. Objects are created and owned by a Scene
+// (Engine::CreateObject) and removed at the end of the frame they are destroyed in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class Engine;
+struct ComponentType;
+
+enum class Space { Self, World };
+
+class Object : public Tracked {
+ public:
+  ~Object() override;
+
+  // --- Identity. ---
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
+  Scene& scene() const { return *scene_; }
+  Engine& engine() const;
+  // True once Destroy was called on it or an ancestor (it is removed at the end of the frame).
+  bool destroyPending() const { return destroyPending_; }
+
+  // --- Activation. ---
+  bool activeSelf() const { return active_; }
+  // Active and every ancestor active.
+  bool activeInHierarchy() const;
+  // Activating runs Awake/OnEnable on the subtree's components that become active;
+  // deactivating runs OnDisable and stops their routines and delayed calls.
+  void SetActive(bool active);
+
+  // --- Transform (Euler angles in degrees). ---
+  Vec3 localPosition() const { return localPos_; }
+  void SetLocalPosition(Vec3 p);
+  Quat localRotation() const { return localRot_; }
+  void SetLocalRotation(Quat r);
+  Vec3 localEulerAngles() const { return localRot_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s);
+  Vec3 position() const;
+  void SetPosition(Vec3 p);
+  Quat rotation() const;
+  void SetRotation(Quat r);
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+  // Sets world position and rotation together.
+  void SetPositionAndRotation(Vec3 p, Quat r);
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+  void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+  void Rotate(Vec3 axis, float degrees, Space space = Space::Self);
+  void Translate(Vec3 delta, Space space = Space::Self);
+  // Increases whenever this object's or an ancestor's transform is set; the
+  // physics platform compares it to know when game code moved a body.
+  std::uint64_t transformVersion() const;
+
+  // --- Hierarchy. ---
+  Object* parent() const { return parent_; }
+  // Re-parents; with `worldPositionStays` the world placement is kept, otherwise
+  // the local values are kept. A null parent makes it a root of its scene.
+  void SetParent(Object* parent, bool worldPositionStays = true);
+  int childCount() const { return int(children_.size()); }
+  // Child by index; null (and a logged error) when out of range.
+  Object* child(int index) const;
+  const std::vector<Object*>& children() const { return children_; }
+  // Descendant by a '/'-separated path of names, e.g. "Panel/Button"; null if absent.
+  Object* Find(std::string_view path) const;
+  bool IsChildOf(const Object* ancestor) const;
+  Object* root();
+
+  // --- Components. ---
+  template <class T>
+  T* AddComponent();
+  Component* AddComponent(const ComponentType& type);
+  // Removes the component at the end of the frame (OnDisable, OnDestroy first).
+  void RemoveComponent(Component* c);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // On this object, else the nearest ancestor.
+  template <class T>
+  T* GetComponentInParent() const;
+  // On this object, else the first in depth-first order among active descendants
+  // (all descendants with `includeInactive`).
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  Component* GetComponentByTypeName(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class Engine;
+  Object(Scene* scene, std::string name);
+  void Touch();
+  Component* Attach(std::unique_ptr<Component> c, const ComponentType& type);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_ = true;
+  bool destroyPending_ = false;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  Vec3 localPos_;
+  Quat localRot_;
+  Vec3 localScale_{1, 1, 1};
+  std::uint64_t version_ = 0;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
+
+#include "platform/engine/Component.h"
+#include "platform/engine/ComponentType.h"
+
+namespace engine {
+
+template <class T>
+T* Object::AddComponent() {
+  return static_cast<T*>(Attach(std::make_unique<T>(), TypeOf<T>()));
+}
+
+template <class T>
+T* Object::GetComponent() const {
+  for (auto& c : components_)
+    if (c->alive())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (c->alive())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Object::GetComponentInParent() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (T* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+  if (!includeInactive && !active_) return;
+  for (auto& c : components_)
+    if (c->alive())
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        out.push_back(t);
+        if (firstOnly) return;
+      }
+  for (Object* ch : children_) {
+    ch->CollectInChildren(out, includeInactive, firstOnly);
+    if (firstOnly && !out.empty()) return;
+  }
+}
+
+template <class T>
+T* Object::GetComponentInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren(out, includeInactive, true);
+  return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren(out, includeInactive, false);
+  return out;
+}
+
+}  // namespace engine
+
+template <class T>
+T* engine::FieldTraits<engine::Ref<T>>::FindOn(engine::Object* o) {
+  return o->GetComponent<T>();
+}

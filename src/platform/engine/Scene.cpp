@@ -1,0 +1,64 @@
+#include "platform/engine/Scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+Scene::~Scene() = default;
+
+Object* Scene::CreateObject(std::string name, Object* parent) {
+  auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));
+  Object* raw = o.get();
+  objects_.push_back(std::move(o));
+  roots_.push_back(raw);
+  if (parent) raw->SetParent(parent, false);
+  engine_.NoteCreated(raw);
+  return raw;
+}
+
+void Scene::RemoveRoot(Object* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+
+void Scene::Collect(Object* o, std::vector<Object*>& out) const {
+  out.push_back(o);
+  for (Object* c : o->children()) Collect(c, out);
+}
+
+std::vector<Object*> Scene::AllObjects() const {
+  std::vector<Object*> out;
+  out.reserve(objects_.size());
+  for (Object* r : roots_) Collect(r, out);
+  return out;
+}
+
+Object* Scene::Find(std::string_view nameOrPath) const {
+  auto slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view rootName = nameOrPath.substr(0, slash);
+    for (Object* r : roots_)
+      if (r->name() == rootName)
+        if (Object* f = r->Find(nameOrPath.substr(slash + 1))) return f;
+    return nullptr;
+  }
+  for (Object* o : AllObjects())
+    if (o->name() == nameOrPath) return o;
+  return nullptr;
+}
+
+std::unique_ptr<Object> Scene::Take(Object* o) {
+  for (auto it = objects_.begin(); it != objects_.end(); ++it)
+    if (it->get() == o) {
+      auto owned = std::move(*it);
+      objects_.erase(it);
+      return owned;
+    }
+  return nullptr;
+}
+
+void Scene::Adopt(std::unique_ptr<Object> o) {
+  o->scene_ = this;
+  objects_.push_back(std::move(o));
+}
+
+}  // namespace engine
