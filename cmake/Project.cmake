@@ -36,7 +36,7 @@ function(rg_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   rg_link_whole(${name} ${ARG_LIBS})
-  target_link_libraries(${name} PRIVATE rg_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE rg_testsupport GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "RG_ASSETS=${PROJECT_SOURCE_DIR}/assets" TIMEOUT 300)

@@ -11,6 +11,11 @@
 namespace engine {
 namespace {
 
+// Live engines, newest last; the newest is the current one.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> v;
+  return v;
+}
 Engine* g_current = nullptr;
 
 std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
@@ -22,10 +27,10 @@ std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
-      previous_(g_current),
       db_(std::make_shared<SettingsDatabase>(config_.settingsPath)),
       prefs_(db_, "settings"),
       appPrefs_(db_, "app_preferences") {
+  LiveEngines().push_back(this);
   g_current = this;
   Random::Seed(config_.seed);
   active_ = std::make_unique<Scene>(*this, "");
@@ -41,7 +46,9 @@ Engine::~Engine() {
   routines_.clear();
   active_.reset();
   persistent_.reset();
-  g_current = previous_;
+  auto& live = LiveEngines();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  g_current = live.empty() ? nullptr : live.back();
 }
 
 Engine& Engine::Get() {
@@ -106,13 +113,9 @@ void Engine::RunFor(float realSeconds) {
   while (realTime_ < end && !quit_) Frame();
 }
 
-void Engine::Guard(Component* c, const char* hook, const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error((c ? c->type().name : std::string("?")) + "." + hook + " on \"" +
-               (c ? c->object().name() : std::string("?")) + "\": " + e.what());
-  }
+void Engine::LogHookError(Component* c, const char* hook, const char* what) {
+  Log::Error((c ? c->type().name : std::string("?")) + "." + hook + " on \"" +
+             (c ? c->object().name() : std::string("?")) + "\": " + what);
 }
 
 void Engine::RunStarts() {
@@ -390,40 +393,35 @@ void Engine::ScheduleInvoke(Component* c, std::string_view op, float delay, floa
     Log::Error(c->type().name + ".Invoke: no operation named \"" + std::string(op) + "\"");
     return;
   }
-  invokes_.push_back({Ref<Component>(c), std::string(op), gameTime_ + double(std::max(delay, 0.0f)), repeat, ++invokeSeq_});
+  invokes_.emplace(std::make_pair(gameTime_ + double(std::max(delay, 0.0f)), ++invokeSeq_),
+                   InvokeEntry{Ref<Component>(c), std::string(op), repeat});
 }
 
 void Engine::CancelInvokes(Component* c, std::string_view op) {
-  std::erase_if(invokes_, [&](const InvokeEntry& e) { return e.target.get() == c && (op.empty() || e.op == op); });
+  std::erase_if(invokes_, [&](const auto& kv) {
+    return kv.second.target.get() == c && (op.empty() || kv.second.op == op);
+  });
 }
 
 bool Engine::IsInvoking(const Component* c, std::string_view op) const {
-  for (auto& e : invokes_)
+  for (auto& [key, e] : invokes_)
     if (e.target.get() == c && (op.empty() || e.op == op)) return true;
   return false;
 }
 
 void Engine::RunInvokes() {
-  for (;;) {
-    // The earliest due entry, by due time and then scheduling order.
-    auto best = invokes_.end();
-    for (auto it = invokes_.begin(); it != invokes_.end(); ++it)
-      if (it->target && it->due <= gameTime_ + 1e-9 &&
-          (best == invokes_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)))
-        best = it;
-    if (best == invokes_.end()) break;
-    InvokeEntry e = *best;
-    if (e.repeat > 0) {
-      best->due += double(e.repeat);
-      best->seq = ++invokeSeq_;
-    } else {
-      invokes_.erase(best);
+  while (!invokes_.empty() && invokes_.begin()->first.first <= gameTime_ + 1e-9) {
+    auto node = invokes_.extract(invokes_.begin());
+    Component* c = node.mapped().target.get();
+    if (!c) continue;
+    std::string name = node.mapped().op;
+    if (node.mapped().repeat > 0) {
+      node.key() = {node.key().first + double(node.mapped().repeat), ++invokeSeq_};
+      invokes_.insert(std::move(node));
     }
-    Component* c = e.target.get();
-    const OperationInfo* info = c->type().FindOperation(e.op);
-    Guard(c, e.op.c_str(), [&] { info->call(*c, nullptr); });
+    const OperationInfo* info = c->type().FindOperation(name);
+    Guard(c, name.c_str(), [&] { info->call(*c, nullptr); });
   }
-  std::erase_if(invokes_, [](const InvokeEntry& e) { return !e.target; });
 }
 
 // ---------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Subsystem.h"
+#include "platform/engine/Time.h"
 
 namespace engine {
 
@@ -128,8 +129,16 @@ class Engine {
   bool IsInvoking(const Component* c, std::string_view op) const;
   RoutineHandle StartRoutine(Component* owner, Routine r, std::string name);
   void StopRoutines(Component* owner, std::string_view name, RoutineHandle h, bool all);
-  // Runs `f`, logging any exception with "<Type>.<hook>".
-  void Guard(Component* c, const char* hook, const std::function<void()>& f);
+  // Runs `f`, logging any exception with "<Type>.<hook> on <object>".
+  template <class F>
+  void Guard(Component* c, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      LogHookError(c, hook, e.what());
+    }
+  }
+  static void LogHookError(Component* c, const char* hook, const char* what);
   bool building() const { return building_ > 0; }
   void NoteCreated(Object* o) { if (building_) built_.push_back(o); }
 
@@ -138,9 +147,7 @@ class Engine {
   struct InvokeEntry {
     Ref<Component> target;
     std::string op;
-    double due;
     float repeat;
-    std::uint64_t seq;
   };
   struct RoutineEntry {
     std::uint64_t id;
@@ -162,7 +169,6 @@ class Engine {
   Component* RoutineOwner(std::uint64_t id) const;
 
   EngineConfig config_;
-  Engine* previous_ = nullptr;
   std::shared_ptr<SettingsDatabase> db_;
   Prefs prefs_;
   Prefs appPrefs_;
@@ -174,7 +180,8 @@ class Engine {
 
   std::vector<Component*> updateList_, fixedList_, lateList_;
   std::vector<Ref<Component>> startQueue_;
-  std::vector<InvokeEntry> invokes_;
+  // Pending delayed calls by (due game time, scheduling order).
+  std::map<std::pair<double, std::uint64_t>, InvokeEntry> invokes_;
   std::uint64_t invokeSeq_ = 0;
   std::vector<RoutineEntry> routines_;
   std::uint64_t routineSeq_ = 0;

@@ -1,0 +1,161 @@
+// The lifecycle call order, recorded by a component that logs every hook.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+std::string g_nextLabel = "R";  // label of the next Recorder (Awake may run inside AddComponent)
+
+class Recorder : public engine::Component {
+ public:
+  std::string label = g_nextLabel;
+  void Awake() override { g_calls.push_back(label + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(label + ".OnEnable"); }
+  void Start() override { g_calls.push_back(label + ".Start"); }
+  void Update() override { g_calls.push_back(label + ".Update"); }
+  void FixedUpdate() override { g_calls.push_back(label + ".FixedUpdate"); }
+  void LateUpdate() override { g_calls.push_back(label + ".LateUpdate"); }
+  void OnDisable() override { g_calls.push_back(label + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(label + ".OnDestroy"); }
+};
+
+// Frame time of exactly one physics step, so each frame runs one FixedUpdate.
+class LifecycleTest : public testing_support::EngineFixture {
+ protected:
+  engine::EngineConfig Config() override {
+    engine::EngineConfig c;
+    c.frameDelta = engine::Time::kFixedDelta;
+    return c;
+  }
+  void SetUp() override {
+    EngineFixture::SetUp();
+    g_calls.clear();
+  }
+
+ public:
+  Recorder* Add(engine::Object* o, const char* label) {
+    g_nextLabel = label;
+    return o->AddComponent<Recorder>();
+  }
+};
+
+struct Scenario {
+  const char* name;
+  void (*run)(LifecycleTest&, engine::Engine&);
+  std::vector<std::string> expected;
+};
+
+// Builds a scene "S" with parent P (recorder A) and child C (recorder B); the
+// build batch defers activation until both exist, as a scene load does.
+void BuildScene(engine::Engine& e, bool childActive) {
+  engine::Engine::RegisterScene("S", [childActive](engine::Scene& s) {
+    auto* p = s.CreateObject("P");
+    auto* c = s.CreateObject("C", p);
+    c->SetActive(childActive);
+    p->AddComponent<Recorder>()->label = "A";
+    c->AddComponent<Recorder>()->label = "B";
+  });
+  e.LoadSceneAsync("S");
+}
+
+}  // namespace
+
+TEST_F(LifecycleTest, CallOrderPerScenario) {
+  const Scenario scenarios[] = {
+      {"active at load: parent first, Start before the first step and Update",
+       [](LifecycleTest&, engine::Engine& e) {
+         BuildScene(e, true);
+         e.Frame();
+       },
+       {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate",
+        "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}},
+      {"inactive child is not created until activated; it starts the next frame",
+       [](LifecycleTest&, engine::Engine& e) {
+         BuildScene(e, false);
+         e.Frame();
+         g_calls.push_back("--");
+         e.activeScene().Find("C")->SetActive(true);
+         e.Frame();
+       },
+       {"A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate", "--", "B.Awake",
+        "B.OnEnable", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate",
+        "B.LateUpdate"}},
+      {"deactivated and reactivated: no second Awake or Start, no ticks while inactive",
+       [](LifecycleTest&, engine::Engine& e) {
+         BuildScene(e, true);
+         e.Frame();
+         g_calls.clear();
+         auto* p = e.activeScene().Find("P");
+         p->SetActive(false);
+         e.Frame();
+         p->SetActive(true);
+       },
+       {"A.OnDisable", "B.OnDisable", "A.OnEnable", "B.OnEnable"}},
+      {"component added at run time: Awake and OnEnable at once, Start next frame",
+       [](LifecycleTest& t, engine::Engine& e) {
+         auto* o = e.CreateObject("O");
+         t.Add(o, "N");
+         g_calls.push_back("--");
+         e.Frame();
+       },
+       {"N.Awake", "N.OnEnable", "--", "N.Start", "N.FixedUpdate", "N.Update", "N.LateUpdate"}},
+      {"destroyed during a frame: still ticks this frame, torn down at its end, child first",
+       [](LifecycleTest&, engine::Engine& e) {
+         BuildScene(e, true);
+         e.Frame();
+         g_calls.clear();
+         e.Destroy(e.activeScene().Find("P"));
+         g_calls.push_back("--");
+         e.Frame();
+       },
+       {"--", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
+        "B.OnDisable", "B.OnDestroy", "A.OnDisable", "A.OnDestroy"}},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.name);
+    engine_ = std::make_unique<engine::Engine>(Config());
+    g_calls.clear();
+    s.run(*this, *engine_);
+    EXPECT_EQ(g_calls, s.expected);
+  }
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoStartOrTicksUntilEnabled) {
+  auto* o = Create("O");
+  auto* r = Add(o, "N");
+  r->SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"N.Awake", "N.OnEnable", "N.OnDisable"}));
+  g_calls.clear();
+  r->SetEnabled(true);
+  engine_->Frame();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"N.OnEnable", "N.Start", "N.FixedUpdate", "N.Update", "N.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ReachingThroughAnEmptyHandleIsALoggedErrorNotACrash) {
+  struct Reacher : engine::Component {
+    engine::Ref<engine::Object> target;
+    int after = 0;
+    void Update() override {
+      target->SetName("x");  // throws once target is gone
+      ++after;
+    }
+  };
+  auto* victim = Create("Victim");
+  auto* r = Create("Reacher")->AddComponent<Reacher>();
+  r->target = victim;
+  engine_->Frame();
+  EXPECT_EQ(r->after, 1);
+  engine_->Destroy(victim);
+  engine_->Frame();  // Update still sees it this frame; it goes at the end of the frame
+  EXPECT_FALSE(r->target);
+  engine_->Frame();
+  EXPECT_EQ(r->after, 2);
+  EXPECT_TRUE(engine::Log::Contains("Reacher.Update on \"Reacher\": reached through an empty reference"));
+}

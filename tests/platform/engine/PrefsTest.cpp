@@ -1,0 +1,103 @@
+// Stored settings: persistence across restarts, durability under SIGKILL, corrupt files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::ClearLines();
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    dir_ = fs::temp_directory_path() / ("rg-prefs-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path() const { return (dir_ / "settings.db").string(); }
+  engine::EngineConfig Config() const {
+    engine::EngineConfig c;
+    c.settingsPath = Path();
+    return c;
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(PrefsTest, ValuesSurviveARestartAndAbsentKeysReadAsZero) {
+  {
+    engine::Engine e(Config());
+    EXPECT_EQ(e.prefs().GetInt("LevelNo"), 0);
+    EXPECT_EQ(e.prefs().GetString("Name"), "");
+    e.prefs().SetInt("LevelNo", 7);
+    e.prefs().SetFloat("Volume", 0.5f);
+    e.prefs().SetString("Name", "it's \"quoted\"; DROP TABLE settings;");
+    e.appPrefs().SetInt("LevelNo", 99);
+  }
+  engine::Engine e(Config());
+  EXPECT_EQ(e.prefs().GetInt("LevelNo"), 7);
+  EXPECT_FLOAT_EQ(e.prefs().GetFloat("Volume"), 0.5f);
+  EXPECT_EQ(e.prefs().GetString("Name"), "it's \"quoted\"; DROP TABLE settings;");
+  EXPECT_EQ(e.appPrefs().GetInt("LevelNo"), 99) << "application preferences are a separate table";
+  EXPECT_EQ(e.prefs().GetInt("Volume"), 0) << "a float key does not read as an integer";
+}
+
+TEST_F(PrefsTest, EveryWriteThatReturnedSurvivesSigkill) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    engine::SettingsDatabase db(Path());
+    engine::Prefs p(std::shared_ptr<engine::SettingsDatabase>(&db, [](auto*) {}), "settings");
+    for (int i = 0;; ++i) {
+      p.SetInt("k" + std::to_string(i), i);
+      // Report only after the write returned.
+      if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(1);
+    }
+  }
+  ::close(fds[1]);
+  int last = -1, v;
+  while (last < 40 && ::read(fds[0], &v, sizeof v) == sizeof v) last = v;
+  ::kill(child, SIGKILL);
+  // Drain what the child reported before it died.
+  while (::read(fds[0], &v, sizeof v) == sizeof v) last = v;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(last, 40);
+
+  engine::Engine e(Config());
+  for (int i = 0; i <= last; ++i) ASSERT_EQ(e.prefs().GetInt("k" + std::to_string(i), -1), i) << "key k" << i;
+}
+
+TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheGameStarts) {
+  {
+    std::ofstream f(Path(), std::ios::binary);
+    f << "this is not a database, just text that happens to sit where the settings go";
+    f << std::string(4096, 'x');
+  }
+  engine::Engine e(Config());
+  EXPECT_TRUE(e.settingsDatabase().recovered());
+  EXPECT_TRUE(fs::exists(Path() + ".corrupt"));
+  EXPECT_EQ(engine::Log::Count("is unreadable or corrupt"), 1);
+  e.prefs().SetInt("LevelNo", 3);
+  EXPECT_EQ(e.prefs().GetInt("LevelNo"), 3);
+  e.RunFrames(2);
+}
