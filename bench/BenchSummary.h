@@ -1,0 +1,41 @@
+#pragma once
+// Runs the registered benchmarks with the console reporter and keeps each run's
+// results, so a benchmark's main can print its summary line from them.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace bench {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") results[r.benchmark_name()] = r;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Real time per iteration in nanoseconds, or a counter's value.
+  double Nanoseconds(const std::string& name) const {
+    auto it = results.find(name);
+    return it == results.end() ? -1 : it->second.GetAdjustedRealTime() *
+                                           (it->second.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+  }
+  double Counter(const std::string& name, const std::string& counter) const {
+    auto it = results.find(name);
+    if (it == results.end()) return -1;
+    auto c = it->second.counters.find(counter);
+    return c == it->second.counters.end() ? -1 : double(c->second);
+  }
+  std::map<std::string, Run> results;
+};
+
+// Initialises the library, runs everything and returns the reporter.
+inline RecordingReporter RunAll(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter;
+}
+
+}  // namespace bench
