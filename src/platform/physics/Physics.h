@@ -1,0 +1,44 @@
+#pragma once
+// Scene queries and world settings of the running engine's physics world.
+#include <optional>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace physics {
+
+class Collider;
+
+// Whether a query sees trigger volumes.
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+class Physics {
+ public:
+  // Whether queries with UseGlobal see triggers (true by default).
+  static bool queriesHitTriggers;
+
+  // The world's gravity (default (0, -9.81, 0)).
+  static engine::Vec3 gravity();
+  static void SetGravity(engine::Vec3 g);
+
+  // The nearest hit along `ray` within `maxDistance`, on the layers of `layerMask`;
+  // nothing when the ray hits no collider there. A ray starting inside a collider
+  // does not hit that collider.
+  static std::optional<RaycastHit> Raycast(const engine::Ray& ray, float maxDistance = engine::kInfinity,
+                                           int layerMask = Layers::kDefaultRaycastLayers,
+                                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same, filling `hit`; returns whether anything was hit.
+  static bool Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance = engine::kInfinity,
+                      int layerMask = Layers::kDefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+  // Every enabled collider whose surface touches or overlaps the sphere, on the
+  // layers of `layerMask`. Order: the colliders' creation order (the order in
+  // which they were first enabled), so the same scene gives the same list.
+  static std::vector<Collider*> OverlapSphere(engine::Vec3 centre, float radius, int layerMask = Layers::kAllLayers,
+                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+};
+
+}  // namespace physics
