@@ -46,6 +46,10 @@ Engine::~Engine() {
   routines_.clear();
   active_.reset();
   persistent_.reset();
+  while (!owned_.empty()) {
+    RemoveSubsystem(owned_.back().get());
+    owned_.pop_back();
+  }
   auto& live = LiveEngines();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   g_current = live.empty() ? nullptr : live.back();

@@ -68,6 +68,12 @@ class Engine {
   bool quitRequested() const { return quit_; }
 
   void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  // Adds a subsystem the engine owns: it is removed and destroyed at the end of
+  // ~Engine, after every object has been torn down, in reverse order of adoption.
+  void AdoptSubsystem(std::unique_ptr<Subsystem> s) {
+    AddSubsystem(s.get());
+    owned_.push_back(std::move(s));
+  }
   void RemoveSubsystem(Subsystem* s);
 
   // --- Objects. ---
@@ -177,6 +183,7 @@ class Engine {
   std::string pendingScene_;
   AsyncHandle pendingOp_;
   std::vector<Subsystem*> subsystems_;
+  std::vector<std::unique_ptr<Subsystem>> owned_;
 
   std::vector<Component*> updateList_, fixedList_, lateList_;
   std::vector<Ref<Component>> startQueue_;

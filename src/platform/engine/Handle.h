@@ -56,6 +56,9 @@ class Ref {
   }
   T* get() const { return anchor_ && anchor_->alive ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
+  // True when the handle was set to a target that has since been destroyed
+  // (an empty handle that was never set is not expired).
+  bool expired() const { return anchor_ && !anchor_->alive; }
   T* operator->() const { return &Deref(); }
   T& operator*() const { return Deref(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
