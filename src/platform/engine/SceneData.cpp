@@ -1,0 +1,529 @@
+#include "platform/engine/SceneData.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "platform/engine/ComponentType.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneLoadError.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kMaxPrefabDepth = 16;
+
+std::function<int(std::string_view)>& LayerNames() {
+  static std::function<int(std::string_view)> f;
+  return f;
+}
+
+std::function<void(Scene&, const std::vector<std::string>&)>& ErrorScreen() {
+  static std::function<void(Scene&, const std::vector<std::string>&)> f;
+  return f;
+}
+
+// A parsed file, or the reason it could not be read.
+struct ParsedFile {
+  json doc;
+  std::string error;
+};
+
+std::map<std::string, std::shared_ptr<const ParsedFile>>& Cache() {
+  static std::map<std::string, std::shared_ptr<const ParsedFile>> c;
+  return c;
+}
+
+std::shared_ptr<const ParsedFile> Parse(const std::string& text, const std::string& fileName) {
+  auto p = std::make_shared<ParsedFile>();
+  try {
+    p->doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    if (!p->doc.is_object()) p->error = fileName + ": the file must hold a JSON object";
+  } catch (const json::parse_error& e) {
+    p->error = fileName + ": not valid JSON: " + e.what();
+  }
+  return p;
+}
+
+std::shared_ptr<const ParsedFile> ReadFile(const std::string& path) {
+  auto& cache = Cache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::ifstream in(path, std::ios::binary);
+  std::shared_ptr<const ParsedFile> p;
+  if (!in) {
+    auto missing = std::make_shared<ParsedFile>();
+    missing->error = path + ": cannot be opened";
+    p = missing;
+  } else {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    p = Parse(ss.str(), path);
+  }
+  cache[path] = p;
+  return p;
+}
+
+std::string ResolvePath(const std::string& path) {
+  if (path.empty() || fs::path(path).is_absolute()) return path;
+  return (fs::path(SceneData::AssetsRoot()) / path).string();
+}
+
+// One file's frame of reference: where its object paths start.
+class Context : public RefResolver {
+ public:
+  std::string file;
+  Object* prefabRoot = nullptr;  // set for a prefab file: paths start at its root
+  std::vector<Object*> roots;    // a scene file's roots, in order
+
+  Object* Find(const std::string& path) const {
+    if (prefabRoot) return path.empty() || path == "." ? prefabRoot : prefabRoot->Find(path);
+    auto slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (Object* r : roots) {
+      if (r->name() != first) continue;
+      if (slash == std::string::npos) return r;
+      if (Object* o = r->Find(std::string_view(path).substr(slash + 1))) return o;
+    }
+    return nullptr;
+  }
+
+  Object* ResolveObject(const json& value, std::string& error) override {
+    const json* p = &value;
+    if (value.is_object()) {
+      if (!value.contains("ref")) {
+        error = "expected a reference (an object path, or {\"ref\": path, \"component\": type}), got an object without \"ref\"";
+        return nullptr;
+      }
+      p = &value["ref"];
+    }
+    if (!p->is_string()) {
+      error = TypeError("object path text", *p);
+      return nullptr;
+    }
+    std::string path = p->get<std::string>();
+    Object* o = Find(path);
+    if (!o) error = "reference \"" + path + "\" not found";
+    return o;
+  }
+};
+
+struct PendingField {
+  Component* component;
+  const FieldInfo* field;
+  const json* value;
+  Context* ctx;
+  std::string where;  // object path
+};
+
+const std::set<std::string, std::less<>> kObjectKeys = {"name", "tag", "layer", "active", "position",
+                                                         "rotation", "scale", "components", "children"};
+const std::set<std::string, std::less<>> kInstanceKeys = {"prefab", "name",  "tag",   "layer",    "active",
+                                                           "position", "rotation", "scale", "overrides"};
+const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",
+                                                           "active",   "position", "rotation", "scale",
+                                                           "components"};
+
+// Builds one file (and the prefabs it uses) into a scene, collecting errors.
+class Builder {
+ public:
+  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+
+  // Builds a scene document's roots.
+  void BuildScene(const json& doc, const std::string& file) {
+    Context& ctx = NewContext(file);
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "name" && it.key() != "objects") Error(file, "", "unknown key \"" + it.key() + "\"");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+      Error(file, "", "\"objects\" must be a list of objects");
+      return;
+    }
+    for (const json& o : doc["objects"]) {
+      Object* built = Build(o, nullptr, ctx, "");
+      if (built) ctx.roots.push_back(built);
+    }
+  }
+
+  // Builds a prefab document as one instance under `parent`; null on a hard error.
+  Object* BuildPrefab(const std::string& path, Object* parent, const std::string& where, const std::string& from) {
+    std::string full = ResolvePath(path);
+    if (depth_ >= kMaxPrefabDepth) {
+      Error(from, where, "prefab \"" + path + "\" nests too deeply (does it contain itself?)");
+      return nullptr;
+    }
+    auto parsed = ReadFile(full);
+    keep_.push_back(parsed);
+    if (!parsed->error.empty()) {
+      Error(from, where, "prefab \"" + path + "\": " + parsed->error);
+      return nullptr;
+    }
+    const json& doc = parsed->doc;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "object") Error(full, "", "unknown key \"" + it.key() + "\"");
+    if (!doc.contains("object") || !doc["object"].is_object()) {
+      Error(full, "", "a prefab file holds one \"object\"");
+      return nullptr;
+    }
+    Context& ctx = NewContext(full);
+    ++depth_;
+    Object* root = Build(doc["object"], parent, ctx, "");
+    --depth_;
+    ctx.prefabRoot = root;
+    return root;
+  }
+
+  // Reads every collected field, now that all objects exist.
+  void ReadFields() {
+    for (const PendingField& p : pending_) {
+      std::string e = p.field->read(*p.component, *p.value, *p.ctx);
+      if (!e.empty()) Error(p.ctx->file, p.where, p.component->type().name + "." + p.field->name + ": " + e);
+    }
+    pending_.clear();
+  }
+
+  // Roots created by this build, with the active flag their data declares.
+  std::vector<std::pair<Object*, bool>> tops;
+
+ private:
+  Context& NewContext(const std::string& file) {
+    contexts_.emplace_back();
+    contexts_.back().file = file;
+    return contexts_.back();
+  }
+
+  void Error(const std::string& file, const std::string& where, const std::string& what) {
+    errors_.push_back(file + ": " + (where.empty() ? std::string() : "object \"" + where + "\": ") + what);
+  }
+
+  static std::string Join(const std::string& parentPath, const std::string& name) {
+    return parentPath.empty() ? name : parentPath + "/" + name;
+  }
+
+  Object* Build(const json& j, Object* parent, Context& ctx, const std::string& parentPath) {
+    if (!j.is_object()) {
+      Error(ctx.file, parentPath, std::string("an object entry must be a JSON object, got ") + j.type_name());
+      return nullptr;
+    }
+    if (j.contains("prefab")) return BuildInstance(j, parent, ctx, parentPath);
+    std::string name = "Object";
+    if (j.contains("name")) {
+      if (j["name"].is_string()) name = j["name"].get<std::string>();
+      else Error(ctx.file, parentPath, "name: " + TypeError("text", j["name"]));
+    }
+    std::string where = Join(parentPath, name);
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!kObjectKeys.count(it.key())) Error(ctx.file, where, "unknown key \"" + it.key() + "\"");
+    Object* o = Create(name, parent);
+    ApplyProperties(o, j, ctx, where);
+    if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) Error(ctx.file, where, "children: " + TypeError("list", j["children"]));
+      else
+        for (const json& c : j["children"]) Build(c, o, ctx, where);
+    }
+    return o;
+  }
+
+  Object* BuildInstance(const json& j, Object* parent, Context& outer, const std::string& parentPath) {
+    std::string where = Join(parentPath, j.value("name", std::string("(prefab instance)")));
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!kInstanceKeys.count(it.key())) Error(outer.file, where, "unknown key \"" + it.key() + "\"");
+    if (!j["prefab"].is_string()) {
+      Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
+      return nullptr;
+    }
+    Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
+    if (!o) return nullptr;
+    if (!j.contains("name")) where = Join(parentPath, o->name());
+    ApplyProperties(o, j, outer, where);
+    if (j.contains("overrides")) {
+      const json& ov = j["overrides"];
+      if (!ov.is_array()) {
+        Error(outer.file, where, "overrides: " + TypeError("list", ov));
+        return o;
+      }
+      for (const json& e : ov) ApplyOverride(o, e, outer, where);
+    }
+    return o;
+  }
+
+  void ApplyOverride(Object* instance, const json& e, Context& outer, const std::string& where) {
+    if (!e.is_object()) {
+      Error(outer.file, where, std::string("an override must be a JSON object, got ") + e.type_name());
+      return;
+    }
+    std::string path = e.value("path", std::string());
+    Object* target = path.empty() || path == "." ? instance : instance->Find(path);
+    std::string targetWhere = path.empty() || path == "." ? where : where + "/" + path;
+    if (!target) {
+      Error(outer.file, targetWhere, "override path \"" + path + "\" is not in the prefab");
+      return;
+    }
+    for (auto it = e.begin(); it != e.end(); ++it)
+      if (!kOverrideKeys.count(it.key())) Error(outer.file, targetWhere, "unknown key \"" + it.key() + "\"");
+    ApplyProperties(target, e, outer, targetWhere);
+    if (e.contains("components")) ApplyComponents(target, e["components"], outer, targetWhere, true);
+  }
+
+  Object* Create(const std::string& name, Object* parent) {
+    Object* o = scene_.CreateObject(name, parent);
+    if (!parent) {
+      // Roots stay inactive until the whole file has loaded without error.
+      tops.emplace_back(o, true);
+      o->SetActive(false);
+    }
+    return o;
+  }
+
+  void SetActiveDeclared(Object* o, bool active) {
+    for (auto& t : tops)
+      if (t.first == o) {
+        t.second = active;
+        return;
+      }
+    o->SetActive(active);
+  }
+
+  void ApplyProperties(Object* o, const json& j, Context& ctx, const std::string& where) {
+    NullResolver none;
+    if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
+    if (j.contains("tag")) {
+      if (j["tag"].is_string()) o->SetTag(j["tag"].get<std::string>());
+      else Error(ctx.file, where, "tag: " + TypeError("text", j["tag"]));
+    }
+    if (j.contains("layer")) ReadLayer(o, j["layer"], ctx, where);
+    if (j.contains("active")) {
+      bool a = true;
+      std::string e = FieldTraits<bool>::Read(j["active"], a, none);
+      if (e.empty()) SetActiveDeclared(o, a);
+      else Error(ctx.file, where, "active: " + e);
+    }
+    if (j.contains("position")) {
+      Vec3 p;
+      std::string e = FieldTraits<Vec3>::Read(j["position"], p, none);
+      if (e.empty()) o->SetLocalPosition(p);
+      else Error(ctx.file, where, "position: " + e);
+    }
+    if (j.contains("rotation")) {
+      Quat q;
+      std::string e = FieldTraits<Quat>::Read(j["rotation"], q, none);
+      if (e.empty()) o->SetLocalRotation(q);
+      else Error(ctx.file, where, "rotation: " + e);
+    }
+    if (j.contains("scale")) {
+      Vec3 s;
+      std::string e = FieldTraits<Vec3>::Read(j["scale"], s, none);
+      if (e.empty()) o->SetLocalScale(s);
+      else Error(ctx.file, where, "scale: " + e);
+    }
+  }
+
+  void ReadLayer(Object* o, const json& v, Context& ctx, const std::string& where) {
+    if (v.is_number_integer()) {
+      int l = v.get<int>();
+      if (l < 0 || l > 31) Error(ctx.file, where, "layer: " + std::to_string(l) + " is outside 0 to 31");
+      else o->SetLayer(l);
+      return;
+    }
+    if (v.is_string()) {
+      int l = LayerNames() ? LayerNames()(v.get<std::string>()) : -1;
+      if (l < 0) Error(ctx.file, where, "layer: no layer is named \"" + v.get<std::string>() + "\"");
+      else o->SetLayer(l);
+      return;
+    }
+    Error(ctx.file, where, "layer: " + TypeError("layer number or name", v));
+  }
+
+  void ApplyComponents(Object* o, const json& list, Context& ctx, const std::string& where, bool merge) {
+    if (!list.is_array()) {
+      Error(ctx.file, where, "components: " + TypeError("list", list));
+      return;
+    }
+    for (const json& c : list) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        Error(ctx.file, where, "a component entry needs a \"type\" text");
+        continue;
+      }
+      std::string typeName = c["type"].get<std::string>();
+      const ComponentType* type = TypeRegistry::Get().Find(typeName);
+      if (!type) {
+        Error(ctx.file, where, "unknown component type \"" + typeName + "\"");
+        continue;
+      }
+      Component* comp = merge ? o->GetComponentByTypeName(typeName) : nullptr;
+      if (!comp) {
+        if (!type->create) {
+          Error(ctx.file, where, "component type \"" + typeName + "\" cannot be created");
+          continue;
+        }
+        comp = o->AddComponent(*type);
+      }
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type") continue;
+        if (key == "enabled") {
+          if (it->is_boolean()) comp->SetEnabled(it->get<bool>());
+          else Error(ctx.file, where, typeName + ".enabled: " + TypeError("bool", *it));
+          continue;
+        }
+        const FieldInfo* f = type->FindField(key);
+        if (!f) {
+          Error(ctx.file, where, typeName + " has no field \"" + key + "\"");
+          continue;
+        }
+        pending_.push_back({comp, f, &*it, &ctx, where});
+      }
+    }
+  }
+
+  Scene& scene_;
+  std::vector<std::string>& errors_;
+  std::deque<Context> contexts_;
+  std::vector<std::shared_ptr<const ParsedFile>> keep_;
+  std::vector<PendingField> pending_;
+  int depth_ = 0;
+};
+
+// Builds with `build`, reads the fields, then activates (or, on error, discards) the roots.
+SceneLoadResult Run(Scene& scene, bool activate, bool discardOnError, const std::function<void(Builder&)>& build) {
+  SceneLoadResult result;
+  Engine& engine = scene.engine();
+  engine.BeginBuild();
+  Builder b(scene, result.errors);
+  build(b);
+  b.ReadFields();
+  if (result.ok()) {
+    for (auto& [o, active] : b.tops) {
+      result.roots.push_back(o);
+      if (activate) o->SetActive(active);
+    }
+  } else if (discardOnError) {
+    for (auto& t : b.tops) engine.Destroy(t.first);
+  }
+  engine.EndBuild();
+  return result;
+}
+
+std::string SceneNameOf(const std::string& path) {
+  auto parsed = ReadFile(path);
+  if (parsed->error.empty() && parsed->doc.contains("name") && parsed->doc["name"].is_string())
+    return parsed->doc["name"].get<std::string>();
+  return fs::path(path).stem().string();
+}
+
+std::vector<std::string> JsonFilesUnder(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(it->path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::string SceneData::AssetsRoot() {
+  const char* env = std::getenv("RG_ASSETS");
+  return env && *env ? std::string(env) : std::string("./assets");
+}
+
+SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
+  auto parsed = ReadFile(ResolvePath(path));
+  if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
+  return Run(scene, true, true, [&](Builder& b) { b.BuildScene(parsed->doc, ResolvePath(path)); });
+}
+
+SceneLoadResult SceneData::LoadSceneText(const std::string& text, const std::string& fileName, Scene& scene) {
+  auto parsed = Parse(text, fileName);
+  if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
+  return Run(scene, true, true, [&](Builder& b) { b.BuildScene(parsed->doc, fileName); });
+}
+
+SceneLoadResult SceneData::InstantiateChecked(const std::string& prefabPath, Object* parent) {
+  Scene& scene = parent ? parent->scene() : Engine::Get().activeScene();
+  // Built as an inactive root, then moved under the parent and activated.
+  std::vector<bool> declared;
+  SceneLoadResult r = Run(scene, false, true, [&](Builder& b) {
+    b.BuildPrefab(prefabPath, nullptr, "", prefabPath);
+    for (auto& t : b.tops) declared.push_back(t.second);
+  });
+  for (std::size_t i = 0; i < r.roots.size(); ++i) {
+    if (parent) r.roots[i]->SetParent(parent, false);
+    r.roots[i]->SetActive(declared[i]);
+  }
+  return r;
+}
+
+Object* SceneData::Instantiate(const std::string& prefabPath, Object* parent) {
+  SceneLoadResult r = InstantiateChecked(prefabPath, parent);
+  for (const std::string& e : r.errors) Log::Error(e);
+  return r.ok() && !r.roots.empty() ? r.roots.front() : nullptr;
+}
+
+std::vector<std::string> SceneData::RegisterScenes(const std::string& root) {
+  std::vector<std::string> names;
+  for (const std::string& path : JsonFilesUnder(fs::path(root) / "scenes")) {
+    std::string name = SceneNameOf(path);
+    Engine::RegisterScene(name, [path](Scene& scene) {
+      SceneLoadResult r = LoadScene(path, scene);
+      if (r.ok()) return;
+      for (const std::string& e : r.errors) Log::Error(e);
+      BuildErrorScreen(scene, r.errors);
+    });
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> SceneData::CheckAssets(const std::string& root) {
+  std::vector<std::string> errors;
+  auto check = [&](const std::string& path, bool isScene) {
+    Scene scratch(Engine::Get(), "check");
+    SceneLoadResult r = Run(scratch, false, false, [&](Builder& b) {
+      if (!isScene) {
+        b.BuildPrefab(path, nullptr, "", path);
+        return;
+      }
+      auto parsed = ReadFile(path);
+      if (!parsed->error.empty()) errors.push_back(parsed->error);
+      else b.BuildScene(parsed->doc, path);
+    });
+    errors.insert(errors.end(), r.errors.begin(), r.errors.end());
+  };
+  std::vector<std::string> scenes = JsonFilesUnder(fs::path(root) / "scenes");
+  if (scenes.empty()) errors.push_back(root + "/scenes: no scene files");
+  for (const std::string& p : scenes) check(p, true);
+  for (const std::string& p : JsonFilesUnder(fs::path(root) / "prefabs")) check(p, false);
+  return errors;
+}
+
+void SceneData::SetLayerNames(std::function<int(std::string_view)> nameToLayer) { LayerNames() = std::move(nameToLayer); }
+
+void SceneData::SetErrorScreen(std::function<void(Scene&, const std::vector<std::string>&)> build) {
+  ErrorScreen() = std::move(build);
+}
+
+void SceneData::BuildErrorScreen(Scene& scene, const std::vector<std::string>& errors) {
+  if (ErrorScreen()) {
+    ErrorScreen()(scene, errors);
+    return;
+  }
+  Object* o = scene.CreateObject("Scene Load Error");
+  o->AddComponent<SceneLoadError>()->messages = errors;
+}
+
+void SceneData::ClearCache() { Cache().clear(); }
+
+}  // namespace engine

@@ -1,0 +1,263 @@
+// Scene and prefab files: objects, fields, references, prefab overrides, the
+// resource registry, and errors that name the file, object and field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneData.h"
+#include "platform/engine/SceneLoadError.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Object;
+using engine::Ref;
+
+class Gauge : public engine::Component {
+ public:
+  float amount = 1;
+  int count = 0;
+  bool flag = false;
+  std::string label;
+  engine::Vec3 offset;
+  std::vector<int> quota;
+  Ref<Object> target;
+  std::vector<Ref<Object>> targets;
+  static inline int awakes = 0;
+  void Awake() override { ++awakes; }
+  static void Describe(engine::TypeBuilder<Gauge>& t) {
+    t.Field("amount", &Gauge::amount)
+        .Field("count", &Gauge::count)
+        .Field("flag", &Gauge::flag)
+        .Field("label", &Gauge::label)
+        .Field("offset", &Gauge::offset)
+        .Field("quota", &Gauge::quota)
+        .Field("target", &Gauge::target)
+        .Field("targets", &Gauge::targets);
+  }
+};
+RG_COMPONENT(Gauge)
+
+class Pointer : public engine::Component {
+ public:
+  Ref<Gauge> gauge;
+  static void Describe(engine::TypeBuilder<Pointer>& t) { t.Field("gauge", &Pointer::gauge); }
+};
+RG_COMPONENT(Pointer)
+
+class SceneDataTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Gauge::awakes = 0;
+    dir_ = fs::temp_directory_path() / ("scenedata_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "prefabs");
+    fs::create_directories(dir_ / "scenes");
+    ::setenv("RG_ASSETS", dir_.c_str(), 1);
+    engine::SceneData::ClearCache();
+    engine::Resources::Reset();
+    engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
+  }
+  void TearDown() override {
+    EngineFixture::TearDown();
+    engine::SceneData::SetLayerNames({});
+    fs::remove_all(dir_);
+    engine::SceneData::ClearCache();
+    engine::Resources::Reset();
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(dir_ / rel) << text;
+  }
+  engine::SceneLoadResult Load(const std::string& text) {
+    return engine::SceneData::LoadSceneText(text, "test.json", E().activeScene());
+  }
+  fs::path dir_;
+};
+
+TEST_F(SceneDataTest, ObjectsFieldsAndForwardReferencesLoad) {
+  auto r = Load(R"({"name": "T", "objects": [
+    {"name": "Root", "tag": "Car", "layer": "Ragdoll", "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Pointer", "gauge": "Other/Deep"}],
+     "children": [{"name": "Hidden", "active": false, "layer": 4}]},
+    {"name": "Other", "children": [{"name": "Deep", "components": [
+      {"type": "Gauge", "amount": 2.5, "count": 7, "flag": true, "label": "LEVEL ", "offset": [0, 1, 0],
+       "quota": [1, 2, 1], "target": "Root/Hidden", "targets": ["Root", null, {"ref": "Other"}]}]}]}
+  ]})");
+  ASSERT_TRUE(r.ok()) << r.errors.front();
+  ASSERT_EQ(r.roots.size(), 2u);
+  Object* root = E().activeScene().Find("Root");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->tag(), "Car");
+  EXPECT_EQ(root->layer(), 8) << "layer names go through the layer table";
+  EXPECT_NEAR(root->localPosition().y, 2, 1e-6);
+  EXPECT_NEAR(root->localEulerAngles().y, 90, 1e-3);
+  Object* hidden = E().activeScene().Find("Root/Hidden");
+  EXPECT_FALSE(hidden->activeSelf());
+  EXPECT_EQ(hidden->layer(), 4);
+
+  auto* g = E().activeScene().Find("Other/Deep")->GetComponent<Gauge>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(g->amount, 2.5f);
+  EXPECT_EQ(g->count, 7);
+  EXPECT_TRUE(g->flag);
+  EXPECT_EQ(g->label, "LEVEL ");
+  EXPECT_EQ(g->quota, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(g->target.get(), hidden);
+  ASSERT_EQ(g->targets.size(), 3u);
+  EXPECT_EQ(g->targets[0].get(), root);
+  EXPECT_FALSE(g->targets[1]) << "null is an empty reference";
+  EXPECT_EQ(g->targets[2].get(), E().activeScene().Find("Other"));
+  EXPECT_EQ(root->GetComponent<Pointer>()->gauge.get(), g) << "a reference written before its target resolves";
+  EXPECT_EQ(Gauge::awakes, 1) << "the loaded, active component woke once";
+}
+
+TEST_F(SceneDataTest, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
+  Write("prefabs/Puppet.json", R"({"object": {"name": "Puppet", "children": [
+    {"name": "Hips", "components": [{"type": "Gauge", "amount": 1, "target": "Hips/Head"}],
+     "children": [{"name": "Head"}]}],
+    "components": [{"type": "Pointer", "gauge": "Hips"}]}})");
+  auto r = Load(R"({"objects": [
+    {"prefab": "prefabs/Puppet.json", "name": "Red", "position": [5, 0, 0]},
+    {"prefab": "prefabs/Puppet.json", "name": "Blue", "active": false, "overrides": [
+      {"path": "Hips", "components": [{"type": "Gauge", "amount": 3, "target": "Red"}]},
+      {"path": "Hips/Head", "scale": [2, 2, 2], "components": [{"type": "Pointer", "gauge": "Blue/Hips"}]}]}
+  ]})");
+  ASSERT_TRUE(r.ok()) << r.errors.front();
+  Object* red = E().activeScene().Find("Red");
+  Object* blue = E().activeScene().Find("Blue");
+  ASSERT_TRUE(red && blue);
+  EXPECT_NEAR(red->localPosition().x, 5, 1e-6);
+  EXPECT_TRUE(red->activeSelf());
+  EXPECT_FALSE(blue->activeSelf());
+
+  auto* redGauge = red->Find("Hips")->GetComponent<Gauge>();
+  auto* blueGauge = blue->Find("Hips")->GetComponent<Gauge>();
+  EXPECT_EQ(redGauge->target.get(), red->Find("Hips/Head")) << "prefab paths start at the instance's root";
+  EXPECT_EQ(red->GetComponent<Pointer>()->gauge.get(), redGauge);
+  EXPECT_FLOAT_EQ(redGauge->amount, 1);
+  EXPECT_FLOAT_EQ(blueGauge->amount, 3) << "an override replaces the prefab's value";
+  EXPECT_EQ(blueGauge->target.get(), red) << "override values resolve in the scene";
+  Object* blueHead = blue->Find("Hips/Head");
+  EXPECT_NEAR(blueHead->localScale().x, 2, 1e-6);
+  ASSERT_NE(blueHead->GetComponent<Pointer>(), nullptr) << "an override may add a component";
+  EXPECT_EQ(blueHead->GetComponent<Pointer>()->gauge.get(), blueGauge);
+  EXPECT_EQ(Gauge::awakes, 1) << "only the active instance's component woke";
+}
+
+TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
+  Write("prefabs/Loop.json", R"({"object": {"name": "Loop", "children": [{"prefab": "prefabs/Loop.json"}]}})");
+  struct Case {
+    const char* why;
+    const char* text;
+    std::vector<const char*> mustSay;
+  };
+  const Case cases[] = {
+      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       {"test.json", "object \"A\"", "unknown component type \"Nope\""}},
+      {"missing reference",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Gauge", "target": "A/C"}]}]}]})",
+       {"test.json", "object \"A/B\"", "Gauge.target", "reference \"A/C\" not found"}},
+      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amount": "lots"}]}]})",
+       {"object \"A\"", "Gauge.amount", "expected float, got string"}},
+      {"wrong element type", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, true]}]}]})",
+       {"Gauge.quota", "element 1"}},
+      {"misspelt field", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amout": 1}]}]})",
+       {"object \"A\"", "Gauge has no field \"amout\""}},
+      {"component ref to an object without it",
+       R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "gauge": "A"}]}]})",
+       {"Pointer.gauge", "no component of the expected type"}},
+      {"unknown layer name", R"({"objects": [{"name": "A", "layer": "Water"}]})", {"object \"A\"", "layer", "Water"}},
+      {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", {"unknown key \"positon\""}},
+      {"missing prefab file", R"({"objects": [{"prefab": "prefabs/None.json", "name": "P"}]})",
+       {"object \"P\"", "prefabs/None.json", "cannot be opened"}},
+      {"prefab containing itself", R"({"objects": [{"prefab": "prefabs/Loop.json"}]})", {"nests too deeply"}},
+      {"override path not in the prefab",
+       R"({"objects": [{"prefab": "prefabs/Loop.json", "name": "L", "overrides": [{"path": "Nope"}]}]})",
+       {"not in the prefab"}},
+      {"not JSON", R"({"objects": [ {"name": "A",, ]})", {"test.json", "not valid JSON", "line 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto r = Load(c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.roots.empty());
+    bool any = false;
+    for (const std::string& e : r.errors) {
+      bool all = true;
+      for (const char* s : c.mustSay) all = all && e.find(s) != std::string::npos;
+      any = any || all;
+    }
+    EXPECT_TRUE(any) << "first error: " << r.errors.front();
+  }
+  EXPECT_EQ(Gauge::awakes, 0) << "nothing of a failed file runs";
+  Frames(1);
+  EXPECT_EQ(E().activeScene().objectCount(), 0u) << "the partly built objects are gone at the end of the frame";
+}
+
+TEST_F(SceneDataTest, RegisteredScenesLoadByNameAndAFailedOneShowsTheErrorScreen) {
+  Write("scenes/good.json", R"({"name": "Good Scene", "objects": [{"name": "G", "components": [{"type": "Gauge"}]}]})");
+  Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "X", "components": [{"type": "Gauge", "count": 1.5}]}]})");
+  auto names = engine::SceneData::RegisterScenes();
+  EXPECT_EQ(names, (std::vector<std::string>{"Broken", "Good Scene"}));
+
+  E().LoadSceneAsync("Good Scene");
+  Frames(1);
+  EXPECT_NE(E().activeScene().Find("G"), nullptr);
+  EXPECT_EQ(Gauge::awakes, 1);
+
+  E().LoadSceneAsync("Broken");
+  Frames(2);
+  EXPECT_EQ(E().activeSceneName(), "Broken");
+  EXPECT_EQ(E().activeScene().Find("X"), nullptr);
+  auto* screen = E().activeScene().FindComponent<engine::SceneLoadError>();
+  ASSERT_NE(screen, nullptr) << "the game shows the error screen instead of the scene";
+  ASSERT_EQ(screen->messages.size(), 1u);
+  EXPECT_NE(screen->messages[0].find("broken.json: object \"X\": Gauge.count: expected int"), std::string::npos)
+      << screen->messages[0];
+  EXPECT_EQ(engine::Log::Count("Gauge.count: expected int"), 1) << "the error is logged once";
+}
+
+TEST_F(SceneDataTest, ResourcesInstantiateTemplatesByNameUnderAParent) {
+  fs::create_directories(dir_ / "prefabs" / "ui");
+  Write("prefabs/ui/Toast.json", R"({"object": {"name": "Toast", "components": [{"type": "Gauge", "label": "hi"}]}})");
+  Object* canvas = Create("Canvas");
+  EXPECT_TRUE(engine::Resources::Has("Toast"));
+  Object* a = engine::Resources::Instantiate("Toast", canvas);
+  Object* b = engine::Resources::Instantiate("Toast");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->parent(), canvas);
+  EXPECT_EQ(b->parent(), nullptr);
+  EXPECT_EQ(Gauge::awakes, 2) << "a runtime copy is active at once";
+  EXPECT_EQ(a->GetComponent<Gauge>()->label, "hi");
+
+  EXPECT_EQ(engine::Resources::Instantiate("Missing"), nullptr);
+  EXPECT_EQ(engine::Log::Count("no resource named \"Missing\""), 1);
+}
+
+TEST_F(SceneDataTest, CheckAssetsReportsEveryBadFileWithoutRunningAnything) {
+  Write("scenes/ok.json", R"({"objects": [{"prefab": "prefabs/Fine.json"}]})");
+  Write("prefabs/Fine.json", R"({"object": {"name": "F", "components": [{"type": "Gauge", "target": "."}]}})");
+  EXPECT_TRUE(engine::SceneData::CheckAssets().empty());
+  EXPECT_EQ(Gauge::awakes, 0);
+
+  Write("prefabs/Bad.json", R"({"object": {"name": "B", "components": [{"type": "Pointer", "gauge": "Nowhere"}]}})");
+  Write("scenes/bad.json", R"({"objects": [{"name": "S", "components": [{"type": "Unknown"}]}]})");
+  engine::SceneData::ClearCache();
+  auto errors = engine::SceneData::CheckAssets();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("bad.json: object \"S\": unknown component type"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("Bad.json: object \"B\": Pointer.gauge: reference \"Nowhere\" not found"),
+            std::string::npos)
+      << errors[1];
+  EXPECT_EQ(Gauge::awakes, 0);
+  EXPECT_EQ(E().activeScene().objectCount(), 0u) << "checking leaves the running scene untouched";
+}
+
+}  // namespace
