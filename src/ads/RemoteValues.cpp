@@ -1,0 +1,206 @@
+#include "ads/RemoteValues.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "ads/DeviceRamCheck.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr const char* kRemoteKey = "RemoteJsonValues";
+
+// Writes one identifier list entry; a scene list too short for it is grown (logged).
+void SetEntry(std::vector<std::string>& list, std::size_t index, const std::string& value, const char* listName) {
+  if (list.size() <= index) {
+    engine::Log::Warning(std::string("RemoteValues.AssignAdIds: AcornAdsController.") + listName + " has " +
+                         std::to_string(list.size()) + " entries; grown to " + std::to_string(index + 1));
+    list.resize(index + 1);
+  }
+  list[index] = value;
+}
+
+}  // namespace
+
+void RemoteValues::Awake() {
+  if (!Instance) Instance = this;
+  FetchRemoteConfiguration();
+  engine().DontDestroyOnLoad(&object());
+}
+
+void RemoteValues::Start() {
+  Direct_Interstitial_Call = false;
+  IsCoreGameplayLoop = false;
+  Menu_To_Gameplay_Loop = false;
+  ShowIntersititalPanel = true;
+  int removeAds = engine().prefs().GetInt("RemoveAds");
+  if (removeAds == 0) AdsPurchased = false;
+  else if (removeAds == 1) AdsPurchased = true;
+}
+
+void RemoteValues::FetchRemoteConfiguration() {
+  if (!object().activeInHierarchy()) return;
+  auto& service = sdk::RemoteSettingsService::Get();
+  engine::Ref<RemoteValues> self(this);
+  service.AddFetchCompletedHandler([self](sdk::ConfigOrigin origin) {
+    if (RemoteValues* r = self.get()) r->ApplyRemoteSettings(origin);
+  });
+  service.FetchAsync({}, {});
+  engine::Log::Info("Fetched Settings");
+}
+
+void RemoteValues::ApplyRemoteSettings(sdk::ConfigOrigin response) {
+  switch (response) {
+    case sdk::ConfigOrigin::Fetched:
+      engine::Log::Info("Downloading New Remote Values");
+      break;
+    case sdk::ConfigOrigin::Cached:
+      engine::Log::Info("Using Cached Remote Values");
+      break;
+    case sdk::ConfigOrigin::Default: {
+      LoadRemoteValues.AdBreak_Interstitial.AdBreakPanelTimer = 20;
+      LoadRemoteValues.AdBreak_Interstitial.AdBreakAdTimer = 30;
+      LoadRemoteValues.Other_Varibles.Min_Total_RAM = 2048;
+      LoadRemoteValues.Other_Varibles.Available_RAM_Threshold = 300;
+      CheckInternet = false;
+      if (DeviceRamCheck* gate = DeviceRamCheck::Instance.get()) {
+        gate->deviceMemNeeded = 2048;
+        gate->No_Ads_Threshold = 300;
+        gate->Native_RAM_Check();
+      }
+      engine::Log::Info("Using Default Remote Values");
+      break;
+    }
+  }
+  GetServerPlacementInfoResponse();
+}
+
+void RemoteValues::GetServerPlacementInfoResponse() {
+  std::string text = sdk::RemoteSettingsService::Get().GetJson(kRemoteKey, RemoteValuesParser::kBuiltInDocument);
+  RemoteValuesParseResult parsed = RemoteValuesParser::Parse(text, LoadRemoteValues);
+  if (!parsed.ok) {
+    engine::Log::Error(std::string("RemoteValues: the \"") + kRemoteKey + "\" document was not applied: " + parsed.error);
+    return;
+  }
+  if (parsed.rejected > 0) engine::Log::Warning("RemoteValues: \"" + std::string(kRemoteKey) + "\": " + parsed.Summary());
+
+  AssignAdIds();
+  IsCoreGameplayLoop = LoadRemoteValues.Other_Varibles.CoreGameplayLoop;
+  Menu_To_Gameplay_Loop = LoadRemoteValues.Other_Varibles.Menu_To_Gameplay;
+
+  // The delay-ad timer starts with ShowAdNow set, so the first interstitial after
+  // an apply is not held back; the accumulators are left as they are.
+  if (LoadRemoteValues.DelayAds_Work.DelayTimer) {
+    timerStartedDelayAdTimer = true;
+    timeToCompleteDelayAdTimer = LoadRemoteValues.DelayAds_Work.AdsDelay_Timer;
+    ShowAdNow = true;
+  }
+  if (LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer) {
+    timerStartedInitialAdTimer = true;
+    timeToComplete_InitialAdTimer = LoadRemoteValues.Initial_GearUpTimerWork.InitialDelay_Timer;
+  }
+  ShowIntersititalPanel = LoadRemoteValues.Interstitial_LoadingPanel.ShowPanel;
+  TimeAfterShowAd = LoadRemoteValues.Interstitial_LoadingPanel.Interstitial_AdTimer - 0.3f;
+
+  if (DeviceRamCheck* gate = DeviceRamCheck::Instance.get()) {
+    gate->deviceMemNeeded = LoadRemoteValues.Other_Varibles.Min_Total_RAM;
+    gate->No_Ads_Threshold = LoadRemoteValues.Other_Varibles.Available_RAM_Threshold;
+    gate->Native_RAM_Check();
+  }
+}
+
+void RemoteValues::AssignAdIds() {
+  const remote::AcornIds& acorn = LoadRemoteValues.AdIds.AcornIds;
+  const remote::OakIds& oak = LoadRemoteValues.AdIds.OakIds;
+  if (AcornAdsController* a = AcornManager.get(); a && !TestAds) {
+    SetEntry(a->Acorn_Banner_Ids, 0, acorn.AcornBannerId1, "Acorn_Banner_Ids");
+    SetEntry(a->Acorn_Banner_Ids, 1, acorn.AcornBannerId2, "Acorn_Banner_Ids");
+    SetEntry(a->Acorn_Banner_Ids, 2, acorn.AcornBannerId3, "Acorn_Banner_Ids");
+    SetEntry(a->Acorn_SquareBanner_Ids, 0, acorn.AcornSquareBannerId1, "Acorn_SquareBanner_Ids");
+    SetEntry(a->Acorn_SquareBanner_Ids, 1, acorn.AcornSquareBannerId2, "Acorn_SquareBanner_Ids");
+    SetEntry(a->Acorn_SquareBanner_Ids, 2, acorn.AcornSquareBannerId3, "Acorn_SquareBanner_Ids");
+    SetEntry(a->Acorn_Interstitial_Id, 0, acorn.AcornIntersitialId1, "Acorn_Interstitial_Id");
+    SetEntry(a->Acorn_Interstitial_Id, 1, acorn.AcornIntersitialId2, "Acorn_Interstitial_Id");
+    SetEntry(a->Acorn_Interstitial_Id, 2, acorn.AcornIntersitialId3, "Acorn_Interstitial_Id");
+    SetEntry(a->Acorn_Rewarded_Id, 0, acorn.AcornRewardedId1, "Acorn_Rewarded_Id");
+    SetEntry(a->Acorn_Rewarded_Id, 1, acorn.AcornRewardedId2, "Acorn_Rewarded_Id");
+    SetEntry(a->Acorn_Rewarded_Id, 2, acorn.AcornRewardedId3, "Acorn_Rewarded_Id");
+    SetEntry(a->Acorn_AppOpen_Id, 0, acorn.AcornAppOpenId, "Acorn_AppOpen_Id");
+  }
+  if (OakMediationController* o = OAKManager.get()) {
+    o->BannerAdUnitId = oak.OakBannerId;
+    o->InterstitialAdUnitId = oak.OakIntersitialId;
+    o->RewardedAdUnitId = oak.OakRewardedId;
+    o->MRecAdUnitId = oak.OakMRecId;
+  }
+}
+
+void RemoteValues::Show_GamePlay_Banner_Ad() { engine::Log::Debug("RemoteValues.Show_GamePlay_Banner_Ad"); }
+void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_Banner_Ad"); }
+void RemoteValues::PauseRestart_Interstitial_Ad() { engine::Log::Debug("RemoteValues.PauseRestart_Interstitial_Ad"); }
+void RemoteValues::GameOverHome_Interstitial_Ad() { engine::Log::Debug("RemoteValues.GameOverHome_Interstitial_Ad"); }
+void RemoteValues::DirectControlled_Interstitial_Ad(std::string placementName) {
+  engine::Log::Debug("RemoteValues.DirectControlled_Interstitial_Ad " + placementName);
+}
+void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
+  engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
+}
+void RemoteValues::Hide_All_SquareBanner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_SquareBanner_Ad"); }
+void RemoteValues::TryCarVideo_Rewarded_Ad(std::function<void()>) {
+  engine::Log::Debug("RemoteValues.TryCarVideo_Rewarded_Ad");
+}
+void RemoteValues::UnlockVehicle_Rewarded_Ad(std::function<void()>) {
+  engine::Log::Debug("RemoteValues.UnlockVehicle_Rewarded_Ad");
+}
+void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string PlacementName) {
+  engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
+}
+void RemoteValues::RateUs() { engine::Log::Debug("RemoteValues.RateUs"); }
+
+void RemoteValues::LogLevelStart(std::string modeName, int levelNumber) {
+  engine::Log::Debug("RemoteValues.LogLevelStart " + modeName + " " + std::to_string(levelNumber));
+}
+
+void RemoteValues::LogLevelCompleteSuccessful(std::string modeName, int levelNumber, float levelScore) {
+  engine::Log::Debug("RemoteValues.LogLevelCompleteSuccessful " + modeName + " " + std::to_string(levelNumber) + " " +
+                     std::to_string(levelScore));
+}
+
+void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
+  t.Field("OAKManager", &RemoteValues::OAKManager)
+      .Field("AcornManager", &RemoteValues::AcornManager)
+      .Field("TestAds", &RemoteValues::TestAds)
+      .Field("CheckInternet", &RemoteValues::CheckInternet)
+      .Field("Direct_Interstitial_Call", &RemoteValues::Direct_Interstitial_Call)
+      .Field("TimeAfterShowAd", &RemoteValues::TimeAfterShowAd)
+      .Field("IsCoreGameplayLoop", &RemoteValues::IsCoreGameplayLoop)
+      .Field("Menu_To_Gameplay_Loop", &RemoteValues::Menu_To_Gameplay_Loop)
+      .Field("LoadRemoteValues", &RemoteValues::LoadRemoteValues)
+      .Field("AdsPurchased", &RemoteValues::AdsPurchased)
+      .Field("Intersitital_Adtype", &RemoteValues::Intersitital_Adtype)
+      .Field("Intersitital_PlacementName", &RemoteValues::Intersitital_PlacementName)
+      .Field("Collapsible_Banner", &RemoteValues::Collapsible_Banner)
+      .Field("ShowIntersititalPanel", &RemoteValues::ShowIntersititalPanel)
+      .Field("timeToCompleteDelayAdTimer", &RemoteValues::timeToCompleteDelayAdTimer)
+      .Field("ShowAdNow", &RemoteValues::ShowAdNow)
+      .Field("currentTimeDelayAdTimer", &RemoteValues::currentTimeDelayAdTimer)
+      .Field("timerStartedDelayAdTimer", &RemoteValues::timerStartedDelayAdTimer)
+      .Field("timeToComplete_InitialAdTimer", &RemoteValues::timeToComplete_InitialAdTimer)
+      .Field("Initial_GearUp_Complete", &RemoteValues::Initial_GearUp_Complete)
+      .Field("currentTimeInitialAdTimer", &RemoteValues::currentTimeInitialAdTimer)
+      .Field("timerStartedInitialAdTimer", &RemoteValues::timerStartedInitialAdTimer)
+      .Operation("FetchRemoteConfiguration", &RemoteValues::FetchRemoteConfiguration)
+      .Operation("GetServerPlacementInfoResponse", &RemoteValues::GetServerPlacementInfoResponse)
+      .Operation("AssignAdIds", &RemoteValues::AssignAdIds)
+      .Operation("Show_GamePlay_Banner_Ad", &RemoteValues::Show_GamePlay_Banner_Ad)
+      .Operation("Hide_All_Banner_Ad", &RemoteValues::Hide_All_Banner_Ad)
+      .Operation("PauseRestart_Interstitial_Ad", &RemoteValues::PauseRestart_Interstitial_Ad)
+      .Operation("GameOverHome_Interstitial_Ad", &RemoteValues::GameOverHome_Interstitial_Ad)
+      .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
+      .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
+      .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("RateUs", &RemoteValues::RateUs);
+}
+
+RG_COMPONENT(RemoteValues)

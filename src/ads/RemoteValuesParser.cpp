@@ -1,0 +1,302 @@
+#include "ads/RemoteValuesParser.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+// Index: the built-in document; field tables built from the records' Fields
+// lists; the event-driven overwrite parse (no document tree is built, so deep
+// nesting costs no recursion); the writer.
+
+const std::string_view RemoteValuesParser::kBuiltInDocument =
+    R"({"AdIds":{"AcornIds":{"AcornBannerId1":"0001","AcornBannerId2":"0002","AcornBannerId3":"0003","AcornSquareBannerId1":"0004","AcornSquareBannerId2":"0005","AcornSquareBannerId3":"0006","AcornIntersitialId1":"0007","AcornIntersitialId2":"0008","AcornIntersitialId3":"0009","AcornRewardedId1":"00010","AcornRewardedId2":"00011","AcornRewardedId3":"00012","AcornAppOpenId":"00013"},)"
+    R"("OakIds":{"OakBannerId":"00017","OakIntersitialId":"00018","OakRewardedId":"00019","OakMRecId":"00020"}},)"
+    R"("AppOpen":{"OnPause_AppOpen":{"AdStatus":true,"AdType":"Acorn"},)"
+    R"("RateUs_AppOpen":{"AdStatus":true,"AdType":"Acorn"},)"
+    R"("MoreGames_AppOpen":{"AdStatus":true,"AdType":"Acorn"},)"
+    R"("CrossPromo_AppOpen":{"AdStatus":true,"AdType":"Acorn"},)"
+    R"("PrivacyPolicy_AppOpen":{"AdStatus":true,"AdType":"Acorn"}},)"
+    R"("Banner":{"PrivacyPolicy_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("MainMenuScreen_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("VehicleSelection_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("ModeSelection_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("LevelSelection_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("IAPScreen_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("GamePlay_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("GameComplete_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("GameFail_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("GameTimeUp_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"},)"
+    R"("PauseMenu_Banner":{"AdStatus":true,"AdType":"OAK","AdSize":"Banner","BannerPosition":"TopLeft"}},)"
+    R"("SquareBanner":{"ExitPanel_SquareBanner":{"AdStatus":true,"AdType":"Acorn","SqaureBannerPosition":"TopLeft"},)"
+    R"("LoadingScreen_SquareBanner":{"AdStatus":true,"AdType":"OAK","SqaureBannerPosition":"TopLeft"},)"
+    R"("Gameplay_SquareBanner":{"AdStatus":true,"AdType":"OAK","SqaureBannerPosition":"TopLeft"}},)"
+    R"("Interstitial":{"MainMenuPlay_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("PauseButton_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("PauseHome_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameOverScreen_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameOverHome_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GarageSelection_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("ModeSelection_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("LevelSelection_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("EnvironmentSelection_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("CharacterSelection_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("Back_LevelToMode_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("Back_ModeToGarage_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("Back_GarageToMainMenu_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("ExitButton_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameOverNext_Interstitial":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameOverNextToGarage_Interstitial":{"AdStatus":true,"AdType":"OAK"}},)"
+    R"("Rewarded":{"ModeSelection3x_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("DailyReward2x_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("ShopPanelFreeCoins_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("UnlockMission_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("FuelGameplay_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("TimeGameplay_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("HealthGameplay_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("FreeCoinsVehicleSelection_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("TryCarVideo_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("UnlockTrialCar_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("SkipMissionGameFailed_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("MissionComplete2xReward_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameCompleteRestart_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("GameFailedRestart_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("PauseRestart_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("SkipMissionGamePlay_Rewarded":{"AdStatus":true,"AdType":"OAK"},)"
+    R"("Revive_Rewarded":{"AdStatus":true,"AdType":"OAK"}},)"
+    R"("AutoAd_Interstitial":{"AdStatus":true,"AdType":"Acorn","AdShowTime":60},)"
+    R"("Other_Varibles":{"Check_Device_Internet":true,"Random_AdsTimer":35,"AdBreakPanelTimer":50,"AdBreakAdTimer":5}})";
+
+namespace {
+
+enum class Kind { Bool, Float, Text, Record };
+
+struct RecordTable;
+
+// One field of a record: its key, its kind and where it sits in the record.
+struct FieldEntry {
+  std::string_view name;
+  Kind kind;
+  std::ptrdiff_t offset;
+  const RecordTable* table;  // for records
+};
+
+struct RecordTable {
+  std::vector<FieldEntry> fields;
+  const FieldEntry* Find(std::string_view key) const {
+    for (const FieldEntry& f : fields)
+      if (f.name == key) return &f;
+    return nullptr;
+  }
+};
+
+template <class R>
+const RecordTable& TableOf();
+
+struct TableBuilder {
+  const char* base;
+  RecordTable& table;
+  void Add(std::string_view n, Kind k, const void* field, const RecordTable* sub = nullptr) {
+    table.fields.push_back({n, k, static_cast<const char*>(field) - base, sub});
+  }
+  void operator()(std::string_view n, bool& f) { Add(n, Kind::Bool, &f); }
+  void operator()(std::string_view n, float& f) { Add(n, Kind::Float, &f); }
+  void operator()(std::string_view n, std::string& f) { Add(n, Kind::Text, &f); }
+  template <class R>
+  void operator()(std::string_view n, R& r) {
+    Add(n, Kind::Record, &r, &TableOf<R>());
+  }
+};
+
+// The field table of a record type, measured once on a probe instance.
+template <class R>
+const RecordTable& TableOf() {
+  static const RecordTable table = [] {
+    RecordTable t;
+    R probe;
+    TableBuilder b{reinterpret_cast<const char*>(&probe), t};
+    probe.Fields(b);
+    return t;
+  }();
+  return table;
+}
+
+template <class T>
+T* At(char* record, const FieldEntry& f) {
+  return reinterpret_cast<T*>(record + f.offset);
+}
+
+const char* KindName(Kind k) {
+  switch (k) {
+    case Kind::Bool: return "boolean";
+    case Kind::Float: return "number";
+    case Kind::Text: return "string";
+    case Kind::Record: return "object";
+  }
+  return "value";
+}
+
+std::string Expected(const FieldEntry& f, const char* got) {
+  return std::string("expected ") + KindName(f.kind) + ", got " + got;
+}
+
+// Receives the parser's events and writes leaf values into the records they name.
+class OverwriteSax {
+ public:
+  OverwriteSax(RemoteValuesLoad& root, RemoteValuesParseResult& result) : root_(root), result_(result) {}
+
+  bool null() {
+    return Leaf("null", [](const FieldEntry&, char*) { return std::string("null is not a value"); });
+  }
+  bool boolean(bool b) {
+    return Leaf("boolean", [b](const FieldEntry& f, char* rec) {
+      if (f.kind != Kind::Bool) return Expected(f, "boolean");
+      *At<bool>(rec, f) = b;
+      return std::string();
+    });
+  }
+  bool number_integer(std::int64_t v) { return Number(double(v)); }
+  bool number_unsigned(std::uint64_t v) { return Number(double(v)); }
+  bool number_float(double v, const std::string&) { return Number(v); }
+  bool string(std::string& s) {
+    return Leaf("string", [&s](const FieldEntry& f, char* rec) {
+      if (f.kind != Kind::Text) return Expected(f, "string");
+      *At<std::string>(rec, f) = std::move(s);
+      return std::string();
+    });
+  }
+  bool binary(nlohmann::json::binary_t&) {
+    return Leaf("binary", [](const FieldEntry& f, char*) { return Expected(f, "binary data"); });
+  }
+
+  bool start_object(std::size_t) {
+    if (skip_ > 0) return ++skip_, true;
+    if (frames_.empty()) {
+      frames_.push_back({reinterpret_cast<char*>(&root_), &TableOf<RemoteValuesLoad>(), {}});
+      return true;
+    }
+    const FieldEntry* f = std::exchange(pending_, nullptr);
+    if (f && f->kind == Kind::Record) {
+      frames_.push_back({frames_.back().record + f->offset, f->table, f->name});
+      return true;
+    }
+    if (f) Reject(*f, Expected(*f, "object"));
+    ++skip_;
+    return true;
+  }
+  bool end_object() {
+    if (skip_ > 0) return --skip_, true;
+    if (!frames_.empty()) frames_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (skip_ > 0) return ++skip_, true;
+    if (frames_.empty()) return Refuse("the document is an array, not an object");
+    if (const FieldEntry* f = std::exchange(pending_, nullptr)) Reject(*f, Expected(*f, "array"));
+    ++skip_;
+    return true;
+  }
+  bool end_array() {
+    if (skip_ > 0) --skip_;
+    return true;
+  }
+  bool key(std::string& k) {
+    if (skip_ == 0 && !frames_.empty()) pending_ = frames_.back().table->Find(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    return Refuse(std::string("not valid JSON: ") + e.what());
+  }
+
+ private:
+  struct Frame {
+    char* record;
+    const RecordTable* table;
+    std::string_view name;
+  };
+
+  bool Number(double v) {
+    return Leaf("number", [v](const FieldEntry& f, char* rec) {
+      if (f.kind != Kind::Float) return Expected(f, "number");
+      if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return std::string("out of range for a 32-bit float");
+      *At<float>(rec, f) = float(v);
+      return std::string();
+    });
+  }
+
+  // A scalar value: written to the pending field, skipped for unknown keys.
+  template <class Set>
+  bool Leaf(const char* jsonType, Set&& set) {
+    if (skip_ > 0) return true;
+    if (frames_.empty()) return Refuse(std::string("the document is a ") + jsonType + ", not an object");
+    const FieldEntry* f = std::exchange(pending_, nullptr);
+    if (!f) return true;
+    std::string why = set(*f, frames_.back().record);
+    if (!why.empty()) Reject(*f, why);
+    return true;
+  }
+
+  void Reject(const FieldEntry& f, const std::string& why) {
+    ++result_.rejected;
+    if (result_.problems.size() >= RemoteValuesParser::kMaxProblems) return;
+    std::string path;
+    for (const Frame& fr : frames_)
+      if (!fr.name.empty()) path.append(fr.name).append(".");
+    path.append(f.name);
+    result_.problems.push_back(path + ": " + why);
+  }
+
+  bool Refuse(std::string why) {
+    result_.error = std::move(why);
+    return false;
+  }
+
+  RemoteValuesLoad& root_;
+  RemoteValuesParseResult& result_;
+  std::vector<Frame> frames_;
+  const FieldEntry* pending_ = nullptr;  // the field named by the last key, if any
+  int skip_ = 0;                         // depth inside a value that is being skipped
+};
+
+nlohmann::json Write(const char* record, const RecordTable& table) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const FieldEntry& f : table.fields) {
+    const char* p = record + f.offset;
+    switch (f.kind) {
+      case Kind::Bool: out[std::string(f.name)] = *reinterpret_cast<const bool*>(p); break;
+      case Kind::Float: out[std::string(f.name)] = *reinterpret_cast<const float*>(p); break;
+      case Kind::Text: out[std::string(f.name)] = *reinterpret_cast<const std::string*>(p); break;
+      case Kind::Record: out[std::string(f.name)] = Write(p, *f.table); break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string RemoteValuesParseResult::Summary() const {
+  if (rejected == 0) return {};
+  std::string s = std::to_string(rejected) + (rejected == 1 ? " value" : " values") + " kept the previous value: ";
+  for (std::size_t i = 0; i < problems.size(); ++i) s += (i ? "; " : "") + problems[i];
+  if (std::size_t(rejected) > problems.size()) s += "; and " + std::to_string(rejected - int(problems.size())) + " more";
+  return s;
+}
+
+RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteValuesLoad& tree) {
+  RemoteValuesParseResult result;
+  RemoteValuesLoad scratch = tree;
+  OverwriteSax sax(scratch, result);
+  bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
+  if (!parsed) {
+    if (result.error.empty()) result.error = "not valid JSON";
+    result.rejected = 0;
+    result.problems.clear();
+    return result;
+  }
+  tree = std::move(scratch);
+  result.ok = true;
+  return result;
+}
+
+nlohmann::json RemoteValuesParser::ToJson(const RemoteValuesLoad& tree) {
+  return Write(reinterpret_cast<const char*>(&tree), TableOf<RemoteValuesLoad>());
+}

@@ -1,0 +1,21 @@
+#include "platform/host/HostActivity.h"
+
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace host {
+
+HostActivity& HostActivity::Current() {
+  static HostActivity activity;
+  return activity;
+}
+
+HostService* HostActivity::getSystemService(std::string_view name) {
+  if (name == "activity") return &activityManager_;
+  if (name == "vibrator") return &vibrator_;
+  engine::Log::Warning("host bridge: no system service \"" + std::string(name) + "\"");
+  return nullptr;
+}
+
+}  // namespace host

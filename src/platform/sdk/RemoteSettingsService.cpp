@@ -1,0 +1,275 @@
+#include "platform/sdk/RemoteSettingsService.h"
+
+#include <curl/curl.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+
+namespace sdk {
+namespace {
+
+constexpr const char* kCacheTable = "remote_settings_cache";
+constexpr const char* kCacheKey = "settings";
+
+void GlobalCurlInit() {
+  static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)once;
+}
+
+struct Body {
+  std::string text;
+  std::size_t limit;
+  bool tooLarge = false;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* body = static_cast<Body*>(user);
+  std::size_t bytes = size * n;
+  if (body->text.size() + bytes > body->limit) {
+    body->tooLarge = true;
+    return 0;  // stops the transfer
+  }
+  body->text.append(data, bytes);
+  return bytes;
+}
+
+// Deepest nesting of objects and arrays in a JSON text (strings skipped), stopping past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > limit) return deepest;
+    } else if (c == '}' || c == ']') --depth;
+  }
+  return deepest;
+}
+
+sqlite3* CacheDb() {
+  engine::Engine* e = engine::Engine::TryGet();
+  if (!e || !e->settingsDatabase().handle()) return nullptr;
+  sqlite3* db = e->settingsDatabase().handle();
+  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + kCacheTable + " (key TEXT PRIMARY KEY, value TEXT)";
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    engine::Log::Error(std::string("remote settings: cannot create the cache table: ") + sqlite3_errmsg(db));
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+const char* ConfigOriginName(ConfigOrigin o) {
+  switch (o) {
+    case ConfigOrigin::Default: return "default";
+    case ConfigOrigin::Cached: return "cached";
+    case ConfigOrigin::Fetched: return "fetched";
+  }
+  return "unknown";
+}
+
+const char* SettingsErrorName(SettingsError e) {
+  switch (e) {
+    case SettingsError::None: return "none";
+    case SettingsError::TooLarge: return "response too large";
+    case SettingsError::TooDeep: return "nesting too deep";
+    case SettingsError::NotJson: return "not valid JSON";
+    case SettingsError::NotAnObject: return "not a JSON object";
+  }
+  return "unknown";
+}
+
+RemoteSettingsService& RemoteSettingsService::Get() {
+  static RemoteSettingsService service;
+  return service;
+}
+
+RemoteSettingsService::~RemoteSettingsService() { Reset(); }
+
+void RemoteSettingsService::Configure(RemoteSettingsOptions options) { options_ = std::move(options); }
+
+void RemoteSettingsService::AddFetchCompletedHandler(FetchCompleted handler) {
+  handlers_.push_back(std::move(handler));
+}
+
+void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const SettingsAttributes&) {
+  std::uint64_t generation = generation_;
+  if (options_.url.empty()) {
+    engine::MainThreadQueue::Get().Post([this, generation] {
+      if (generation == generation_) Complete(Response{false, {}, "no settings URL is configured"});
+    });
+    return;
+  }
+  RemoteSettingsOptions options = options_;
+  std::lock_guard lock(threadsMutex_);
+  threads_.emplace_back([this, options, generation] {
+    Response r = Request(options);
+    engine::MainThreadQueue::Get().Post([this, generation, r = std::move(r)]() mutable {
+      if (generation == generation_) Complete(std::move(r));
+    });
+  });
+}
+
+RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSettingsOptions& options) {
+  GlobalCurlInit();
+  Response out;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    out.failure = "cannot start a request";
+    return out;
+  }
+  Body body{{}, options.maxResponseBytes};
+  curl_easy_setopt(curl, CURLOPT_URL, options.url.c_str());
+  // The URL is a setting: only web requests are made with it.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.timeoutSeconds * 1000));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.timeoutSeconds * 1000));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (body.tooLarge) {
+    out.failure = std::string(SettingsErrorName(SettingsError::TooLarge)) + " (over " +
+                  std::to_string(options.maxResponseBytes) + " bytes)";
+  } else if (code != CURLE_OK) {
+    out.failure = curl_easy_strerror(code);
+  } else if (status != 200) {
+    out.failure = "HTTP status " + std::to_string(status);
+  } else {
+    out.ok = true;
+    out.body = std::move(body.text);
+  }
+  return out;
+}
+
+std::optional<std::map<std::string, std::string>> RemoteSettingsService::ParseSettings(
+    std::string_view text, const RemoteSettingsOptions& options, SettingsError& error) {
+  error = SettingsError::None;
+  if (text.size() > options.maxResponseBytes) {
+    error = SettingsError::TooLarge;
+    return std::nullopt;
+  }
+  if (NestingDepth(text, options.maxDepth) > options.maxDepth) {
+    error = SettingsError::TooDeep;
+    return std::nullopt;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded()) {
+    error = SettingsError::NotJson;
+    return std::nullopt;
+  }
+  if (!doc.is_object()) {
+    error = SettingsError::NotAnObject;
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  for (auto& [key, value] : doc.items())
+    values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+  return values;
+}
+
+std::string RemoteSettingsService::ReadCache() {
+  sqlite3* db = CacheDb();
+  if (!db) return {};
+  std::string sql = std::string("SELECT value FROM ") + kCacheTable + " WHERE key=?1";
+  sqlite3_stmt* st = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, kCacheKey, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
+      text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), std::size_t(sqlite3_column_bytes(st, 0)));
+  }
+  sqlite3_finalize(st);
+  return text;
+}
+
+bool RemoteSettingsService::WriteCache(const std::string& text) {
+  sqlite3* db = CacheDb();
+  if (!db) return false;
+  // One statement: the old copy stays until the new one is fully written.
+  std::string sql = std::string("INSERT OR REPLACE INTO ") + kCacheTable + " (key, value) VALUES (?1, ?2)";
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_text(st, 1, kCacheKey, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    ok = sqlite3_step(st) == SQLITE_DONE;
+  }
+  if (!ok) engine::Log::Error(std::string("remote settings: cannot store the cache: ") + sqlite3_errmsg(db));
+  sqlite3_finalize(st);
+  return ok;
+}
+
+void RemoteSettingsService::Complete(Response response) {
+  SettingsError error = SettingsError::None;
+  std::optional<std::map<std::string, std::string>> fetched;
+  if (response.ok) {
+    fetched = ParseSettings(response.body, options_, error);
+    if (!fetched) response.failure = SettingsErrorName(error);
+  }
+  std::string failure = response.failure;
+  if (fetched) {
+    WriteCache(response.body);
+    inForce_ = {fetched->begin(), fetched->end()};
+    origin_ = ConfigOrigin::Fetched;
+  } else {
+    std::string cached = ReadCache();
+    SettingsError cacheError = SettingsError::None;
+    auto fromCache = cached.empty() ? std::nullopt : ParseSettings(cached, options_, cacheError);
+    if (!cached.empty() && !fromCache)
+      engine::Log::Warning(std::string("remote settings: the cached copy is unusable (") +
+                           SettingsErrorName(cacheError) + ")");
+    if (fromCache) {
+      inForce_ = {fromCache->begin(), fromCache->end()};
+      origin_ = ConfigOrigin::Cached;
+    } else {
+      inForce_.clear();
+      origin_ = ConfigOrigin::Default;
+    }
+    if (!options_.url.empty())
+      engine::Log::Warning("remote settings: fetch from \"" + options_.url + "\" failed (" + failure + "); using the " +
+                           ConfigOriginName(origin_) + " settings");
+  }
+  ++completed_;
+  // Handlers may add handlers; only those registered before this notice are called.
+  std::vector<FetchCompleted> handlers = handlers_;
+  for (auto& h : handlers) h(origin_);
+}
+
+std::string RemoteSettingsService::GetJson(std::string_view key, std::string_view defaultText) const {
+  auto it = inForce_.find(key);
+  return it == inForce_.end() ? std::string(defaultText) : it->second;
+}
+
+void RemoteSettingsService::Reset() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(threadsMutex_);
+    threads.swap(threads_);
+  }
+  for (auto& t : threads)
+    if (t.joinable()) t.join();
+  ++generation_;
+  handlers_.clear();
+  inForce_.clear();
+  origin_ = ConfigOrigin::Default;
+  completed_ = 0;
+  options_ = {};
+}
+
+}  // namespace sdk

@@ -1,0 +1,100 @@
+#pragma once
+// Stand-in for the remote settings service: fetches a JSON object of remote keys
+// over HTTP(S) on a worker thread, keeps the last good response as its cache (in
+// the engine's settings database) and reports each completed fetch on the main
+// thread with the origin of the settings now in force:
+//   Fetched  the response was a valid JSON object; it is in force and is the new cache;
+//   Cached   the fetch failed (or gave a bad response) and an earlier good copy is in force;
+//   Default  neither: no settings are in force, every read gives its default text.
+// With no URL configured no request is made: the cache or the default applies at once
+// (the notice still arrives on the main thread, at the next drain of its queue).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace sdk {
+
+// Where the settings in force came from.
+enum class ConfigOrigin { Default, Cached, Fetched };
+
+const char* ConfigOriginName(ConfigOrigin o);
+
+// Why a response or a cached copy was refused (one list, so tests can assert which).
+enum class SettingsError { None, TooLarge, TooDeep, NotJson, NotAnObject };
+
+const char* SettingsErrorName(SettingsError e);
+
+struct RemoteSettingsOptions {
+  std::string url;                        // the settings document URL; empty: no requests
+  float timeoutSeconds = 5;               // whole-request limit of one fetch
+  std::size_t maxResponseBytes = 1 << 20; // larger responses are refused
+  int maxDepth = 64;                      // deeper nesting is refused
+};
+
+// Key-value attributes sent with a fetch (this game sends none).
+using SettingsAttributes = std::map<std::string, std::string>;
+
+class RemoteSettingsService {
+ public:
+  using FetchCompleted = std::function<void(ConfigOrigin)>;
+
+  // The one service of the process.
+  static RemoteSettingsService& Get();
+  ~RemoteSettingsService();
+
+  // Sets the URL and limits used by later fetches.
+  void Configure(RemoteSettingsOptions options);
+  const RemoteSettingsOptions& options() const { return options_; }
+
+  // Adds a handler of the fetch-completed notice; each call adds one more.
+  void AddFetchCompletedHandler(FetchCompleted handler);
+  // Starts one fetch; the notice follows on the main thread.
+  void FetchAsync(const SettingsAttributes& userAttributes, const SettingsAttributes& appAttributes);
+  // The JSON text of `key` in the settings in force, or `defaultText` when it is missing.
+  std::string GetJson(std::string_view key, std::string_view defaultText) const;
+  // Origin of the settings in force (Default before the first completed fetch).
+  ConfigOrigin origin() const { return origin_; }
+  // Completed fetches since the last Reset.
+  int completedFetches() const { return completed_; }
+
+  // Waits for running requests, then forgets handlers, settings in force and the
+  // options; notices still queued from before are dropped. For a new run or test.
+  void Reset();
+
+  // Checks a response or cached text: size, nesting, JSON, one object. On success
+  // returns each key's text (strings as they stand, other values as JSON text).
+  static std::optional<std::map<std::string, std::string>> ParseSettings(std::string_view text,
+                                                                         const RemoteSettingsOptions& options,
+                                                                         SettingsError& error);
+  // The cached response text in the engine's settings database, or empty.
+  static std::string ReadCache();
+
+ private:
+  RemoteSettingsService() = default;
+  struct Response {
+    bool ok = false;
+    std::string body;
+    std::string failure;  // why the request failed
+  };
+  static Response Request(const RemoteSettingsOptions& options);
+  void Complete(Response response);
+  static bool WriteCache(const std::string& text);
+
+  RemoteSettingsOptions options_;
+  std::vector<FetchCompleted> handlers_;
+  std::map<std::string, std::string, std::less<>> inForce_;
+  ConfigOrigin origin_ = ConfigOrigin::Default;
+  int completed_ = 0;
+  std::uint64_t generation_ = 0;
+  std::mutex threadsMutex_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace sdk
