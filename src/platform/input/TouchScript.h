@@ -1,0 +1,47 @@
+#pragma once
+// A headless touch script: input events at given real times, for headless runs
+// and tests. Text format, one event per line, '#' starts a comment:
+//
+//   <seconds> down <x> <y>      the primary touch goes down at pixel (x, y)
+//   <seconds> move <x> <y>      it moves (held or not)
+//   <seconds> up [<x> <y>]      it is released
+//   <seconds> axis <value>      the horizontal axis becomes value (-1..1)
+//
+// Times must not decrease. A line that does not parse is an error naming the
+// file and the line; the script then holds no events.
+#include <string>
+#include <vector>
+
+#include "platform/input/InputEvent.h"
+
+namespace input {
+
+struct ScriptedEvent {
+  double time = 0;
+  InputEvent event;
+};
+
+class TouchScript : public InputSource {
+ public:
+  TouchScript() = default;
+  explicit TouchScript(std::vector<ScriptedEvent> events) : events_(std::move(events)) {}
+
+  // Reads a script file; false (error text set, nothing logged) when it cannot
+  // be read or a line is bad.
+  bool LoadFile(const std::string& path, std::string& error);
+  // Reads script text; `name` names it in errors.
+  bool LoadText(const std::string& text, const std::string& name, std::string& error);
+  // Adds one event (times need not be sorted; they are kept in time order).
+  void Add(double time, InputEvent e);
+
+  // Delivers every event due by `realTime` not yet delivered.
+  void Poll(double realTime, std::vector<InputEvent>& out) override;
+  const std::vector<ScriptedEvent>& events() const { return events_; }
+  bool finished() const { return next_ >= events_.size(); }
+
+ private:
+  std::vector<ScriptedEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace input

@@ -1,0 +1,14 @@
+#pragma once
+// Where content files are found: an absolute path as is; otherwise under the
+// RG_ASSETS folder, then ./assets, then the source tree's assets folder.
+#include <string>
+
+namespace render {
+
+class Assets {
+ public:
+  // The first existing file for `path`; `path` unchanged when none exists.
+  static std::string Resolve(const std::string& path);
+};
+
+}  // namespace render

@@ -1,0 +1,50 @@
+#pragma once
+// The rendering subsystem: after LateUpdate it draws the frame through its
+// backend: the main camera's background gradient, the meshes (lit by the first
+// directional light), sprites, lines and particles, then the overlays (the UI)
+// in screen pixels. Without a backend (headless) it draws nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Subsystem.h"
+#include "platform/render/RenderBackend.h"
+
+namespace render {
+
+// Something drawn over the world in screen pixels, after it (the UI).
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // Called once a frame with the view already set to pixels (origin bottom-left).
+  virtual void DrawOverlay(RenderBackend& backend) = 0;
+};
+
+class Renderer : public engine::Subsystem {
+ public:
+  // `backend` may be null: headless, nothing is drawn.
+  explicit Renderer(std::unique_ptr<RenderBackend> backend = nullptr);
+  ~Renderer() override;
+  // The live renderer (the most recently created), or null.
+  static Renderer* Get();
+
+  // Draws the frame.
+  void Render() override;
+
+  bool headless() const { return !backend_; }
+  RenderBackend* backend() const { return backend_.get(); }
+  void AddOverlay(Overlay* overlay);
+  void RemoveOverlay(Overlay* overlay);
+  // Number of frames drawn so far.
+  int framesDrawn() const { return framesDrawn_; }
+  // Writes the last drawn frame as a PNG; false (one log line) without a
+  // picture or when the file cannot be written.
+  bool SaveScreenshot(const std::string& path);
+
+ private:
+  std::unique_ptr<RenderBackend> backend_;
+  std::vector<Overlay*> overlays_;
+  int framesDrawn_ = 0;
+};
+
+}  // namespace render

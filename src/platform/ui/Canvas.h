@@ -1,0 +1,29 @@
+#pragma once
+// The root of a UI tree drawn over the world in screen space. Its rectangle is
+// the whole screen, divided by the scale factor; with a reference height the
+// scale factor follows the screen (screen height / referenceHeight) so a layout
+// made for one size reads the same on others. Children with a RectTransform are
+// laid out inside it every frame; canvases draw in ascending sortingOrder.
+#include "platform/engine/Component.h"
+
+namespace engine { template <class T> class TypeBuilder; }
+
+namespace ui {
+
+class Canvas : public engine::Component {
+ public:
+  int sortingOrder = 0;
+  // Pixels per UI unit when referenceHeight is 0.
+  float scaleFactor = 1;
+  // The screen height the layout was made for; 0 to use scaleFactor.
+  float referenceHeight = 0;
+
+  static void Describe(engine::TypeBuilder<Canvas>& t);
+
+  // The scale in force (pixels per UI unit).
+  float effectiveScale() const;
+  // Places the canvas over the whole screen and lays out its subtree.
+  void LayoutTree();
+};
+
+}  // namespace ui

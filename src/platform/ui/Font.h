@@ -1,0 +1,50 @@
+#pragma once
+// A TrueType font rasterised to a glyph atlas (printable ASCII and Latin-1) at
+// one pixel size; texts scale it to their size. A missing font file logs one
+// line and falls back to the default font, or to plain boxes when no font can
+// be read at all.
+#include <memory>
+#include <string>
+
+#include "platform/engine/Math.h"
+#include "platform/render/Texture.h"
+
+namespace ui {
+
+class Font;
+using FontRef = std::shared_ptr<Font>;
+
+struct Glyph {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;   // atlas coordinates
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // quad relative to the pen, pixels at atlas size, y up
+  float advance = 0;
+};
+
+class Font {
+ public:
+  static constexpr const char* kDefaultPath = "fonts/DejaVuSans.ttf";
+  // The atlas pixel size; texts of other sizes scale it.
+  static constexpr float kAtlasSize = 48;
+
+  // Loads (cached by path) a font; see the fallbacks above.
+  static FontRef Load(const std::string& path);
+  static FontRef Default() { return Load(kDefaultPath); }
+
+  const Glyph& glyph(unsigned codepoint) const;
+  // Width in pixels of a line of text at `size`.
+  float MeasureWidth(const std::string& utf8, float size) const;
+  float ascent() const { return ascent_; }
+  float descent() const { return descent_; }
+  float lineHeight() const { return lineGap_; }
+  const render::TextureRef& atlas() const { return atlas_; }
+  // True when no font could be read (glyphs are plain boxes).
+  bool placeholder() const { return placeholder_; }
+
+ private:
+  Glyph glyphs_[256];
+  render::TextureRef atlas_;
+  float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+  bool placeholder_ = false;
+};
+
+}  // namespace ui

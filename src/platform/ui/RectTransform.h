@@ -1,0 +1,61 @@
+#pragma once
+// A UI rectangle: its placement inside the parent's rectangle by anchors,
+// anchored position, size delta and pivot, like the usual game UI toolkits.
+//
+//   size           = (anchorMax - anchorMin) * parentSize + sizeDelta
+//   anchor point   = parent rect min + lerp(anchorMin, anchorMax, pivot) * parentSize
+//   local position = anchor point + anchoredPosition  (where the pivot sits)
+//
+// The layout writes the object's local position, so an object's world position
+// is its pivot in screen pixels (the canvas maps its space to the screen). Game
+// code that moves a UI object directly (SetPosition in pixels) is taken in: the
+// next layout derives anchoredPosition from where it was put. Local scale and
+// rotation apply about the pivot.
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine { template <class T> class TypeBuilder; }
+
+namespace ui {
+
+// An axis-aligned rectangle in pixels.
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  engine::Vec2 min() const { return {x, y}; }
+  engine::Vec2 max() const { return {x + width, y + height}; }
+  engine::Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  bool Contains(engine::Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+class RectTransform : public engine::Component {
+ public:
+  engine::Vec2 anchorMin{0.5f, 0.5f};
+  engine::Vec2 anchorMax{0.5f, 0.5f};
+  engine::Vec2 anchoredPosition;
+  engine::Vec2 sizeDelta{100, 100};
+  engine::Vec2 pivot{0.5f, 0.5f};
+
+  static void Describe(engine::TypeBuilder<RectTransform>& t);
+
+  // The rectangle in the object's own space (the pivot at the origin).
+  Rect rect() const;
+  // Places this rectangle inside `parentRect` (the parent's rect(); the screen
+  // for a canvas): computes the size and writes the local position.
+  void Layout(const Rect& parentRect);
+  // The four corners in screen pixels (bottom-left, top-left, top-right,
+  // bottom-right), through the object's full transform.
+  void GetWorldCorners(engine::Vec2 out[4]) const;
+  // The screen-pixel box around the corners.
+  Rect screenRect() const;
+  // True when a screen point lies inside the (possibly scaled or rotated) rectangle.
+  bool ContainsScreenPoint(engine::Vec2 p) const;
+  // Sets both anchors at once.
+  void SetAnchors(engine::Vec2 min, engine::Vec2 max) { anchorMin = min; anchorMax = max; }
+
+ private:
+  engine::Vec2 size_{100, 100};
+  engine::Vec3 lastWritten_;
+  bool laidOut_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+#pragma once
+// A UI label: text drawn in its rectangle at a pixel size, colour and alignment.
+// Several lines are split at '\n'; text outside the rectangle is not clipped.
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine { template <class T> class TypeBuilder; }
+
+namespace ui {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public engine::Component {
+ public:
+  std::string text;
+  // Pixel height of a line (before the canvas scale).
+  float fontSize = 32;
+  engine::Color color{0.15f, 0.15f, 0.2f, 1};
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  // A font file under the assets folder; empty for the default font.
+  std::string font;
+
+  static void Describe(engine::TypeBuilder<Text>& t);
+
+  // Sets the text (the usual label operation).
+  void SetText(std::string value) { text = std::move(value); }
+};
+
+}  // namespace ui
+
+namespace engine {
+// Alignments are written by name in scene data ("MiddleCenter", ...).
+template <>
+struct FieldTraits<ui::TextAnchor, void> {
+  static const char* Name() { return "alignment (UpperLeft ... LowerRight)"; }
+  static std::string Read(const nlohmann::json& v, ui::TextAnchor& out, RefResolver&);
+  static nlohmann::json Write(ui::TextAnchor a);
+};
+}  // namespace engine
