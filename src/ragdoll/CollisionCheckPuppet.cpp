@@ -1,0 +1,43 @@
+#include "ragdoll/CollisionCheckPuppet.h"
+
+#include "platform/engine/Object.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Layers.h"
+#include "ragdoll/DragHandler.h"
+#include "ragdoll/GetDragHandlerRef.h"
+
+RG_COMPONENT(CollisionCheckPuppet)
+
+void CollisionCheckPuppet::Describe(engine::TypeBuilder<CollisionCheckPuppet>& t) {
+  t.Field("dragHandler", &CollisionCheckPuppet::dragHandler)
+      .Field("RagdollNo", &CollisionCheckPuppet::RagdollNo)
+      .Field("isJointBroke", &CollisionCheckPuppet::isJointBroke);
+}
+
+void CollisionCheckPuppet::Awake() {
+  auto* ref = object().GetComponentInParent<GetDragHandlerRef>();
+  dragHandler = ref ? ref->_dragHandler : engine::Ref<DragHandler>();
+}
+
+DragHandler* CollisionCheckPuppet::HandlerOf(const engine::Object* toucher) {
+  if (!toucher) return nullptr;
+  auto* watcher = toucher->GetComponent<CollisionCheckPuppet>();
+  return watcher ? watcher->dragHandler.get() : nullptr;
+}
+
+bool CollisionCheckPuppet::IsFatalHit(float speed, int otherLayer, float breakForce) {
+  // A speed equal to the threshold kills.
+  return speed >= breakForce && otherLayer == physics::Layers::NameToLayer("HitObject");
+}
+
+void CollisionCheckPuppet::OnCollisionEnter(const physics::Collision& collision) {
+  DragHandler* handler = dragHandler.get();
+  if (!handler || !collision.object) return;
+  if (!IsFatalHit(collision.relativeVelocity.Length(), collision.object->layer(), handler->RagdollbreakForce)) return;
+  handler->KillPuppet();
+}
+
+void CollisionCheckPuppet::OnJointBreak(float) {
+  if (!isJointBroke) return;
+  if (DragHandler* handler = dragHandler.get()) handler->KillPuppet();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Keeps one object on the plane z = 0 at the x and y of another, every frame.
+#include "platform/engine/Component.h"
+#include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
+
+class UpdatePos : public engine::Component {
+ public:
+  // The object that is moved.
+  engine::Ref<engine::Object> targetPos;
+  // The object whose x and y are followed.
+  engine::Ref<engine::Object> parentPos;
+
+  static void Describe(engine::TypeBuilder<UpdatePos>& t);
+
+  // Moves targetPos to (parentPos.x, parentPos.y, 0).
+  void Update() override;
+};
