@@ -1,0 +1,97 @@
+#include "platform/physics/Layers.h"
+
+#include <array>
+
+#include "platform/engine/Log.h"
+
+namespace physics {
+namespace {
+
+struct Table {
+  std::array<std::string, Layers::kCount> names;
+  std::array<std::uint32_t, Layers::kCount> matrix;
+  std::uint64_t version = 1;
+  Table() { Reset(); }
+  void Reset() {
+    names = {};
+    names[0] = "Default";
+    names[1] = "TransparentFX";
+    names[2] = "Ignore Raycast";
+    names[4] = "Water";
+    names[5] = "UI";
+    names[8] = "Ragdoll";
+    names[9] = "HitObject";
+    names[10] = "DragOnly";
+    names[11] = "Player";
+    names[12] = "Player1";
+    matrix.fill(0xffffffffu);
+    ++version;
+  }
+};
+
+Table& T() {
+  static Table t;
+  return t;
+}
+
+bool Valid(int layer) { return layer >= 0 && layer < Layers::kCount; }
+
+}  // namespace
+
+int Layers::NameToLayer(std::string_view name) {
+  if (name.empty()) return -1;
+  for (int i = 0; i < kCount; ++i)
+    if (T().names[std::size_t(i)] == name) return i;
+  return -1;
+}
+
+std::string Layers::LayerToName(int layer) { return Valid(layer) ? T().names[std::size_t(layer)] : std::string(); }
+
+bool Layers::SetLayerName(int layer, std::string name) {
+  if (!Valid(layer)) {
+    engine::Log::Error("Layers: cannot name layer " + std::to_string(layer) + ", layers are 0..31");
+    return false;
+  }
+  T().names[std::size_t(layer)] = std::move(name);
+  return true;
+}
+
+int Layers::GetMask(std::initializer_list<std::string_view> names) {
+  std::uint32_t mask = 0;
+  for (std::string_view n : names) {
+    int l = NameToLayer(n);
+    if (l < 0) engine::Log::Error("Layers: no layer named \"" + std::string(n) + "\"");
+    else mask |= 1u << unsigned(l);
+  }
+  return int(mask);
+}
+
+void Layers::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (!Valid(a) || !Valid(b)) {
+    engine::Log::Error("Layers: IgnoreLayerCollision with a layer outside 0..31");
+    return;
+  }
+  auto& m = T().matrix;
+  std::uint32_t ba = 1u << unsigned(a), bb = 1u << unsigned(b);
+  if (ignore) {
+    m[std::size_t(a)] &= ~bb;
+    m[std::size_t(b)] &= ~ba;
+  } else {
+    m[std::size_t(a)] |= bb;
+    m[std::size_t(b)] |= ba;
+  }
+  ++T().version;
+}
+
+bool Layers::GetIgnoreLayerCollision(int a, int b) {
+  if (!Valid(a) || !Valid(b)) return false;
+  return !(T().matrix[std::size_t(a)] & (1u << unsigned(b)));
+}
+
+std::uint32_t Layers::CollisionMask(int layer) { return Valid(layer) ? T().matrix[std::size_t(layer)] : 0xffffffffu; }
+
+void Layers::ResetToDefaults() { T().Reset(); }
+
+std::uint64_t Layers::matrixVersion() { return T().version; }
+
+}  // namespace physics

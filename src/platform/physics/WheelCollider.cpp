@@ -1,0 +1,132 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WorldImpl.h"
+
+namespace physics {
+
+using engine::Quat;
+using engine::Vec3;
+
+void WheelCollider::Describe(engine::TypeBuilder<WheelCollider>& t) {
+  t.Field("center", &WheelCollider::center)
+      .Field("radius", &WheelCollider::radius)
+      .Field("mass", &WheelCollider::mass)
+      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
+      .Field("suspensionSpring", &WheelCollider::suspensionSpring)
+      .Field("forwardFriction", &WheelCollider::forwardFriction)
+      .Field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+      .Field("motorTorque", &WheelCollider::motorTorque)
+      .Field("brakeTorque", &WheelCollider::brakeTorque)
+      .Field("steerAngle", &WheelCollider::steerAngle);
+}
+
+void WheelCollider::OnEnable() {
+  world_ = &PhysicsWorld::For(engine());
+  world_->Register(this);
+}
+
+void WheelCollider::OnDisable() {
+  if (world_) world_->Unregister(this);
+}
+
+WheelCollider::~WheelCollider() {
+  if (world_ && registered_) world_->Unregister(this);
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const { return object().GetComponentInParent<Rigidbody>(); }
+
+namespace {
+// The nearest hit along a ray that is not the car itself nor a trigger.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+  const btCollisionObject* self;
+  const WorldImpl& w;
+  WheelRay(const btVector3& a, const btVector3& b, const btCollisionObject* s, const WorldImpl& world)
+      : ClosestRayResultCallback(a, b), self(s), w(world) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return w.BodyOf(o) == nullptr || w.BodyOf(o)->bullet() != self;
+  }
+};
+}  // namespace
+
+void WheelCollider::Simulate(float dt) {
+  Rigidbody* rb = attachedRigidbody();
+  btRigidBody* body = rb ? rb->bullet() : nullptr;
+  if (!body || rb->isKinematic || !world_) return;
+  bool bad = !(radius > 0) || !std::isfinite(motorTorque) || !std::isfinite(brakeTorque) || !std::isfinite(steerAngle);
+  if (bad) {
+    if (!grounded_ && travel_ == -1) return;
+    engine::Log::Error(Where("WheelCollider: refused a radius, torque or steer angle that is not a usable number", object()));
+    travel_ = -1;
+    grounded_ = false;
+    return;
+  }
+  const btTransform& bt = body->getWorldTransform();
+  Vec3 up = FromBt(bt.getBasis() * btVector3(0, 1, 0));
+  Vec3 mount = object().TransformPoint(center);
+  float travel = std::max(suspensionDistance, 0.0f);
+  float length = travel + radius;
+  btVector3 from = ToBt(mount), to = ToBt(mount - up * length);
+  WheelRay ray(from, to, body, world_->impl());
+  world_->bullet().rayTest(from, to, ray);
+  float previous = compression_;
+  grounded_ = ray.hasHit();
+  if (!grounded_) {
+    compression_ = 0;
+    travel_ = travel;
+    rpm_ *= 0.99f;
+    return;
+  }
+  float hitDist = ray.m_closestHitFraction * length;
+  travel_ = std::clamp(hitDist - radius, 0.0f, travel);
+  compression_ = travel - (hitDist - radius);
+  float rate = (compression_ - previous) / dt;
+  float load = std::max(0.0f, suspensionSpring.spring * compression_ + suspensionSpring.damper * rate);
+  Vec3 contact = FromBt(ray.m_hitPointWorld);
+  Vec3 n = FromBt(ray.m_hitNormalWorld).Normalized();
+  btVector3 com = body->getCenterOfMassPosition();
+  body->applyForce(ToBt(up * load), ToBt(contact) - com);
+
+  // Rolling direction: the wheel's forward turned by the steer angle, along the ground.
+  Vec3 fwd = Quat::AngleAxis(steerAngle, up) * object().forward();
+  fwd = (fwd - n * engine::Dot(fwd, n)).Normalized();
+  Vec3 side = engine::Cross(n, fwd).Normalized();
+  Vec3 v = FromBt(body->getVelocityInLocalPoint(ToBt(contact) - com));
+  float vf = engine::Dot(v, fwd), vs = engine::Dot(v, side);
+  int wheels = 0;
+  for (WheelCollider* w : rb->object().GetComponentsInChildren<WheelCollider>())
+    if (w->registered_) ++wheels;
+  float share = (1.0f / body->getInvMass()) / float(std::max(wheels, 1));
+  float drive = motorTorque / radius;
+  float brakeMax = std::max(brakeTorque, 0.0f) / radius;
+  float stop = std::fabs(vf) * share / dt;  // force that stops the rolling in one step
+  float brake = -std::copysign(std::min(brakeMax, stop), vf);
+  float longitudinal = std::clamp(drive + brake, -forwardFriction * load, forwardFriction * load);
+  float lateral = std::clamp(-vs * share / dt, -sidewaysFriction * load, sidewaysFriction * load);
+  Vec3 force = fwd * longitudinal + side * lateral;
+  body->applyForce(ToBt(force), ToBt(contact + up * radius) - com);
+  body->activate(true);
+  float spin = vf / radius;  // rad/s
+  rpm_ = spin * 60.0f / (2 * engine::kPi);
+  spinAngle_ = std::fmod(spinAngle_ + spin * dt * engine::kRad2Deg, 360.0f);
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+  Rigidbody* rb = attachedRigidbody();
+  Vec3 up = rb ? rb->object().up() : object().up();
+  Vec3 mount = object().TransformPoint(center);
+  float travel = travel_ < 0 ? std::max(suspensionDistance, 0.0f) : travel_;
+  position = mount - up * travel;
+  rotation = Quat::AngleAxis(steerAngle, up) * object().rotation() * Quat::AngleAxis(spinAngle_, Vec3::Right());
+}
+
+RG_COMPONENT(WheelCollider)
+
+}  // namespace physics

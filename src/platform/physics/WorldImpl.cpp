@@ -1,0 +1,895 @@
+#include "platform/physics/WorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace physics {
+
+using engine::Quat;
+using engine::Vec3;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string Where(const char* what, const engine::Object& o) { return std::string(what) + " on \"" + o.name() + "\""; }
+
+namespace {
+
+// Bullet's damping is a factor (1 - d)^dt per step; drag is 1 / (1 + drag × dt).
+float DampingFor(float drag, float dt) {
+  if (!(drag > 0) || !std::isfinite(drag)) return drag > 0 ? 1.0f : 0.0f;
+  double f = std::pow(1.0 / (1.0 + double(drag) * dt), 1.0 / dt);
+  return float(std::clamp(1.0 - f, 0.0, 1.0));
+}
+
+btTransform ObjectTransform(const engine::Object& o) { return btTransform(ToBt(o.rotation()), ToBt(o.position())); }
+
+// Sets an object's world pose without the matrix inverse of Object::SetPosition.
+void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
+  engine::Object* p = o.parent();
+  if (!p) {
+    o.SetLocalPosition(pos);
+    o.SetLocalRotation(rot);
+    return;
+  }
+  Vec3 pp = p->position();
+  Quat pr = p->rotation();
+  Vec3 ps = p->lossyScale();
+  Quat inv = pr.Inverse();
+  Vec3 l = inv * (pos - pp);
+  auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
+  o.SetLocalPosition({div(l.x, ps.x), div(l.y, ps.y), div(l.z, ps.z)});
+  o.SetLocalRotation(inv * rot);
+}
+
+int Depth(const engine::Object& o) {
+  int d = 0;
+  for (const engine::Object* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+WorldImpl::WorldImpl(PhysicsWorld& owner, engine::Engine& engine) : owner_(owner), engine_(engine) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->setGravity(ToBt(gravity_));
+  world_->getPairCache()->setOverlapFilterCallback(this);
+  matrixVersion_ = Layers::matrixVersion();
+}
+
+WorldImpl::~WorldImpl() {
+  // Components still registered (their engine is going away) are detached so
+  // their own teardown does not reach a dead world.
+  for (Joint* j : std::vector<Joint*>(joints_)) {
+    DestroyConstraint(j);
+    j->world_ = nullptr;
+    j->registered_ = false;
+  }
+  for (WheelCollider* w : wheels_) {
+    w->world_ = nullptr;
+    w->registered_ = false;
+  }
+  for (Collider* c : std::vector<Collider*>(colliders_)) {
+    DestroyOwnObject(c);
+    c->world_ = nullptr;
+    c->registered_ = false;
+    c->owner_ = nullptr;
+  }
+  for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) {
+    RemoveFromWorld(b);
+    b->world_ = nullptr;
+  }
+  world_.reset();
+}
+
+void WorldImpl::SetGravity(Vec3 g) {
+  gravity_ = g;
+  world_->setGravity(ToBt(g));
+  for (Rigidbody* b : bodies_)
+    if (b->body_ && b->useGravity && !b->isKinematic) {
+      b->body_->setGravity(ToBt(g));
+      b->body_->activate();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void WorldImpl::AddBody(Rigidbody* b) {
+  if (std::find(bodies_.begin(), bodies_.end(), b) != bodies_.end()) return;
+  bodies_.push_back(b);
+  depthDirty_ = true;
+  MarkBodyDirty(b);
+  // Colliders below it now belong to it (they may have been static or an ancestor's).
+  for (Collider* c : b->object().GetComponentsInChildren<Collider>(true))
+    if (c->registered_) MarkColliderDirty(c);
+  for (Joint* j : joints_)
+    if (!j->active()) MarkJointDirty(j);
+}
+
+void WorldImpl::RemoveBody(Rigidbody* b) {
+  auto it = std::find(bodies_.begin(), bodies_.end(), b);
+  if (it == bodies_.end()) return;
+  bodies_.erase(it);
+  std::erase(bodiesByDepth_, b);
+  std::erase(dirtyBodies_, b);
+  for (Joint* j : joints_)
+    if (j->builtA_ == b || j->builtB_ == b) {
+      DestroyConstraint(j);
+      MarkJointDirty(j);
+    }
+  std::vector<Collider*> moved = b->colliders_;
+  for (Collider* c : colliders_)
+    if (c->owner_ == b) moved.push_back(c);
+  for (Collider* c : moved) {
+    if (c->childIndex_ < 0) DestroyOwnObject(c);
+    c->owner_ = nullptr;
+    c->childIndex_ = -1;
+    MarkColliderDirty(c);
+  }
+  b->colliders_.clear();
+  RemoveFromWorld(b);
+}
+
+void WorldImpl::RemoveFromWorld(Rigidbody* b) {
+  if (!b->body_) return;
+  world_->removeRigidBody(b->body_);
+  btCollisionShape* s = b->body_->getCollisionShape();
+  bool owned = b->body_->getUserIndex2() == 1;
+  delete b->body_;
+  b->body_ = nullptr;
+  if (owned) delete s;
+}
+
+void WorldImpl::AddCollider(Collider* c) {
+  if (c->registered_) return;
+  c->registered_ = true;
+  if (!c->sequence_) c->sequence_ = NextSequence();
+  colliders_.push_back(c);
+  c->shapeDirty_ = true;
+  MarkColliderDirty(c);
+}
+
+void WorldImpl::RemoveCollider(Collider* c) {
+  if (!c->registered_) return;
+  c->registered_ = false;
+  std::erase(colliders_, c);
+  std::erase(dirtyColliders_, c);
+  DetachCollider(c);
+  DropPairsOf(c);
+  if (c->shape_) graveyard_.push_back(std::move(c->shape_));
+}
+
+void WorldImpl::AddJoint(Joint* j) {
+  if (j->registered_) return;
+  j->registered_ = true;
+  j->loggedProblem_ = false;
+  joints_.push_back(j);
+  MarkJointDirty(j);
+}
+
+void WorldImpl::RemoveJoint(Joint* j) {
+  if (!j->registered_) return;
+  j->registered_ = false;
+  DestroyConstraint(j);
+  std::erase(joints_, j);
+  std::erase(dirtyJoints_, j);
+  for (Event& e : events_)
+    if (e.joint == j) e.joint = nullptr;
+}
+
+void WorldImpl::AddWheel(WheelCollider* w) {
+  if (w->registered_) return;
+  w->registered_ = true;
+  wheels_.push_back(w);
+}
+
+void WorldImpl::RemoveWheel(WheelCollider* w) {
+  w->registered_ = false;
+  std::erase(wheels_, w);
+}
+
+void WorldImpl::MarkBodyDirty(Rigidbody* b) {
+  if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), b) == dirtyBodies_.end()) dirtyBodies_.push_back(b);
+}
+
+void WorldImpl::MarkColliderDirty(Collider* c) {
+  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end()) dirtyColliders_.push_back(c);
+}
+
+void WorldImpl::MarkJointDirty(Joint* j) {
+  j->dirty_ = true;
+  if (std::find(dirtyJoints_.begin(), dirtyJoints_.end(), j) == dirtyJoints_.end()) dirtyJoints_.push_back(j);
+}
+
+// ---------------------------------------------------------------------------
+// Lookups and filtering
+
+Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
+  if (o->getUserIndex() != kKindBody) return nullptr;
+  auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+  if (b->colliders_.empty()) return nullptr;
+  if (!o->getCollisionShape()->isCompound()) return b->colliders_.front();
+  if (childIndex < 0 || childIndex >= int(b->colliders_.size())) return nullptr;
+  return b->colliders_[std::size_t(childIndex)];
+}
+
+Rigidbody* WorldImpl::BodyOf(const btCollisionObject* o) const {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer());
+  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->owner_;
+  return nullptr;
+}
+
+bool WorldImpl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (!o0 || !o1) return true;
+  bool t0 = o0->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  bool t1 = o1->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (t0 && t1) return false;
+  Rigidbody* b0 = BodyOf(o0);
+  Rigidbody* b1 = BodyOf(o1);
+  if (!b0 && !b1) return false;  // static against static
+  if (b0 == b1) return false;    // a body's trigger against its own shape
+  if (!t0 && !t1 && o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return false;
+  return true;
+}
+
+int WorldImpl::MaskOf(int layer) const { return int(Layers::CollisionMask(layer)); }
+
+static int LayerGroup(int layer) { return (layer >= 0 && layer < 32) ? int(1u << unsigned(layer)) : 1; }
+
+// ---------------------------------------------------------------------------
+// Building
+
+void WorldImpl::DestroyOwnObject(Collider* c) {
+  if (!c->own_) return;
+  world_->removeCollisionObject(c->own_);
+  delete c->own_;
+  c->own_ = nullptr;
+}
+
+void WorldImpl::BuildOwnObject(Collider* c) {
+  DestroyOwnObject(c);
+  auto* o = new btCollisionObject();
+  o->setCollisionShape(c->shape_.get());
+  engine::Object& obj = c->object();
+  btTransform t = ObjectTransform(obj) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, obj.lossyScale())));
+  o->setWorldTransform(t);
+  o->setInterpolationWorldTransform(t);
+  o->setUserPointer(c);
+  o->setUserIndex(kKindCollider);
+  int flags = c->isTrigger ? (btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                           : btCollisionObject::CF_STATIC_OBJECT;
+  o->setCollisionFlags(flags);
+  o->setFriction(0.6f);
+  c->own_ = o;
+  c->appliedLayer_ = obj.layer();
+  world_->addCollisionObject(o, LayerGroup(obj.layer()), MaskOf(obj.layer()));
+  if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);
+  c->syncedVersion_ = obj.transformVersion();
+}
+
+void WorldImpl::DetachCollider(Collider* c) {
+  if (c->owner_ && c->childIndex_ >= 0) {
+    std::erase(c->owner_->colliders_, c);
+    MarkBodyDirty(c->owner_);
+  }
+  DestroyOwnObject(c);
+  c->owner_ = nullptr;
+  c->childIndex_ = -1;
+}
+
+void WorldImpl::AssignCollider(Collider* c) {
+  DetachCollider(c);
+  if (!c->registered_) return;
+  if (c->shapeDirty_ || !c->shape_) {
+    if (c->shape_) graveyard_.push_back(std::move(c->shape_));
+    c->shape_ = c->BuildShape(c->object().lossyScale());
+    c->shapeDirty_ = false;
+  }
+  if (!c->shape_) return;  // refused with a log line by BuildShape
+  Rigidbody* body = nullptr;
+  for (engine::Object* o = &c->object(); o && !body; o = o->parent())
+    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+      if (rb->world_ == &owner_) {
+        body = rb;
+        break;
+      }
+  if (body && c->staticOnly() && !c->isTrigger) {
+    engine::Log::Error(Where("MeshCollider: a concave mesh cannot move with a rigid body; kept as static geometry", c->object()));
+    body = nullptr;
+  }
+  c->owner_ = body;
+  if (body && !c->isTrigger) {
+    auto& list = body->colliders_;
+    list.insert(std::upper_bound(list.begin(), list.end(), c, [](Collider* x, Collider* y) { return x->sequence_ < y->sequence_; }), c);
+    c->childIndex_ = 0;  // real index set when the body is rebuilt
+    MarkBodyDirty(body);
+  } else {
+    BuildOwnObject(c);
+  }
+}
+
+void WorldImpl::RebuildBody(Rigidbody* b) {
+  engine::Object& o = b->object();
+  btVector3 lv(0, 0, 0), av(0, 0, 0);
+  if (b->body_) {
+    lv = b->body_->getLinearVelocity();
+    av = b->body_->getAngularVelocity();
+    for (Joint* j : joints_)
+      if (j->builtA_ == b || j->builtB_ == b) {
+        DestroyConstraint(j);
+        MarkJointDirty(j);
+      }
+    world_->removeRigidBody(b->body_);
+  }
+  Vec3 bp = o.position();
+  Quat br = o.rotation();
+  Quat bInv = br.Inverse();
+  struct Child {
+    Vec3 pos;
+    Quat rot;
+    btCollisionShape* shape;
+    float volume;
+  };
+  std::vector<Child> children;
+  for (Collider* c : b->colliders_) {
+    engine::Object& co = c->object();
+    Vec3 wp = co.TransformPoint(c->center);
+    children.push_back({bInv * (wp - bp), (bInv * co.rotation()).Normalized(), c->shape_.get(), c->Volume(co.lossyScale())});
+  }
+  if (!b->comOverridden_) {
+    Vec3 sum;
+    float vol = 0;
+    for (auto& ch : children) {
+      sum += ch.pos * ch.volume;
+      vol += ch.volume;
+    }
+    b->com_ = vol > 0 ? sum / vol : (children.empty() ? Vec3{} : children.front().pos);
+  }
+  btCollisionShape* shape = nullptr;
+  bool owned = true;
+  auto nearZero = [](Vec3 v) { return v.SqrLength() < 1e-12f; };
+  auto identity = [](Quat q) { return std::fabs(std::fabs(q.w) - 1) < 1e-6f; };
+  if (children.empty()) {
+    shape = new btEmptyShape();
+  } else if (children.size() == 1 && nearZero(children[0].pos) && identity(children[0].rot) && nearZero(b->com_)) {
+    shape = children[0].shape;
+    owned = false;
+  } else {
+    auto* compound = new btCompoundShape(true, int(children.size()));
+    for (auto& ch : children)
+      compound->addChildShape(btTransform(ToBt(ch.rot), ToBt(ch.pos - b->com_)), ch.shape);
+    shape = compound;
+  }
+  for (std::size_t i = 0; i < b->colliders_.size(); ++i) b->colliders_[i]->childIndex_ = int(i);
+
+  btCollisionShape* old = b->body_ ? b->body_->getCollisionShape() : nullptr;
+  bool oldOwned = b->body_ && b->body_->getUserIndex2() == 1;
+  if (!b->body_) {
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
+    info.m_friction = 0.6f;
+    info.m_restitution = 0;
+    b->body_ = new btRigidBody(info);
+    b->body_->setUserPointer(b);
+    b->body_->setUserIndex(kKindBody);
+  } else {
+    b->body_->setCollisionShape(shape);
+  }
+  b->body_->setUserIndex2(owned ? 1 : 0);
+  if (oldOwned && old != shape) delete old;
+  btTransform t = btTransform(ToBt(br), ToBt(bp)) * btTransform(btQuaternion::getIdentity(), ToBt(b->com_));
+  b->body_->setWorldTransform(t);
+  b->body_->setInterpolationWorldTransform(t);
+  b->body_->setLinearVelocity(lv);
+  b->body_->setAngularVelocity(av);
+  b->body_->setInterpolationLinearVelocity(lv);
+  b->body_->setInterpolationAngularVelocity(av);
+  b->appliedMass_ = -1;
+  b->appliedFlags_ = -1;
+  b->appliedDrag_ = -1;
+  b->appliedLayer_ = -1;
+  b->syncedVersion_ = o.transformVersion();
+  b->depth_ = Depth(o);
+  depthDirty_ = true;
+  ApplyBodyFields(b);
+  ReAddBody(b);
+  for (Joint* j : joints_)
+    if (!j->active()) MarkJointDirty(j);
+}
+
+void WorldImpl::ReAddBody(Rigidbody* b) {
+  btRigidBody* rb = b->body_;
+  if (rb->isInWorld()) world_->removeRigidBody(rb);
+  int layer = b->object().layer();
+  b->appliedLayer_ = layer;
+  world_->addRigidBody(rb, LayerGroup(layer), MaskOf(layer));
+  if (b->isKinematic) {
+    rb->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    rb->forceActivationState(ACTIVE_TAG);
+    rb->activate(true);
+  }
+}
+
+void WorldImpl::ApplyBodyFields(Rigidbody* b) {
+  btRigidBody* rb = b->body_;
+  bool ccd = b->collisionDetectionMode != CollisionDetectionMode::Discrete;
+  int flags = (b->isKinematic ? 1 : 0) | (b->useGravity ? 2 : 0) | (ccd ? 4 : 0);
+  bool readd = false;
+  if (b->mass != b->appliedMass_ || flags != b->appliedFlags_) {
+    float m = b->mass;
+    if (!(m > 0) || !std::isfinite(m)) {
+      if (!b->loggedRefusal_) engine::Log::Error(Where("Rigidbody: refused a mass that is not a positive number; using 1", b->object()));
+      b->loggedRefusal_ = true;
+      m = 1;
+    }
+    bool kinematicChanged = ((b->appliedFlags_ ^ flags) & 1) != 0 || b->appliedFlags_ < 0;
+    btCollisionShape* shape = rb->getCollisionShape();
+    if (b->isKinematic) {
+      rb->setMassProps(0, btVector3(0, 0, 0));
+      rb->setCollisionFlags((rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+    } else {
+      btVector3 inertia(0, 0, 0);
+      if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) inertia = btVector3(1, 1, 1) * (0.1f * m);
+      else shape->calculateLocalInertia(m, inertia);
+      rb->setMassProps(m, inertia);
+      rb->setCollisionFlags(rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+    }
+    if (b->useGravity && !b->isKinematic) {
+      rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      rb->setGravity(ToBt(gravity_));
+    } else {
+      rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rb->setGravity(btVector3(0, 0, 0));
+    }
+    if (ccd) {
+      btVector3 mn, mx;
+      shape->getAabb(btTransform::getIdentity(), mn, mx);
+      btVector3 half = (mx - mn) * 0.5f;
+      float r = std::max(0.001f, std::min({half.x(), half.y(), half.z()}));
+      rb->setCcdMotionThreshold(r * 0.5f);
+      rb->setCcdSweptSphereRadius(r * 0.9f);
+    } else {
+      rb->setCcdMotionThreshold(0);
+    }
+    rb->updateInertiaTensor();
+    readd = kinematicChanged;
+    b->appliedMass_ = b->mass;
+    b->appliedFlags_ = flags;
+  }
+  if (b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_) {
+    rb->setDamping(DampingFor(b->drag, dt_), DampingFor(b->angularDrag, dt_));
+    b->appliedDrag_ = b->drag;
+    b->appliedAngularDrag_ = b->angularDrag;
+  }
+  if (b->object().layer() != b->appliedLayer_) readd = true;
+  if (readd && rb->isInWorld()) ReAddBody(b);
+}
+
+// ---------------------------------------------------------------------------
+// Joints
+
+void WorldImpl::DestroyConstraint(Joint* j) {
+  if (j->constraint_) {
+    world_->removeConstraint(j->constraint_);
+    delete j->constraint_;
+    j->constraint_ = nullptr;
+  }
+  delete j->feedback_;
+  j->feedback_ = nullptr;
+  if (j->softActive_) std::erase(softJoints_, j);
+  j->softActive_ = false;
+  j->builtA_ = j->builtB_ = nullptr;
+}
+
+void WorldImpl::BuildJoint(Joint* j) {
+  j->dirty_ = false;
+  DestroyConstraint(j);
+  if (!j->registered_ || j->broken_) return;
+  auto problem = [&](const char* what) {
+    if (!j->loggedProblem_) engine::Log::Error(Where(what, j->object()));
+    j->loggedProblem_ = true;
+  };
+  Rigidbody* own = nullptr;
+  for (Rigidbody* rb : j->object().GetComponents<Rigidbody>())
+    if (rb->world_ == &owner_) own = rb;
+  if (!own) {
+    if (!j->object().GetComponent<Rigidbody>()) problem("Joint: refused, its object has no rigid body");
+    return;
+  }
+  if (j->connectedBody.expired()) {
+    problem("Joint: refused, its connected body was destroyed");
+    return;
+  }
+  Rigidbody* other = j->connectedBody.get();
+  if (other == own) {
+    problem("Joint: refused, connected to its own rigid body");
+    return;
+  }
+  if (other && other->world_ != &owner_) return;  // waits until the other body is enabled
+  if (!own->body_ || (other && !other->body_)) {
+    MarkJointDirty(j);
+    return;
+  }
+  engine::Object& oa = own->object();
+  Vec3 worldA = oa.TransformPoint(j->anchor);
+  if (j->autoConfigureConnectedAnchor)
+    j->connectedAnchor = other ? other->object().InverseTransformPoint(worldA) : worldA;
+  Vec3 worldB = other ? other->object().TransformPoint(j->connectedAnchor) : j->connectedAnchor;
+  j->anchorA_ = FromBt(own->body_->getWorldTransform().inverse() * ToBt(worldA));
+  j->anchorB_ = other ? FromBt(other->body_->getWorldTransform().inverse() * ToBt(worldB)) : worldB;
+  j->builtA_ = own;
+  j->builtB_ = other;
+  j->loggedProblem_ = false;
+  if (j->isSoft()) {
+    j->softActive_ = true;
+    softJoints_.push_back(j);
+    return;
+  }
+  btTypedConstraint* c = j->BuildConstraint(*own, other, j->anchorA_, j->anchorB_);
+  if (!c) {
+    j->builtA_ = j->builtB_ = nullptr;
+    return;
+  }
+  j->constraint_ = c;
+  j->feedback_ = new btJointFeedback();
+  c->setJointFeedback(j->feedback_);
+  world_->addConstraint(c, !j->enableCollision);
+  own->body_->activate(true);
+  if (other) other->body_->activate(true);
+}
+
+void JointFrames(Rigidbody& own, Rigidbody* other, Vec3 anchorOwn, Vec3 anchorOther, const btMatrix3x3& basisInOwn,
+                 btTransform& frameOther, btTransform& frameOwn) {
+  const btTransform& tb = own.bullet()->getWorldTransform();
+  btTransform ta = other ? other->bullet()->getWorldTransform() : btTransform::getIdentity();
+  frameOwn = btTransform(basisInOwn, ToBt(anchorOwn));
+  btMatrix3x3 basisOther = ta.getBasis().transpose() * tb.getBasis() * basisInOwn;
+  frameOther = btTransform(basisOther, ToBt(anchorOther));
+}
+
+void WorldImpl::CheckJointBreaks() {
+  for (Joint* j : joints_) {
+    if (j->broken_ || !j->active()) continue;
+    float force = 0, torque = 0;
+    if (j->constraint_ && j->feedback_ && j->builtA_ && j->builtA_->body_) {
+      // Own body is Bullet's body B of every constraint.
+      Vec3 f = FromBt(j->feedback_->m_appliedForceBodyB);
+      Vec3 t = FromBt(j->feedback_->m_appliedTorqueBodyB);
+      const btTransform& tb = j->builtA_->body_->getWorldTransform();
+      Vec3 lever = FromBt(tb.getBasis() * ToBt(j->anchorA_));
+      t = t - engine::Cross(lever, f);
+      j->currentForce_ = f;
+      j->currentTorque_ = t;
+      force = f.Length();
+      torque = t.Length();
+    } else {
+      force = j->currentForce_.Length();
+    }
+    bool breaks = j->breakForce <= 0 || j->breakTorque <= 0 || force > j->breakForce || torque > j->breakTorque;
+    if (!breaks) continue;
+    j->broken_ = true;
+    DestroyConstraint(j);
+    Event e{};
+    e.kind = 0;
+    e.keyA = 0;  // breaks keep joint order
+    e.keyB = std::uint64_t(events_.size());
+    e.joint = j;
+    e.force = force;
+    events_.push_back(std::move(e));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stepping
+
+void WorldImpl::Sync() {
+  if (Layers::matrixVersion() != matrixVersion_) {
+    matrixVersion_ = Layers::matrixVersion();
+    for (Rigidbody* b : bodies_)
+      if (b->body_) ReAddBody(b);
+    for (Collider* c : colliders_)
+      if (c->own_) BuildOwnObject(c);
+  }
+  if (!dirtyColliders_.empty()) {
+    std::vector<Collider*> list;
+    list.swap(dirtyColliders_);
+    std::sort(list.begin(), list.end(), [](Collider* a, Collider* b) { return a->sequence_ < b->sequence_; });
+    for (Collider* c : list) AssignCollider(c);
+  }
+  if (!dirtyBodies_.empty()) {
+    std::vector<Rigidbody*> list;
+    list.swap(dirtyBodies_);
+    for (Rigidbody* b : list)
+      if (std::find(bodies_.begin(), bodies_.end(), b) != bodies_.end()) RebuildBody(b);
+  }
+  for (Rigidbody* b : bodies_) {
+    btRigidBody* rb = b->body_;
+    if (!rb) continue;
+    if (b->mass != b->appliedMass_ || b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_ ||
+        b->object().layer() != b->appliedLayer_ ||
+        ((b->isKinematic ? 1 : 0) | (b->useGravity ? 2 : 0) |
+         (b->collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0)) != b->appliedFlags_)
+      ApplyBodyFields(b);
+    std::uint64_t v = b->object().transformVersion();
+    if (v != b->syncedVersion_) {
+      engine::Object& o = b->object();
+      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(b->com_));
+      rb->setWorldTransform(t);
+      if (!b->isKinematic) {
+        rb->setInterpolationWorldTransform(t);
+        rb->activate(true);
+      }
+      world_->updateSingleAabb(rb);
+      b->syncedVersion_ = v;
+    }
+  }
+  for (Collider* c : colliders_) {
+    btCollisionObject* own = c->own_;
+    if (!own) continue;
+    engine::Object& o = c->object();
+    if (o.layer() != c->appliedLayer_) {
+      BuildOwnObject(c);
+      continue;
+    }
+    std::uint64_t v = o.transformVersion();
+    if (v != c->syncedVersion_) {
+      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
+      own->setWorldTransform(t);
+      world_->updateSingleAabb(own);
+      c->syncedVersion_ = v;
+    }
+  }
+  for (Joint* j : joints_)
+    if (!j->dirty_ && j->active() && j->connectedBody.get() != j->builtB_) MarkJointDirty(j);
+  if (!dirtyJoints_.empty()) {
+    std::vector<Joint*> list;
+    list.swap(dirtyJoints_);
+    for (Joint* j : list) BuildJoint(j);
+  }
+  graveyard_.clear();
+}
+
+btRigidBody& FixedBody() {
+  static btRigidBody fixed(0, nullptr, nullptr);
+  return fixed;
+}
+
+void WorldImpl::Step(float dt) {
+  dt_ = dt;
+  Sync();
+  for (Rigidbody* b : bodies_)
+    if (b->body_) b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
+  for (Joint* j : softJoints_) j->ApplySoft(dt);
+  for (Joint* j : joints_)
+    if (j->constraint_) j->UpdateConstraint();
+  for (WheelCollider* w : wheels_) w->Simulate(dt);
+  world_->stepSimulation(dt, 0, dt);
+  ++steps_;
+  SyncOut();
+  CheckJointBreaks();
+  GatherEvents();
+  Dispatch();
+}
+
+void WorldImpl::SortBodiesByDepth() {
+  bodiesByDepth_ = bodies_;
+  std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+  depthDirty_ = false;
+}
+
+void WorldImpl::SyncOut() {
+  if (depthDirty_) SortBodiesByDepth();
+  for (Rigidbody* b : bodiesByDepth_) {
+    btRigidBody* rb = b->body_;
+    if (!rb || b->isKinematic) continue;
+    engine::Object& o = b->object();
+    bool moved = rb->isActive();
+    // A sleeping body under a moving parent is moved by the hierarchy: put it back.
+    if (!moved && o.transformVersion() == b->syncedVersion_) continue;
+    if (moved) {
+      btVector3 w = rb->getAngularVelocity();
+      float maxW = b->maxAngularVelocity;
+      if (maxW >= 0 && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+    }
+    const btTransform& t = rb->getWorldTransform();
+    Quat r = FromBt(t.getRotation());
+    Vec3 p = FromBt(t.getOrigin()) - r * b->com_;
+    SetWorldPose(o, p, r);
+    b->syncedVersion_ = 0;  // recorded below, once children are written too
+  }
+  for (Rigidbody* b : bodiesByDepth_)
+    if (b->body_ && b->syncedVersion_ == 0) b->syncedVersion_ = b->object().transformVersion();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void WorldImpl::SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const {
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& cp = m.getContactPoint(i);
+    Collider* c0 = ColliderOf(m.getBody0(), cp.m_index0);
+    Collider* c1 = ColliderOf(m.getBody1(), cp.m_index1);
+    Collider* ca = aIsBody0 ? c0 : c1;
+    Collider* cb = aIsBody0 ? c1 : c0;
+    if (ca != e.a || cb != e.b) continue;
+    Vec3 n = FromBt(cp.m_normalWorldOnB);  // on body 1, pointing toward body 0
+    ContactPoint p;
+    p.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
+    p.normal = aIsBody0 ? n : -n;
+    p.separation = cp.getDistance();
+    p.thisCollider = e.a;
+    p.otherCollider = e.b;
+    e.contacts.push_back(p);
+  }
+}
+
+void WorldImpl::GatherEvents() {
+  const std::uint64_t stamp = steps_;
+  auto velocityOf = [](Collider* c) -> Vec3 {
+    Rigidbody* b = c->owner_;
+    if (!b || !b->body_) return {};
+    return b->isKinematic ? FromBt(b->body_->getLinearVelocity()) : b->preStepVelocity_;
+  };
+  int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    bool trig = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    bool single = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
+    for (int k = 0; k < (single ? 1 : np); ++k) {
+      const btManifoldPoint& cp = m->getContactPoint(k);
+      Collider* c0 = ColliderOf(o0, cp.m_index0);
+      Collider* c1 = ColliderOf(o1, cp.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      bool swap = c1->sequence_ < c0->sequence_;
+      Collider* a = swap ? c1 : c0;
+      Collider* b = swap ? c0 : c1;
+      std::uint64_t key = (a->sequence_ << 32) | (b->sequence_ & 0xffffffffu);
+      auto& map = trig ? triggers_ : contacts_;
+      auto [it, inserted] = map.try_emplace(key, PairState{a, b, stamp});
+      if (!inserted) {
+        it->second.stamp = stamp;
+        continue;
+      }
+      Event e{};
+      e.kind = trig ? 4 : 2;
+      e.keyA = a->sequence_;
+      e.keyB = b->sequence_;
+      e.a = a;
+      e.b = b;
+      if (!trig) {
+        e.relativeVelocity = velocityOf(b) - velocityOf(a);
+        SetContactPoints(e, *m, !swap);
+      }
+      events_.push_back(std::move(e));
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    auto& map = t ? triggers_ : contacts_;
+    for (auto it = map.begin(); it != map.end();) {
+      if (it->second.stamp == stamp) {
+        ++it;
+        continue;
+      }
+      Event e{};
+      e.kind = t ? 3 : 1;
+      e.keyA = it->second.a->sequence_;
+      e.keyB = it->second.b->sequence_;
+      e.a = it->second.a;
+      e.b = it->second.b;
+      e.relativeVelocity = velocityOf(e.b) - velocityOf(e.a);
+      events_.push_back(std::move(e));
+      it = map.erase(it);
+    }
+  }
+}
+
+void WorldImpl::DropPairsOf(Collider* c) {
+  for (auto* map : {&contacts_, &triggers_})
+    std::erase_if(*map, [c](const auto& kv) { return kv.second.a == c || kv.second.b == c; });
+  for (Event& e : events_)
+    if (e.a == c || e.b == c) e.a = e.b = nullptr;
+}
+
+void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook,
+                       const std::function<void(engine::Component*)>& f) {
+  if (!target || target == skip || !target->alive()) return;
+  std::vector<engine::Ref<engine::Component>> list;
+  list.reserve(target->components().size());
+  for (auto& c : target->components()) list.emplace_back(c.get());
+  for (auto& r : list) {
+    engine::Component* c = r.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    engine_.Guard(c, hook, [&] { f(c); });
+  }
+}
+
+void WorldImpl::Dispatch() {
+  if (events_.empty()) return;
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (x.keyA != y.keyA) return x.keyA < y.keyA;
+    return x.keyB < y.keyB;
+  });
+  std::vector<Event> events;
+  events.swap(events_);
+  dispatching_ = true;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Event& e = events[i];
+    if (e.kind == 0) {
+      if (!e.joint) continue;
+      engine::Object* o = &e.joint->object();
+      float force = e.force;
+      Joint* j = e.joint;
+      SendTo(o, nullptr, "OnJointBreak", [force](engine::Component* c) { c->OnJointBreak(force); });
+      if (j->alive()) engine_.Destroy(j);
+      continue;
+    }
+    if (!e.a || !e.b) continue;
+    Collider* a = e.a;
+    Collider* b = e.b;
+    engine::Object* aObj = &a->object();
+    engine::Object* bObj = &b->object();
+    engine::Object* aBody = a->owner_ ? &a->owner_->object() : nullptr;
+    engine::Object* bBody = b->owner_ ? &b->owner_->object() : nullptr;
+    if (e.kind == 3 || e.kind == 4) {
+      const char* hook = e.kind == 4 ? "OnTriggerEnter" : "OnTriggerExit";
+      bool enter = e.kind == 4;
+      auto toA = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*b) : c->OnTriggerExit(*b); };
+      auto toB = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*a) : c->OnTriggerExit(*a); };
+      SendTo(aObj, nullptr, hook, toA);
+      SendTo(aBody, aObj, hook, toA);
+      SendTo(bObj, nullptr, hook, toB);
+      SendTo(bBody, bObj, hook, toB);
+      continue;
+    }
+    Collision ca;
+    ca.relativeVelocity = e.relativeVelocity;
+    ca.contacts = e.contacts;
+    ca.collider = b;
+    ca.rigidbody = b->owner_;
+    ca.object = bBody ? bBody : bObj;
+    Collision cb;
+    cb.relativeVelocity = -e.relativeVelocity;
+    cb.contacts.reserve(e.contacts.size());
+    for (const ContactPoint& p : e.contacts)
+      cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+    cb.collider = a;
+    cb.rigidbody = a->owner_;
+    cb.object = aBody ? aBody : aObj;
+    bool enter = e.kind == 2;
+    const char* hook = enter ? "OnCollisionEnter" : "OnCollisionExit";
+    auto toA = [&](engine::Component* c) { enter ? c->OnCollisionEnter(ca) : c->OnCollisionExit(ca); };
+    auto toB = [&](engine::Component* c) { enter ? c->OnCollisionEnter(cb) : c->OnCollisionExit(cb); };
+    SendTo(aObj, nullptr, hook, toA);
+    SendTo(aBody, aObj, hook, toA);
+    SendTo(bObj, nullptr, hook, toB);
+    SendTo(bBody, bObj, hook, toB);
+  }
+  dispatching_ = false;
+}
+
+}  // namespace physics

@@ -1,0 +1,145 @@
+#pragma once
+// Internal: the Bullet objects of one PhysicsWorld and the bookkeeping between
+// them and the engine's components. Not part of the physics API.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "platform/physics/Collision.h"
+
+namespace physics {
+
+class PhysicsWorld;
+class Rigidbody;
+class Collider;
+class Joint;
+class WheelCollider;
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindCollider = 2 };
+
+inline btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+inline engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(engine::Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline engine::Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+bool Finite(engine::Vec3 v);
+// "<what> on \"<object>\"" for log lines.
+std::string Where(const char* what, const engine::Object& o);
+
+class WorldImpl : public btOverlapFilterCallback {
+ public:
+  WorldImpl(PhysicsWorld& owner, engine::Engine& engine);
+  ~WorldImpl() override;
+
+  void Step(float dt);
+  void Sync();
+
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+  void MarkBodyDirty(Rigidbody* b);
+  void MarkColliderDirty(Collider* c);
+  void MarkJointDirty(Joint* j);
+
+  // The collider behind a Bullet object and a compound child index (-1: none).
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  // The rigid body a Bullet object belongs to, if any.
+  Rigidbody* BodyOf(const btCollisionObject* o) const;
+  // Whether the pair may collide (layers, static pairs, same body).
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+  engine::Vec3 gravity() const { return gravity_; }
+  void SetGravity(engine::Vec3 g);
+  btDiscreteDynamicsWorld& world() { return *world_; }
+  std::uint64_t steps() const { return steps_; }
+  std::uint64_t NextSequence() { return ++sequence_; }
+
+ private:
+  struct PairState {
+    Collider* a;
+    Collider* b;
+    std::uint64_t stamp;
+  };
+  struct Event {
+    int kind;  // 0 joint break, 1 contact exit, 2 contact enter, 3 trigger exit, 4 trigger enter
+    std::uint64_t keyA, keyB;
+    Collider* a;
+    Collider* b;
+    Joint* joint;
+    float force;
+    engine::Vec3 relativeVelocity;  // b's velocity minus a's
+    std::vector<ContactPoint> contacts;  // as seen by a
+  };
+
+  void RebuildBody(Rigidbody* b);
+  void ApplyBodyFields(Rigidbody* b);
+  void ReAddBody(Rigidbody* b);
+  void BuildOwnObject(Collider* c);
+  void DestroyOwnObject(Collider* c);
+  void AssignCollider(Collider* c);
+  void DetachCollider(Collider* c);
+  void BuildJoint(Joint* j);
+  void DestroyConstraint(Joint* j);
+  void RemoveFromWorld(Rigidbody* b);
+  void SyncOut();
+  void GatherEvents();
+  void CheckJointBreaks();
+  void Dispatch();
+  void DropPairsOf(Collider* c);
+  void SortBodiesByDepth();
+  int MaskOf(int layer) const;
+  void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
+  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const std::function<void(engine::Component*)>& f);
+
+  PhysicsWorld& owner_;
+  engine::Engine& engine_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  engine::Vec3 gravity_{0, -9.81f, 0};
+
+  std::vector<Rigidbody*> bodies_;       // registered, in registration order
+  std::vector<Rigidbody*> bodiesByDepth_;
+  bool depthDirty_ = true;
+  std::vector<Collider*> colliders_;     // registered
+  std::vector<Collider*> ownObjects_;    // colliders with their own Bullet object
+  std::vector<Joint*> joints_;
+  std::vector<WheelCollider*> wheels_;
+  std::vector<Collider*> dirtyColliders_;
+  std::vector<Rigidbody*> dirtyBodies_;
+  std::vector<Joint*> dirtyJoints_;
+  std::vector<Joint*> softJoints_;
+  std::uint64_t sequence_ = 0;
+  std::uint64_t steps_ = 0;
+  std::uint64_t matrixVersion_ = 0;
+  float dt_ = 0.02f;
+
+  std::unordered_map<std::uint64_t, PairState> contacts_;
+  std::unordered_map<std::uint64_t, PairState> triggers_;
+  std::vector<Event> events_;
+  bool dispatching_ = false;
+  // Shapes replaced or removed since the last Sync; a body may still point at them until rebuilt.
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
+};
+
+// The constraint frames of a joint: `frameOwn` in the own body's centre-of-mass
+// frame (origin at the anchor, axes `basisInOwn`), `frameOther` in the other
+// body's (or the world's) frame, matching the bodies' current relative pose.
+void JointFrames(Rigidbody& own, Rigidbody* other, engine::Vec3 anchorOwn, engine::Vec3 anchorOther,
+                 const btMatrix3x3& basisInOwn, btTransform& frameOther, btTransform& frameOwn);
+// A rigid body standing for the world in constraints.
+btRigidBody& FixedBody();
+
+}  // namespace physics
