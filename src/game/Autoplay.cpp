@@ -1,0 +1,77 @@
+#include "game/Autoplay.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "game/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneData.h"
+
+Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
+    : target_(missions), timeout_(timeoutSeconds), out_(out) {}
+
+std::string Autoplay::TrackPath(int mission) {
+  char name[32];
+  std::snprintf(name, sizeof name, "mission_%02d.txt", mission);
+  return (std::filesystem::path(engine::SceneData::AssetsRoot()) / "tracks" / name).string();
+}
+
+void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
+  lastReal_ = realTime;
+  if (current_) script_.Poll(realTime - scriptStartReal_, out);
+}
+
+void Autoplay::BeginMission(GameManager& gm) {
+  current_ = &gm;
+  wonThisMission_ = false;
+  engine::Engine& e = gm.engine();
+  missionStartGame_ = e.gameTime();
+  // The first events are due from the next frame's poll on.
+  scriptStartReal_ = e.realTime();
+  script_ = input::TouchScript();
+  std::string error;
+  std::string path = TrackPath(gm.levelNo);
+  if (!script_.LoadFile(path, error)) Fail("mission " + std::to_string(gm.levelNo) + ": no solution track: " + error);
+}
+
+void Autoplay::Fail(const std::string& why) {
+  engine::Log::Error("autoplay: " + why);
+  std::fprintf(out_, "autoplay failed: %s\n", why.c_str());
+  std::fflush(out_);
+  failed_ = finished_ = true;
+  if (auto* e = engine::Engine::TryGet()) e->Quit();
+}
+
+void Autoplay::EndFrame() {
+  if (finished_) return;
+  engine::Engine* e = engine::Engine::TryGet();
+  if (!e) return;
+  GameManager* gm = GameManager::Instance.get();
+  // A fresh controller (after its first frame) means a new mission started.
+  if (gm && gm != current_.get() && gm->currentMission) {
+    if (int(won_.size()) >= target_) {
+      finished_ = true;
+      e->Quit();
+      return;
+    }
+    BeginMission(*gm);
+    if (finished_) return;
+  }
+  if (!current_) {
+    if (e->gameTime() > double(timeout_)) Fail("the gameplay scene never started");
+    return;
+  }
+  GameManager& m = *current_;
+  int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size()) ? m.NoOfCharacterToDead[std::size_t(m.levelNo)] : 1;
+  double taken = e->gameTime() - missionStartGame_;
+  if (!wonThisMission_ && m.charactersDead >= quota) {
+    wonThisMission_ = true;
+    won_.push_back({m.levelNo, taken});
+    std::fprintf(out_, "mission %d won in %.2f s\n", m.levelNo, taken);
+    std::fflush(out_);
+    return;
+  }
+  if (!wonThisMission_ && taken > double(timeout_))
+    Fail("mission " + std::to_string(m.levelNo) + " not won within " + std::to_string(int(timeout_)) + " s");
+}

@@ -1,0 +1,412 @@
+// The mission flow of the gameplay scene, driven by stored settings and frames:
+// mission start, deaths and quotas, the delayed completion and advance, restart,
+// the splash and loading bars, shake and vibration, character fallback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ads/RemoteValues.h"
+#include "game/CameraShake.h"
+#include "game/GameManager.h"
+#include "game/LevelData.h"
+#include "game/LoadingManager.h"
+#include "game/RigCameraShake.h"
+#include "game/Splash.h"
+#include "platform/camrig/VirtualCamera.h"
+#include "platform/host/HostActivity.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::Object;
+
+// Stand-ins for the screen parts the flow writes to: a label, a bar, a sound.
+class LabelText : public engine::Component {
+ public:
+  std::string text;
+  static void Describe(engine::TypeBuilder<LabelText>& t) { t.Field("text", &LabelText::text); }
+};
+RG_COMPONENT(LabelText)
+
+class FillImage : public engine::Component {
+ public:
+  float fillAmount = -1;
+  static void Describe(engine::TypeBuilder<FillImage>& t) { t.Field("fillAmount", &FillImage::fillAmount); }
+};
+RG_COMPONENT(FillImage)
+
+class ClipSource : public engine::Component {
+ public:
+  int plays = 0;
+  void Play() { ++plays; }
+  static void Describe(engine::TypeBuilder<ClipSource>& t) { t.Operation("Play", &ClipSource::Play); }
+};
+RG_COMPONENT(ClipSource)
+
+constexpr int kMissions = GameManager::kMissionCount;
+
+// How the test scene is made: quotas per mission and the camera's shake kind.
+struct SceneSpec {
+  int quota = 1;
+  bool rigShake = false;
+  bool twoCharacters = false;
+};
+
+SceneSpec g_spec;
+
+void BuildGameplay(engine::Scene& s) {
+  Object* facade = s.CreateObject("RemoteValues");
+  if (!RemoteValues::Instance) facade->AddComponent<RemoteValues>();
+  Object* gmObj = s.CreateObject("GameManager");
+  auto* gm = gmObj->AddComponent<GameManager>();
+  gm->isInGamePlay = true;
+  gm->LevelNoTxt = s.CreateObject("LevelNoTxt")->AddComponent<LabelText>();
+  gm->deadSource = s.CreateObject("DeadSource")->AddComponent<ClipSource>();
+  gm->ControlBtn = s.CreateObject("ControlBtn");
+  gm->ControlBtn->SetActive(false);
+  gm->charSelectionBtn = s.CreateObject("CharSelectionBtn");
+  Object* loading = s.CreateObject("Loading");
+  auto* lm = loading->AddComponent<LoadingManager>();
+  lm->loadingBar = s.CreateObject("Bar", loading)->AddComponent<FillImage>();
+  loading->SetActive(false);
+  gm->Loading = loading;
+
+  Object* cam = s.CreateObject("Camera");
+  gm->camera_Obj = cam;
+  if (g_spec.rigShake) {
+    Object* vcamObj = s.CreateObject("VCam", cam);
+    auto* vcam = vcamObj->AddComponent<camrig::VirtualCamera>();
+    vcamObj->AddComponent<RigCameraShake>()->rigvirtualcamera = vcam;
+    s.CreateObject("Confetti", vcamObj)->SetActive(false);
+  } else {
+    auto* shake = cam->AddComponent<CameraShake>();
+    shake->shakeDuration = 0.5f;
+    s.CreateObject("Confetti", cam)->SetActive(false);
+  }
+  for (int i = 0; i < kMissions; ++i) {
+    Object* m = s.CreateObject("Mission " + std::to_string(i));
+    auto* ld = m->AddComponent<LevelData>();
+    ld->istwoCharacter = g_spec.twoCharacters;
+    for (int c = 0; c < 2; ++c) {
+      Object* a = s.CreateObject("Char" + std::to_string(c), m);
+      a->SetActive(false);
+      ld->characters.emplace_back(a);
+      Object* b = s.CreateObject("CharB" + std::to_string(c), m);
+      b->SetActive(false);
+      ld->charactersList2.emplace_back(b);
+    }
+    if (i < 5) {
+      Object* tut = s.CreateObject("Tutorial", m);
+      tut->SetActive(false);
+      ld->tutorialPanel = tut;
+    }
+    m->SetActive(false);
+    gm->missions.emplace_back(m);
+    gm->NoOfCharacterToDead.push_back(g_spec.quota);
+  }
+}
+
+class GameFlowTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    g_spec = {};
+    host::HostActivity::Current().GetSystemService<host::Vibrator>("vibrator")->Clear();
+    engine::Engine::RegisterScene("GamePlay Puppet", BuildGameplay);
+  }
+  // Loads the gameplay scene and runs its first frame.
+  GameManager& StartMission() {
+    E().LoadSceneAsync("GamePlay Puppet");
+    Frames(2);
+    return *GameManager::Instance;
+  }
+  engine::Prefs& P() { return E().prefs(); }
+  int Count(const char* s) { return engine::Log::Count(s); }
+  std::size_t Vibrations() {
+    return host::HostActivity::Current().GetSystemService<host::Vibrator>("vibrator")->requests().size();
+  }
+  Object* Find(const std::string& path) { return E().activeScene().Find(path); }
+};
+
+TEST_F(GameFlowTest, MissionStartFollowsTheStoredSettings) {
+  struct Row {
+    const char* why;
+    int temp, level, tutorialFor;  // stored before; -100 leaves the key absent
+    int played;
+    const char* label;
+    int tutorialAfter;
+    bool tutorialShown;
+    int outOfRangeLogs;
+  };
+  const Row rows[] = {
+      {"first launch", -100, -100, -100, 0, "LEVEL 1", 0, true, 0},
+      {"mission 3 after the tutorials ended", 3, 12, 1, 3, "LEVEL 13", 1, false, 0},
+      {"mission 4 still shows its tutorial", 4, 4, 0, 4, "LEVEL 5", 0, true, 0},
+      {"mission 5 ends the tutorials", 5, 5, 0, 5, "LEVEL 6", 1, false, 0},
+      {"kit flow's 39 plays 39 mod 37", 39, 7, 1, 2, "LEVEL 8", 1, false, 1},
+      {"37 plays 0", 37, 0, 0, 0, "LEVEL 1", 0, true, 1},
+      {"negative plays 0", -3, 0, 0, 0, "LEVEL 1", 0, true, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    P().DeleteAll();
+    engine::Log::ClearLines();
+    if (r.temp != -100) P().SetInt("TempLevelNo", r.temp);
+    if (r.level != -100) P().SetInt("LevelNo", r.level);
+    if (r.tutorialFor != -100) P().SetInt("TutorialForLevel", r.tutorialFor);
+    GameManager& gm = StartMission();
+    EXPECT_EQ(gm.levelNo, r.played);
+    for (int i = 0; i < kMissions; ++i)
+      EXPECT_EQ(Find("Mission " + std::to_string(i))->activeSelf(), i == r.played) << "mission " << i;
+    EXPECT_EQ(gm.currentMission.get(), Find("Mission " + std::to_string(r.played)));
+    EXPECT_EQ(Find("LevelNoTxt")->GetComponent<LabelText>()->text, r.label);
+    EXPECT_EQ(P().GetInt("TutorialForLevel"), r.tutorialAfter);
+    Object* tut = Find("Mission " + std::to_string(r.played) + "/Tutorial");
+    EXPECT_EQ(tut && tut->activeSelf(), r.tutorialShown);
+    EXPECT_TRUE(Find("Mission " + std::to_string(r.played) + "/Char0")->activeSelf()) << "character 0 by default";
+    EXPECT_EQ(Count("has no mission in") + Count("is negative; playing mission 0"), r.outOfRangeLogs);
+    EXPECT_EQ(Count("RemoteValues.Show_GamePlay_Banner_Ad"), 1);
+    EXPECT_EQ(Count(("RemoteValues.LogLevelStart Start_Level " + std::to_string(r.played)).c_str()), 1);
+  }
+}
+
+TEST_F(GameFlowTest, WinningStoresProgressAndReloadsTheNextMission) {
+  struct Row {
+    const char* why;
+    int temp, level;
+    int tempAfter;
+    bool review;
+  };
+  const Row rows[] = {
+      {"first win", 0, 0, 1, false},
+      {"second win: still no review", 1, 1, 2, false},
+      {"third win asks for the review", 2, 2, 3, true},
+      {"35 goes to 36, the last mission", 35, 40, 36, true},
+      {"36 wraps to 0, not 1", 36, 41, 0, true},
+      {"out-of-range 39 advances from mission 2 played", 39, 3, 3, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    P().DeleteAll();
+    P().SetInt("TempLevelNo", r.temp);
+    P().SetInt("LevelNo", r.level);
+    GameManager& gm = StartMission();
+    engine::Log::ClearLines();
+    engine::Ref<GameManager> first(&gm);
+    gm.OnLevelComplete();
+    EXPECT_TRUE(Find("ControlBtn")->activeSelf());
+    EXPECT_TRUE(Find("Camera/Confetti")->activeSelf()) << "the completion effect under the camera";
+    EXPECT_EQ(Count(("RemoteValues.LogLevelCompleteSuccessful Level_Comp " + std::to_string(r.level) + " 50").c_str()), 1);
+    Seconds(1.4f);
+    EXPECT_EQ(P().GetInt("LevelNo"), r.level) << "nothing is stored before 1.5 s";
+    Seconds(0.2f);
+    EXPECT_EQ(P().GetInt("LevelNo"), r.level + 1);
+    EXPECT_EQ(P().GetInt("TempLevelNo"), r.tempAfter);
+    EXPECT_EQ(Count("RemoteValues.RateUs"), r.review ? 1 : 0);
+    EXPECT_EQ(Count("RemoteValues.GameOverHome_Interstitial_Ad"), 1);
+    EXPECT_EQ(Count("RemoteValues.Hide_All_Banner_Ad"), 1);
+    EXPECT_TRUE(first) << "the reload waits 0.25 s of real time";
+    Seconds(0.3f);
+    EXPECT_FALSE(first) << "the scene was reloaded";
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(GameManager::Instance->levelNo, r.tempAfter);
+    EXPECT_EQ(GameManager::Instance->charactersDead, 0);
+  }
+}
+
+TEST_F(GameFlowTest, QuotaOfTwoWinsOnTheSecondDeathAndOnlyOnce) {
+  g_spec.quota = 2;
+  g_spec.twoCharacters = true;
+  GameManager& gm = StartMission();
+  auto* ld = gm.currentMission->GetComponent<LevelData>();
+  EXPECT_TRUE(ld->currentCharacter && ld->currentCharacter->activeSelf());
+  EXPECT_TRUE(ld->currentCharacter2 && ld->currentCharacter2->activeSelf()) << "both copies of character 0";
+  auto* shake = Find("Camera")->GetComponent<CameraShake>();
+  auto* sound = Find("DeadSource")->GetComponent<ClipSource>();
+
+  gm.OnLevelComplete();
+  EXPECT_TRUE(shake->isShake);
+  EXPECT_EQ(Vibrations(), 1u);
+  EXPECT_EQ(sound->plays, 1);
+  EXPECT_FALSE(Find("ControlBtn")->activeSelf()) << "one death of two wins nothing";
+  EXPECT_EQ(Count("LogLevelCompleteSuccessful"), 0);
+  EXPECT_FALSE(gm.IsInvoking("LevelComplete"));
+
+  gm.OnLevelComplete();
+  EXPECT_TRUE(Find("ControlBtn")->activeSelf());
+  EXPECT_EQ(Count("LogLevelCompleteSuccessful"), 1);
+  EXPECT_TRUE(gm.IsInvoking("LevelComplete"));
+
+  Seconds(0.2f);
+  gm.OnLevelComplete();  // a third character dies beyond the quota
+  EXPECT_EQ(gm.charactersDead, 3);
+  EXPECT_EQ(Vibrations(), 3u) << "it still vibrates";
+  EXPECT_EQ(sound->plays, 3);
+  EXPECT_EQ(Count("LogLevelCompleteSuccessful"), 1) << "but is not logged again";
+  Seconds(2);
+  EXPECT_EQ(P().GetInt("LevelNo"), 1) << "won exactly once";
+  EXPECT_EQ(P().GetInt("TempLevelNo"), 1);
+  auto* vib = host::HostActivity::Current().GetSystemService<host::Vibrator>("vibrator");
+  for (auto& req : vib->requests()) EXPECT_EQ(req.milliseconds, 50);
+}
+
+TEST_F(GameFlowTest, RestartWithinTheDelayReplaysTheSameMissionWithoutRecordingTheWin) {
+  P().SetInt("TempLevelNo", 7);
+  P().SetInt("LevelNo", 4);
+  GameManager& gm = StartMission();
+  engine::Log::ClearLines();
+  gm.OnLevelComplete();
+  Seconds(1.0f);
+  gm.ResetScene();
+  gm.ResetScene();  // a second press does nothing
+  EXPECT_EQ(Count("RemoteValues.PauseRestart_Interstitial_Ad"), 1);
+  EXPECT_TRUE(Find("Loading")->activeSelf());
+  EXPECT_EQ(Count("RemoteValues.Show_LoadingScreen_SquareBanner_Ad"), 1);
+  engine::Ref<GameManager> old(&gm);
+  auto* bar = Find("Loading/Bar")->GetComponent<FillImage>();
+  Seconds(1.0f);
+  EXPECT_NEAR(bar->fillAmount, 0.5f, 0.05f) << "the 2 s bar is half full after 1 s";
+  EXPECT_EQ(P().GetInt("LevelNo"), 4) << "the delayed completion saw the restart";
+  EXPECT_EQ(Count("RemoteValues.GameOverHome_Interstitial_Ad"), 0);
+  EXPECT_EQ(Count("RemoteValues.Hide_All_SquareBanner_Ad"), 0);
+  Seconds(1.2f);
+  EXPECT_EQ(Count("RemoteValues.Hide_All_SquareBanner_Ad"), 1) << "hidden just before the load";
+  Frames(2);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(P().GetInt("TempLevelNo"), 7);
+  EXPECT_EQ(P().GetInt("LevelNo"), 4);
+  ASSERT_TRUE(GameManager::Instance);
+  EXPECT_EQ(GameManager::Instance->levelNo, 7) << "the same mission again";
+}
+
+TEST_F(GameFlowTest, FirstDragHidesTheSelectionButtonAndTheTutorialOnce) {
+  GameManager& gm = StartMission();
+  Object* tut = Find("Mission 0/Tutorial");
+  ASSERT_TRUE(tut->activeSelf());
+  gm.NotifyFirstDrag();
+  EXPECT_TRUE(gm.isDragOnScreen);
+  EXPECT_FALSE(tut->activeSelf());
+  EXPECT_FALSE(Find("CharSelectionBtn")->activeSelf());
+  tut->SetActive(true);
+  gm.NotifyFirstDrag();
+  EXPECT_TRUE(tut->activeSelf()) << "only the first drag of the scene load hides it";
+}
+
+TEST_F(GameFlowTest, ASecondDeathDoesNotLengthenTheCameraShake) {
+  g_spec.quota = 5;
+  GameManager& gm = StartMission();
+  Object* cam = Find("Camera");
+  auto* shake = cam->GetComponent<CameraShake>();
+  engine::Vec3 rest = cam->localPosition();
+  gm.OnLevelComplete();
+  Frames(1);
+  EXPECT_TRUE(shake->isShake);
+  Seconds(0.2f);
+  gm.OnLevelComplete();
+  EXPECT_GT((cam->localPosition() - rest).Length(), 0.0f) << "the camera jitters";
+  Seconds(0.25f);
+  EXPECT_TRUE(shake->isShake) << "0.45 s after the first death it still shakes";
+  Seconds(0.1f);
+  EXPECT_FALSE(shake->isShake) << "it ends 0.5 s after the first death, not the second";
+  EXPECT_FLOAT_EQ(shake->shakeDuration, 0.5f);
+  EXPECT_NEAR((cam->localPosition() - rest).Length(), 0, 1e-6) << "back at rest";
+}
+
+TEST_F(GameFlowTest, RigShakeRunsAtFullGainUntilOneSecondAfterTheLastCall) {
+  g_spec.rigShake = true;
+  g_spec.quota = 5;
+  GameManager& gm = StartMission();
+  auto* vcam = Find("Camera/VCam")->GetComponent<camrig::VirtualCamera>();
+  gm.OnLevelComplete();
+  EXPECT_FLOAT_EQ(vcam->noiseAmplitudeGain, 2.5f);
+  Seconds(0.5f);
+  gm.OnLevelComplete();
+  Seconds(0.95f);
+  EXPECT_FLOAT_EQ(vcam->noiseAmplitudeGain, 2.5f) << "the second call restarted the second";
+  Seconds(0.1f);
+  EXPECT_FLOAT_EQ(vcam->noiseAmplitudeGain, 0.0f) << "off at once, no fade";
+}
+
+TEST_F(GameFlowTest, ACharacterBeyondTheListFallsBackToCharacterZeroWithOneLine) {
+  P().SetInt("CurrentCharacter", 9);
+  g_spec.twoCharacters = true;
+  StartMission();
+  EXPECT_TRUE(Find("Mission 0/Char0")->activeSelf());
+  EXPECT_TRUE(Find("Mission 0/CharB0")->activeSelf());
+  EXPECT_EQ(Count("stored CurrentCharacter 9 has no copy"), 1);
+  P().SetInt("CurrentCharacter", 1);
+  StartMission();
+  EXPECT_TRUE(Find("Mission 0/Char1")->activeSelf());
+  EXPECT_FALSE(Find("Mission 0/Char0")->activeSelf());
+}
+
+TEST_F(GameFlowTest, CamTargetAimsOnlyWhenAsked) {
+  Object* vcamObj = Create("VCam");
+  auto* vcam = vcamObj->AddComponent<camrig::VirtualCamera>();
+  Object* spot = Create("Spot");
+  Object* m = Create("Mission");
+  m->SetActive(false);
+  auto* ld = m->AddComponent<LevelData>();
+  ld->characters = {Create("C0")};
+  ld->cameraTarget = {spot};
+  ld->rigVCam = vcam;
+  ld->isCamTarget = false;
+  m->SetActive(true);
+  Frames(1);
+  EXPECT_FALSE(vcam->follow) << "isCamTarget false leaves the camera as set";
+  ld->isCamTarget = true;
+  ld->CamTarget();
+  EXPECT_EQ(vcam->follow.get(), spot);
+  EXPECT_EQ(vcam->lookAt.get(), spot);
+}
+
+class SplashTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    engine::Engine::RegisterScene("GamePlay Puppet", [](engine::Scene& s) { s.CreateObject("Arrived"); });
+  }
+  Splash* Launch() {
+    Object* o = Create("Splash");
+    auto* s = o->AddComponent<Splash>();
+    s->loadingBar = Create("Bar")->AddComponent<FillImage>();
+    return s;
+  }
+};
+
+TEST_F(SplashTest, LaunchesAreCountedOnceAndTheSecondSetsShowAdOpen) {
+  struct Row {
+    int gameCounter, showAdOpen;
+  };
+  const Row after[] = {{1, 0}, {1, 1}, {1, 1}};
+  for (int launch = 0; launch < 3; ++launch) {
+    SCOPED_TRACE(launch);
+    Launch();
+    Frames(1);
+    EXPECT_EQ(E().prefs().GetInt("GameCounter"), after[launch].gameCounter);
+    EXPECT_EQ(E().prefs().GetInt("ShowAdOpen"), after[launch].showAdOpen);
+    EXPECT_EQ(E().prefs().HasKey("ShowAdOpen"), launch > 0) << "the first launch leaves it unset";
+  }
+}
+
+TEST_F(SplashTest, TheBarFollowsGameTimeAndLoadsTheGameplaySceneOnce) {
+  Splash* s = Launch();
+  auto* bar = s->loadingBar.get();
+  auto* fill = static_cast<FillImage*>(bar);
+  Frames(1);
+  EXPECT_FLOAT_EQ(fill->fillAmount, 0) << "the first frame shows 0";
+  Seconds(2);
+  EXPECT_NEAR(fill->fillAmount, 0.5f, 0.01f);
+  E().SetTimeScale(0);
+  Seconds(10);
+  EXPECT_NEAR(fill->fillAmount, 0.5f, 0.01f) << "a paused game holds the bar";
+  EXPECT_EQ(E().activeSceneName(), "");
+  E().SetTimeScale(1);
+  Seconds(1.98f);
+  EXPECT_EQ(E().activeSceneName(), "") << "not before the 4 s and the 0.1 s wait";
+  Seconds(0.2f);
+  EXPECT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  EXPECT_EQ(engine::Log::Count("replaces the pending load"), 0) << "the load was asked for once";
+}
+
+}  // namespace
