@@ -1,0 +1,158 @@
+// The damage watcher: hard hits against "HitObject" props, fatal and harmless
+// joint breaks, and the follower that flattens z.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/GameManager.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "ragdoll/CollisionCheckPuppet.h"
+#include "ragdoll/DragHandler.h"
+#include "ragdoll/UpdatePos.h"
+#include "support/RagdollFixture.h"
+
+using engine::Vec3;
+
+namespace {
+
+// Records the impact speed of the first contact its object takes.
+class ImpactRecorder : public engine::Component {
+ public:
+  float firstSpeed = -1;
+  void OnCollisionEnter(const physics::Collision& c) override {
+    if (firstSpeed < 0) firstSpeed = c.relativeVelocity.Length();
+  }
+};
+
+class DamageTest : public testing_support::RagdollFixture {
+ protected:
+  // Drops a bone from `height` above the top of a static floor on `floorLayer`;
+  // returns the impact speed the bone saw.
+  float DropBone(float height, const std::string& floorLayer, float breakForce) {
+    handler_->RagdollbreakForce = breakForce;
+    Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, floorLayer);
+    auto* bone = Bone("Bone", {0, height + 0.1f, 0}, 0, nullptr, true, /*floating=*/false);
+    auto* rec = bone->AddComponent<ImpactRecorder>();
+    Seconds(std::sqrt(2 * height / 9.81f) + 0.2f);
+    return rec->firstSpeed;
+  }
+};
+
+TEST_F(DamageTest, HitSpeedAgainstTheThreshold) {
+  // The impact speed of a 2 m drop, measured once; the runs are deterministic, so
+  // the same drop hits at the same speed against each threshold.
+  float speed = 0;
+  {
+    Manager();
+    Handler();
+    speed = DropBone(2, "HitObject", 1e9f);
+    ASSERT_NEAR(speed, std::sqrt(2 * 9.81f * 2), 0.5f);
+    EXPECT_EQ(Deaths(), 0);
+  }
+  struct Row {
+    const char* why;
+    const char* floorLayer;
+    float threshold;
+    bool dies;
+  };
+  const Row rows[] = {
+      {"exactly at the threshold kills", "HitObject", speed, true},
+      {"below the impact speed kills", "HitObject", speed * 0.9f, true},
+      {"threshold 0: any hard contact kills", "HitObject", 0, true},
+      {"just above the impact speed survives", "HitObject", speed * 1.001f, false},
+      {"fast hit on a plain floor never kills", "Default", 0, false},
+      {"fast hit on a DragOnly floor never kills", "DragOnly", 0, false},
+      {"fast hit on another puppet's bone never kills", "Ragdoll", 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    Manager();
+    Handler();
+    float seen = DropBone(2, row.floorLayer, row.threshold);
+    EXPECT_FLOAT_EQ(seen, speed) << "same drop, same impact";
+    EXPECT_EQ(handler_->isDead, row.dies);
+    EXPECT_EQ(Deaths(), row.dies ? 1 : 0);
+  }
+}
+
+TEST_F(DamageTest, AFastPropHittingARestingBoneCounts) {
+  Manager();
+  Handler();
+  handler_->RagdollbreakForce = 5;
+  Bone("Bone", {0, 0, 0});
+  auto* ball = Box("Ball", {-2, 0, 0}, {0.3f, 0.3f, 0.3f}, "HitObject", 1, true);
+  Steps(1);
+  ball->GetComponent<physics::Rigidbody>()->SetVelocity({12, 0, 0});
+  Seconds(0.5f);
+  EXPECT_TRUE(handler_->isDead);
+  EXPECT_EQ(Deaths(), 1);
+}
+
+TEST_F(DamageTest, JointBreaksKillOnlyMarkedBones) {
+  struct Row {
+    const char* why;
+    bool isJointBroke;
+    bool withHandler;
+    bool dies;
+  };
+  const Row rows[] = {
+      {"fatal joint", true, true, true},
+      {"non-fatal joint, however hard it broke", false, true, false},
+      {"fatal joint on a bone without a handler", true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    Manager();
+    Handler();
+    auto* chest = Bone("Chest", {0, 1, 0});
+    engine::Object* armParent = row.withHandler ? nullptr : Create("Loose");
+    auto* arm = Bone("Arm", {0.4f, 1, 0}, 0, armParent);
+    arm->GetComponent<CollisionCheckPuppet>()->isJointBroke = row.isJointBroke;
+    auto* hinge = arm->AddComponent<physics::HingeJoint>();
+    hinge->connectedBody = chest->GetComponent<physics::Rigidbody>();
+    hinge->breakForce = 0;  // breaks at the next step
+    engine::Ref<physics::HingeJoint> joint(hinge);
+    Steps(3);
+    EXPECT_FALSE(joint && joint->active()) << "the joint broke";
+    EXPECT_EQ(handler_->isDead, row.dies);
+    EXPECT_EQ(Deaths(), row.dies ? 1 : 0);
+  }
+}
+
+TEST_F(DamageTest, SecondKillIsIgnoredAndReportedOnce) {
+  Manager(3);
+  Handler();
+  handler_->RagdollbreakForce = 0;
+  auto* chest = Bone("Chest", {0, 1, 0});
+  chest->GetComponent<CollisionCheckPuppet>()->isJointBroke = true;
+  auto* hinge = chest->AddComponent<physics::HingeJoint>();
+  hinge->breakForce = 0;
+  Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, "HitObject");
+  chest->GetComponent<physics::Rigidbody>()->useGravity = true;
+  Seconds(1.2f);  // the joint breaks first, then the bone lands on the hard floor
+  EXPECT_TRUE(handler_->isDead);
+  EXPECT_EQ(Deaths(), 1);
+}
+
+TEST_F(DamageTest, UpdatePosFlattensZ) {
+  auto* target = Create("Target");
+  auto* followed = Create("Followed");
+  auto* follow = Create("Follow")->AddComponent<UpdatePos>();
+  follow->targetPos = target;
+  follow->parentPos = followed;
+  for (Vec3 p : {Vec3{1, 2, 3}, Vec3{-4, 0.5f, -7}, Vec3{0, 0, 0}}) {
+    followed->SetPosition(p);
+    Frames(1);
+    EXPECT_EQ(target->position(), (Vec3{p.x, p.y, 0}));
+  }
+}
+
+}  // namespace
