@@ -3,8 +3,6 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -37,26 +35,6 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
   return bytes;
 }
 
-// Deepest nesting of objects and arrays in a JSON text (strings skipped), stopping past `limit`.
-int NestingDepth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > limit) return deepest;
-    } else if (c == '}' || c == ']') --depth;
-  }
-  return deepest;
-}
-
 sqlite3* CacheDb() {
   engine::Engine* e = engine::Engine::TryGet();
   if (!e || !e->settingsDatabase().handle()) return nullptr;
@@ -76,17 +54,6 @@ const char* ConfigOriginName(ConfigOrigin o) {
     case ConfigOrigin::Default: return "default";
     case ConfigOrigin::Cached: return "cached";
     case ConfigOrigin::Fetched: return "fetched";
-  }
-  return "unknown";
-}
-
-const char* SettingsErrorName(SettingsError e) {
-  switch (e) {
-    case SettingsError::None: return "none";
-    case SettingsError::TooLarge: return "response too large";
-    case SettingsError::TooDeep: return "nesting too deep";
-    case SettingsError::NotJson: return "not valid JSON";
-    case SettingsError::NotAnObject: return "not a JSON object";
   }
   return "unknown";
 }
@@ -157,32 +124,6 @@ RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSetti
   return out;
 }
 
-std::optional<std::map<std::string, std::string>> RemoteSettingsService::ParseSettings(
-    std::string_view text, const RemoteSettingsOptions& options, SettingsError& error) {
-  error = SettingsError::None;
-  if (text.size() > options.maxResponseBytes) {
-    error = SettingsError::TooLarge;
-    return std::nullopt;
-  }
-  if (NestingDepth(text, options.maxDepth) > options.maxDepth) {
-    error = SettingsError::TooDeep;
-    return std::nullopt;
-  }
-  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    error = SettingsError::NotJson;
-    return std::nullopt;
-  }
-  if (!doc.is_object()) {
-    error = SettingsError::NotAnObject;
-    return std::nullopt;
-  }
-  std::map<std::string, std::string> values;
-  for (auto& [key, value] : doc.items())
-    values[key] = value.is_string() ? value.get<std::string>() : value.dump();
-  return values;
-}
-
 std::string RemoteSettingsService::ReadCache() {
   sqlite3* db = CacheDb();
   if (!db) return {};
@@ -219,7 +160,7 @@ void RemoteSettingsService::Complete(Response response) {
   SettingsError error = SettingsError::None;
   std::optional<std::map<std::string, std::string>> fetched;
   if (response.ok) {
-    fetched = ParseSettings(response.body, options_, error);
+    fetched = RemoteSettingsResponse::Parse(response.body, options_.maxResponseBytes, options_.maxDepth, error);
     if (!fetched) response.failure = SettingsErrorName(error);
   }
   std::string failure = response.failure;
@@ -230,7 +171,9 @@ void RemoteSettingsService::Complete(Response response) {
   } else {
     std::string cached = ReadCache();
     SettingsError cacheError = SettingsError::None;
-    auto fromCache = cached.empty() ? std::nullopt : ParseSettings(cached, options_, cacheError);
+    auto fromCache = cached.empty() ? std::nullopt
+                                  : RemoteSettingsResponse::Parse(cached, options_.maxResponseBytes,
+                                                                  options_.maxDepth, cacheError);
     if (!cached.empty() && !fromCache)
       engine::Log::Warning(std::string("remote settings: the cached copy is unusable (") +
                            SettingsErrorName(cacheError) + ")");

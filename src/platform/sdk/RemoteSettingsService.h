@@ -19,17 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdk/RemoteSettingsResponse.h"
+
 namespace sdk {
 
 // Where the settings in force came from.
 enum class ConfigOrigin { Default, Cached, Fetched };
 
 const char* ConfigOriginName(ConfigOrigin o);
-
-// Why a response or a cached copy was refused (one list, so tests can assert which).
-enum class SettingsError { None, TooLarge, TooDeep, NotJson, NotAnObject };
-
-const char* SettingsErrorName(SettingsError e);
 
 struct RemoteSettingsOptions {
   std::string url;                        // the settings document URL; empty: no requests
@@ -68,11 +65,6 @@ class RemoteSettingsService {
   // options; notices still queued from before are dropped. For a new run or test.
   void Reset();
 
-  // Checks a response or cached text: size, nesting, JSON, one object. On success
-  // returns each key's text (strings as they stand, other values as JSON text).
-  static std::optional<std::map<std::string, std::string>> ParseSettings(std::string_view text,
-                                                                         const RemoteSettingsOptions& options,
-                                                                         SettingsError& error);
   // The cached response text in the engine's settings database, or empty.
   static std::string ReadCache();
 
