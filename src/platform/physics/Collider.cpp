@@ -7,6 +7,8 @@
 
 namespace physics {
 
+Collider::Collider() = default;
+
 void Collider::Describe(engine::TypeBuilder<Collider>& t) {
   t.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Operation("Refresh", &Collider::Refresh);
 }

@@ -28,6 +28,7 @@ class Collider : public engine::Component {
   bool isTrigger = false;      // reports trigger entry/exit and takes no contacts
   engine::Vec3 center;         // offset of the shape in the object's frame
 
+  Collider();
   static void Describe(engine::TypeBuilder<Collider>& t);
 
   // --- Hooks. ---

@@ -53,8 +53,16 @@ void SpringJoint::ApplySoft(float dt) {
   btVector3 n = d / dist;  // from A's anchor toward B's
   btVector3 ra = pa - a->getCenterOfMassPosition();
   btVector3 rb = b ? pb - b->getCenterOfMassPosition() : btVector3(0, 0, 0);
-  btVector3 va = a->getVelocityInLocalPoint(ra);
-  btVector3 vb = b ? b->getVelocityInLocalPoint(rb) : btVector3(0, 0, 0);
+  // Velocities this step will reach before the spring acts (gravity and forces
+  // already added), so a spring holding a weight settles at k x = m g.
+  auto predicted = [dt](const btRigidBody* body, const btVector3& r) {
+    if (!body) return btVector3(0, 0, 0);
+    btVector3 v = body->getVelocityInLocalPoint(r);
+    if (body->getInvMass() > 0) v += (body->getGravity() + body->getTotalForce() * body->getInvMass()) * dt;
+    return v;
+  };
+  btVector3 va = predicted(a, ra);
+  btVector3 vb = predicted(b, rb);
   float vrel = (vb - va).dot(n);  // > 0: separating
   float w = InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n);
   if (w <= 0) return;

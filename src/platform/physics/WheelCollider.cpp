@@ -42,6 +42,9 @@ WheelCollider::~WheelCollider() {
 Rigidbody* WheelCollider::attachedRigidbody() const { return object().GetComponentInParent<Rigidbody>(); }
 
 namespace {
+// Rolling resistance of a tyre, as a fraction of its load.
+constexpr float kRollingResistance = 0.015f;
+
 // The nearest hit along a ray that is not the car itself nor a trigger.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* self;
@@ -76,7 +79,6 @@ void WheelCollider::Simulate(float dt) {
   btVector3 from = ToBt(mount), to = ToBt(mount - up * length);
   WheelRay ray(from, to, body, world_->impl());
   world_->bullet().rayTest(from, to, ray);
-  float previous = compression_;
   grounded_ = ray.hasHit();
   if (!grounded_) {
     compression_ = 0;
@@ -87,11 +89,13 @@ void WheelCollider::Simulate(float dt) {
   float hitDist = ray.m_closestHitFraction * length;
   travel_ = std::clamp(hitDist - radius, 0.0f, travel);
   compression_ = travel - (hitDist - radius);
-  float rate = (compression_ - previous) / dt;
-  float load = std::max(0.0f, suspensionSpring.spring * compression_ + suspensionSpring.damper * rate);
   Vec3 contact = FromBt(ray.m_hitPointWorld);
   Vec3 n = FromBt(ray.m_hitNormalWorld).Normalized();
   btVector3 com = body->getCenterOfMassPosition();
+  // Compression speed from the body's current motion at the wheel (a difference of
+  // last steps' compressions lags a step and makes a stiff damper ring).
+  float rate = -engine::Dot(FromBt(body->getVelocityInLocalPoint(ToBt(mount) - com)), up);
+  float load = std::max(0.0f, suspensionSpring.spring * compression_ + suspensionSpring.damper * rate);
   body->applyForce(ToBt(up * load), ToBt(contact) - com);
 
   // Rolling direction: the wheel's forward turned by the steer angle, along the ground.
@@ -105,13 +109,18 @@ void WheelCollider::Simulate(float dt) {
     if (w->registered_) ++wheels;
   float share = (1.0f / body->getInvMass()) / float(std::max(wheels, 1));
   float drive = motorTorque / radius;
-  float brakeMax = std::max(brakeTorque, 0.0f) / radius;
+  float brakeMax = std::max(brakeTorque, 0.0f) / radius + kRollingResistance * load;
   float stop = std::fabs(vf) * share / dt;  // force that stops the rolling in one step
   float brake = -std::copysign(std::min(brakeMax, stop), vf);
   float longitudinal = std::clamp(drive + brake, -forwardFriction * load, forwardFriction * load);
-  float lateral = std::clamp(-vs * share / dt, -sidewaysFriction * load, sidewaysFriction * load);
+  // Half the sliding is taken out per step: taking all of it at every wheel at
+  // once overshoots through the body's roll.
+  float lateral = std::clamp(-0.5f * vs * share / dt, -sidewaysFriction * load, sidewaysFriction * load);
   Vec3 force = fwd * longitudinal + side * lateral;
-  body->applyForce(ToBt(force), ToBt(contact + up * radius) - com);
+  // Tyre forces act at the height of the centre of mass, so they neither roll nor
+  // pitch the body (a low-slung, stable car, as casual games want).
+  Vec3 at = contact + up * engine::Dot(FromBt(com) - contact, up);
+  body->applyForce(ToBt(force), ToBt(at) - com);
   body->activate(true);
   float spin = vf / radius;  // rad/s
   rpm_ = spin * 60.0f / (2 * engine::kPi);

@@ -7,7 +7,9 @@
 // Each physics step before the world steps: suspension force = spring × compression
 // + damper × compression speed; drive force = motorTorque / radius along the rolling
 // direction; braking opposes the rolling speed with up to brakeTorque / radius
-// (never reversing it); sideways grip cancels sliding up to sidewaysFriction × load.
+// (never reversing it), plus a rolling resistance of 1.5 % of the load; sideways
+// grip cancels sliding up to sidewaysFriction × load. Tyre forces act at the
+// height of the centre of mass. suspensionSpring.targetPosition is not used.
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"

@@ -1,0 +1,133 @@
+// Contact and trigger events: impact speeds, both parties, normals, entry counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/PhysicsFixture.h"
+
+using engine::Vec3;
+using physics::Rigidbody;
+using testing_support::EventRecorder;
+
+namespace {
+
+class EventsTest : public testing_support::PhysicsFixture {};
+
+TEST_F(EventsTest, DroppedBallReportsImpactSpeedOfFreeFall) {
+  for (float h : {1.0f, 5.0f, 20.0f}) {
+    SCOPED_TRACE(h);
+    engine::Object* floor = Floor();
+    auto* floorRec = floor->AddComponent<EventRecorder>();
+    Rigidbody* ball = Ball("Ball", {0, h + 0.1f, 0}, 0.1f);
+    auto* rec = ball->object().AddComponent<EventRecorder>();
+    Steps(int(std::sqrt(2 * h / 9.81f) / 0.02f) + 20);
+    ASSERT_EQ(rec->Count("enter"), 1);
+    const auto& c = rec->First("enter")->collision;
+    float expected = std::sqrt(2 * 9.81f * h);
+    EXPECT_NEAR(c.relativeVelocity.Length(), expected, expected * 0.03f);
+    EXPECT_GT(c.relativeVelocity.y, 0) << "the other party's velocity minus the ball's points up";
+    EXPECT_EQ(c.object, floor);
+    EXPECT_EQ(c.rigidbody, nullptr);
+    ASSERT_FALSE(c.contacts.empty());
+    EXPECT_GT(c.contacts[0].normal.y, 0.99f) << "normal points from the floor toward the ball";
+    EXPECT_NEAR(c.contacts[0].point.y, 0, expected * 0.02f + 0.01f) << "within one step's travel of the floor";
+    // The floor hears of the same contact, seen from its side.
+    ASSERT_EQ(floorRec->Count("enter"), 1);
+    EXPECT_EQ(floorRec->First("enter")->other, &ball->object());
+    EXPECT_LT(floorRec->First("enter")->collision.contacts[0].normal.y, -0.99f);
+    E().Destroy(floor);
+    E().Destroy(&ball->object());
+    Steps(1);
+  }
+}
+
+TEST_F(EventsTest, BallHittingARestingBoxReportsTheSameSpeedToBoth) {
+  Floor();
+  Rigidbody* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 3);
+  auto* boxRec = box->object().AddComponent<EventRecorder>();
+  Steps(30);
+  Rigidbody* ball = Ball("Ball", {0, 3.1f, 0}, 0.1f);
+  auto* ballRec = ball->object().AddComponent<EventRecorder>();
+  Steps(60);
+  const EventRecorder::Entry* hitOnBall = ballRec->First("enter");
+  ASSERT_NE(hitOnBall, nullptr);
+  EXPECT_EQ(hitOnBall->other, &box->object());
+  EXPECT_EQ(hitOnBall->collision.rigidbody, box);
+  const EventRecorder::Entry* hitOnBox = nullptr;
+  for (auto& e : boxRec->entries)
+    if (e.kind == "enter" && e.other == &ball->object()) hitOnBox = &e;
+  ASSERT_NE(hitOnBox, nullptr);
+  float expected = std::sqrt(2 * 9.81f * 2.0f);
+  EXPECT_NEAR(hitOnBall->collision.relativeVelocity.Length(), expected, expected * 0.03f);
+  EXPECT_FLOAT_EQ(hitOnBall->collision.relativeVelocity.Length(), hitOnBox->collision.relativeVelocity.Length());
+  EXPECT_EQ(hitOnBall->collision.relativeVelocity, -hitOnBox->collision.relativeVelocity);
+}
+
+TEST_F(EventsTest, ContactExitFollowsWhenTheBodiesPart) {
+  Floor();
+  Rigidbody* ball = Ball("Ball", {0, 0.1f, 0}, 0.1f);
+  auto* rec = ball->object().AddComponent<EventRecorder>();
+  Steps(10);
+  EXPECT_EQ(rec->Count("enter"), 1);
+  EXPECT_EQ(rec->Count("exit"), 0);
+  ball->SetVelocity({0, 8, 0});
+  Steps(10);
+  EXPECT_EQ(rec->Count("exit"), 1);
+  EXPECT_EQ(rec->Count("enter"), 1);
+}
+
+TEST_F(EventsTest, TriggerReportsOneEnterPerEntry) {
+  engine::Object* zone = Create("Zone");
+  auto* box = zone->AddComponent<physics::BoxCollider>();
+  box->size = {1, 1, 1};
+  box->isTrigger = true;
+  auto* zoneRec = zone->AddComponent<EventRecorder>();
+  Rigidbody* ball = Ball("Ball", {-3, 0, 0}, 0.1f);
+  ball->useGravity = false;
+  auto* ballRec = ball->object().AddComponent<EventRecorder>();
+  ball->SetVelocity({5, 0, 0});
+  Steps(60);  // through the zone once: x from -3 to 3
+  EXPECT_EQ(zoneRec->Count("trigger-enter"), 1);
+  EXPECT_EQ(zoneRec->Count("trigger-exit"), 1);
+  EXPECT_EQ(ballRec->Count("trigger-enter"), 1);
+  EXPECT_EQ(zoneRec->First("trigger-enter")->other, &ball->object());
+  EXPECT_EQ(ballRec->Count("enter"), 0) << "a trigger gives no contact";
+  EXPECT_NEAR(ball->velocity().x, 5, 1e-4) << "a trigger does not slow what passes";
+  ball->SetVelocity({-5, 0, 0});
+  Steps(60);  // and back
+  EXPECT_EQ(zoneRec->Count("trigger-enter"), 2);
+  EXPECT_EQ(zoneRec->Count("trigger-exit"), 2);
+}
+
+TEST_F(EventsTest, IgnoredLayerPairsDoNotCollide) {
+  int ragdoll = physics::Layers::NameToLayer("Ragdoll");
+  int hit = physics::Layers::NameToLayer("HitObject");
+  engine::Object* floor = Floor();
+  floor->SetLayer(hit);
+  Rigidbody* a = Ball("Ragdoll ball", {0, 1, 0});
+  a->object().SetLayer(ragdoll);
+  Rigidbody* b = Ball("Default ball", {3, 1, 0});
+  physics::Layers::IgnoreLayerCollision(ragdoll, hit);
+  Steps(60);
+  EXPECT_LT(a->position().y, -1) << "fell through the ignored floor";
+  EXPECT_NEAR(b->position().y, 0.1f, 0.02f) << "rests on it";
+}
+
+TEST(LayersTest, NamedLayersLookUpBothWays) {
+  physics::Layers::ResetToDefaults();
+  struct Row {
+    const char* name;
+    int layer;
+  } rows[] = {{"Default", 0}, {"Ignore Raycast", 2}, {"Ragdoll", 8}, {"HitObject", 9},
+              {"DragOnly", 10}, {"Player", 11},       {"Player1", 12}, {"NoSuchLayer", -1}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(physics::Layers::NameToLayer(r.name), r.layer) << r.name;
+    if (r.layer >= 0) {
+      EXPECT_EQ(physics::Layers::LayerToName(r.layer), r.name);
+    }
+  }
+  EXPECT_EQ(physics::Layers::GetMask({"Ragdoll", "Player"}), (1 << 8) | (1 << 11));
+  EXPECT_EQ(physics::Layers::LayerToName(40), "");
+}
+
+}  // namespace
