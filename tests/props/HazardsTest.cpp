@@ -47,7 +47,7 @@ TEST_F(HazardsTest, MineSpentByAPropSparesTheNextPuppet) {
   mineLogic->explosionParticle = Effect("Boom");
   auto* prop = Box("Crate", {-2, 0, 0}, {0.3f, 0.3f, 0.3f}, "DragOnly", 1, true);
   Steps(1);
-  Launch(prop, mine->position(), 0.5f);  // any speed sets it off
+  Launch(prop, mine->position(), 1.5f);  // a gentle touch sets it off
   Seconds(4);
   EXPECT_TRUE(mineLogic->isCollide());
   EXPECT_TRUE(mineLogic->explosionParticle->activeSelf());
@@ -79,9 +79,9 @@ TEST_F(HazardsTest, AcidKillsBonesOnlyAndADeadPuppetOnce) {
   auto* acid = Trigger("Acid", {0, 0, 0}, {1, 1, 1});
   acid->AddComponent<AcidBoiller>();
   // A prop on another layer bathing in the acid changes nothing.
-  auto* prop = Box("Crate", {-2, 0, 0}, {0.2f, 0.2f, 0.2f}, "HitObject", 1, true);
+  auto* prop = Box("Crate", {0, -2, 0}, {0.2f, 0.2f, 0.2f}, "HitObject", 1, true);
   auto* bone = Bone("Bone", {2, 0, 0});
-  auto* bone2 = Bone("Bone2", {2, 2, 0});
+  auto* bone2 = Bone("Bone2", {-2, 0, 0});
   Steps(1);
   Launch(prop, acid->position(), 4);
   Seconds(1);

@@ -62,7 +62,10 @@ TEST_F(DragHandlerTest, ReleaseResetsTheDistanceAndAHoldInTheBandStillGoesLimp) 
   Steps(2);
   EXPECT_TRUE(handler_->lineRenderer->enabled) << "the line shows while pulling";
   EXPECT_TRUE(handler_->FingerPointer->activeSelf());
-  EXPECT_EQ(handler_->lineRenderer->GetPosition(0), bone->position()) << "point 0 is the joint";
+  // Point 0 is the joint where the last pull found it, one step back along its velocity.
+  const Vec3 jointBeforeStep = bone->position() - Velocity(bone) * 0.02f;
+  EXPECT_LT(engine::Distance(handler_->lineRenderer->GetPosition(0), jointBeforeStep), 0.01f);
+  EXPECT_LT(engine::Distance(handler_->lineRenderer->GetPosition(1), {1, 0, 0}), 0.01f) << "point 1 is the finger";
   EXPECT_GT(handler_->forceApplied(), 0);
   EXPECT_FLOAT_EQ(Puppet(0)->pinWeight, 0.01f);
   EXPECT_FLOAT_EQ(Puppet(0)->muscleWeight, 0.35f);
