@@ -1,0 +1,191 @@
+#include "platform/puppet/PuppetController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace puppet {
+
+namespace {
+
+using engine::Quat;
+using engine::Vec3;
+
+Vec3 ClampLength(Vec3 v, float max) {
+  float l = v.Length();
+  return l > max && l > 0 ? v * (max / l) : v;
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// World inertia tensor times `a` (torque giving angular acceleration `a`); zero when unknown.
+Vec3 InertiaTimes(const physics::Rigidbody& body, Vec3 a) {
+  const btRigidBody* b = body.bullet();
+  if (!b || b->getInvMass() == 0) return {};
+  btMatrix3x3 invI = b->getInvInertiaTensorWorld();
+  if (std::fabs(invI.determinant()) < 1e-12) return {};
+  btVector3 t = invI.inverse() * btVector3(a.x, a.y, a.z);
+  return {float(t.x()), float(t.y()), float(t.z())};
+}
+
+}  // namespace
+
+void PuppetController::Describe(engine::TypeBuilder<PuppetController>& t) {
+  t.Field("pinWeight", &PuppetController::pinWeight)
+      .Field("muscleWeight", &PuppetController::muscleWeight)
+      .Field("pinSpring", &PuppetController::pinSpring)
+      .Field("pinDamping", &PuppetController::pinDamping)
+      .Field("maxPinAcceleration", &PuppetController::maxPinAcceleration)
+      .Field("muscleSpring", &PuppetController::muscleSpring)
+      .Field("muscleDamping", &PuppetController::muscleDamping)
+      .Field("maxMuscleAcceleration", &PuppetController::maxMuscleAcceleration)
+      .Field("followDeadZone", &PuppetController::followDeadZone)
+      .Field("groundTarget", &PuppetController::groundTarget)
+      .Field("targetRoot", &PuppetController::targetRoot)
+      .Operation("SnapTargetToRagdoll", &PuppetController::SnapTargetToRagdoll);
+}
+RG_COMPONENT(PuppetController)
+
+void PuppetController::OnEnable() {
+  for (Bone& b : bones_) b.hasLastTarget = false;
+}
+
+void PuppetController::SetWeights(float pin, float muscle) {
+  pinWeight = std::isfinite(pin) ? engine::Clamp01(pin) : 0;
+  muscleWeight = std::isfinite(muscle) ? engine::Clamp01(muscle) : 0;
+}
+
+void PuppetController::AddBone(engine::Object* boneObject, engine::Object* target, int parent) {
+  Bone b;
+  b.object.Reset(boneObject);
+  b.body.Reset(boneObject ? boneObject->GetComponent<physics::Rigidbody>() : nullptr);
+  b.target.Reset(target);
+  b.parent = parent >= 0 && parent < int(bones_.size()) ? parent : -1;
+  bones_.push_back(std::move(b));
+}
+
+engine::Object* PuppetController::bone(int i) const {
+  return i >= 0 && i < int(bones_.size()) ? bones_[i].object.get() : nullptr;
+}
+
+engine::Object* PuppetController::targetBone(int i) const {
+  return i >= 0 && i < int(bones_.size()) ? bones_[i].target.get() : nullptr;
+}
+
+void PuppetController::IgnoreCollision(int a, int b) {
+  if (a < 0 || b < 0 || a >= boneCount() || b >= boneCount() || a == b) return;
+  ignored_.push_back({a, b});
+}
+
+void PuppetController::FixedUpdate() { ApplyForces(engine::Time::fixedDeltaTime()); }
+
+void PuppetController::ApplyIgnoredPairs() {
+  for (IgnoredPair& p : ignored_) {
+    physics::Rigidbody* ra = bones_[p.a].body.get();
+    physics::Rigidbody* rb = bones_[p.b].body.get();
+    btRigidBody* a = ra ? ra->bullet() : nullptr;
+    btRigidBody* b = rb ? rb->bullet() : nullptr;
+    if (!a || !b || (a == p.appliedA && b == p.appliedB)) continue;
+    // A rebuilt body loses its exceptions, hence the pointer check above.
+    a->setIgnoreCollisionCheck(b, true);
+    b->setIgnoreCollisionCheck(a, true);
+    p.appliedA = a;
+    p.appliedB = b;
+  }
+}
+
+void PuppetController::SnapTargetToRagdoll() {
+  engine::Object* root = targetRoot.get();
+  if (bones_.empty() || !root) return;
+  engine::Object* pelvis = bones_[0].object.get();
+  engine::Object* targetPelvis = bones_[0].target.get();
+  if (!pelvis || !targetPelvis) return;
+  Vec3 offset = pelvis->position() - targetPelvis->position();
+  root->SetPosition(root->position() + Vec3{offset.x, 0, offset.z});
+  for (Bone& b : bones_) b.hasLastTarget = false;
+}
+
+void PuppetController::FollowRagdoll() {
+  engine::Object* root = targetRoot.get();
+  if (bones_.empty() || !root) return;
+  engine::Object* pelvis = bones_[0].object.get();
+  engine::Object* targetPelvis = bones_[0].target.get();
+  if (!pelvis || !targetPelvis) return;
+  Vec3 rootPos = root->position();
+  Vec3 offset = pelvis->position() - targetPelvis->position();
+  offset.y = 0;
+  float d = offset.Length();
+  float zone = std::max(0.0f, followDeadZone);
+  if (d > zone && std::isfinite(d)) rootPos += offset * ((d - zone) / d);
+  if (groundTarget) {
+    static const int ragdollLayer = physics::Layers::NameToLayer("Ragdoll");
+    int mask = ragdollLayer >= 0 ? ~(1 << ragdollLayer) & physics::Layers::kDefaultRaycastLayers
+                                 : physics::Layers::kDefaultRaycastLayers;
+    engine::Ray down{rootPos + Vec3{0, 2, 0}, {0, -1, 0}};
+    physics::RaycastHit hit;
+    if (physics::Physics::Raycast(down, hit, 6, mask, physics::QueryTriggerInteraction::Ignore))
+      rootPos.y = hit.point.y;
+  }
+  if (!(rootPos == root->position())) root->SetPosition(rootPos);
+}
+
+void PuppetController::ApplyForces(float dt) {
+  if (bones_.empty() || !(dt > 0)) return;
+  ApplyIgnoredPairs();
+  FollowRagdoll();
+
+  float pin = engine::Clamp01(std::isfinite(pinWeight) ? pinWeight : 0);
+  float muscle = engine::Clamp01(std::isfinite(muscleWeight) ? muscleWeight : 0);
+  float kp = pin * pin * std::max(0.0f, pinSpring);
+  float cp = 2 * std::max(0.0f, pinDamping) * std::sqrt(kp);
+  float km = muscle * std::max(0.0f, muscleSpring);
+  float cm = 2 * std::max(0.0f, muscleDamping) * std::sqrt(km);
+
+  for (Bone& b : bones_) {
+    physics::Rigidbody* body = b.body.get();
+    engine::Object* target = b.target.get();
+    engine::Object* self = b.object.get();
+    if (!body || !target || !self || body->isKinematic) continue;
+    Vec3 tp = target->position();
+    Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};
+    b.lastTarget = tp;
+    b.hasLastTarget = true;
+
+    // Pin: a damped spring from the bone's pivot toward the target's.
+    if (kp > 0) {
+      Vec3 a = (tp - self->position()) * kp + (tv - body->velocity()) * cp;
+      a = ClampLength(a, maxPinAcceleration);
+      if (Finite(a)) body->AddForce(a, physics::ForceMode::Acceleration);
+    }
+
+    // Muscle: turn this bone, relative to its parent, toward the target's local rotation.
+    if (km > 0 && b.parent >= 0) {
+      physics::Rigidbody* parentBody = bones_[b.parent].body.get();
+      if (!parentBody) continue;
+      Quat parentRot = parentBody->rotation();
+      Quat desired = parentRot * target->localRotation();
+      Quat error = (desired * body->rotation().Inverse()).Normalized();
+      float degrees;
+      Vec3 axis;
+      error.ToAngleAxis(degrees, axis);
+      if (degrees > 180) degrees -= 360;
+      Vec3 relSpin = body->angularVelocity() - parentBody->angularVelocity();
+      Vec3 alpha = axis * (degrees * engine::kDeg2Rad * km) - relSpin * cm;
+      alpha = ClampLength(alpha, maxMuscleAcceleration);
+      if (!Finite(alpha)) continue;
+      Vec3 torque = InertiaTimes(*body, alpha);
+      body->AddTorque(torque);
+      if (!parentBody->isKinematic) parentBody->AddTorque(-torque);
+    }
+  }
+}
+
+}  // namespace puppet

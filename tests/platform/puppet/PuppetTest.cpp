@@ -1,0 +1,180 @@
+// Puppets as the game uses them: built from data, standing, dragged limply,
+// kept down, released, switched off and left standing for a minute.
+#include <gtest/gtest.h>
+
+#include "platform/physics/ConfigurableJoint.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Physics.h"
+#include "platform/puppet/DeathPose.h"
+#include "platform/puppet/SkeletonLoader.h"
+#include "support/PuppetFixture.h"
+
+namespace {
+
+using engine::Vec3;
+using testing_support::PuppetFixture;
+
+// A component the game would add to a bone after the build.
+class BoneTag : public engine::Component {};
+
+class PuppetTest : public PuppetFixture {
+ protected:
+  // Knocks a puppet over with drag weights and waits until it lies.
+  void KnockDown(puppet::PuppetBuilder* p) {
+    p->controller()->SetWeights(0.01f, 0.35f);
+    p->Bone("chest")->GetComponent<physics::Rigidbody>()->AddForce({3, 0, 0}, physics::ForceMode::VelocityChange);
+    p->Bone("head")->GetComponent<physics::Rigidbody>()->AddForce({3, 0, 0}, physics::ForceMode::VelocityChange);
+    Seconds(2.5f);
+  }
+};
+
+TEST_F(PuppetTest, BuildsEveryBoneAsAPlainRagdollObject) {
+  auto* p = MakePuppet({0, 0, 0});
+  ASSERT_TRUE(p->built());
+  ASSERT_EQ(p->Bones().size(), puppet::SkeletonLoader::RequiredBones().size());
+  int ragdoll = physics::Layers::NameToLayer("Ragdoll");
+  for (const auto& name : puppet::SkeletonLoader::RequiredBones()) {
+    engine::Object* b = p->Bone(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(b->layer(), ragdoll) << name;
+    EXPECT_NE(b->GetComponent<physics::Rigidbody>(), nullptr) << name;
+    EXPECT_NE(b->GetComponent<physics::Collider>(), nullptr) << name;
+    auto* joint = b->GetComponent<physics::ConfigurableJoint>();
+    if (name == "pelvis") {
+      EXPECT_EQ(joint, nullptr);
+    } else {
+      ASSERT_NE(joint, nullptr) << name;
+      EXPECT_EQ(joint->connectedBody.get(), b->parent()->GetComponent<physics::Rigidbody>()) << name;
+    }
+    EXPECT_NE(b->AddComponent<BoneTag>(), nullptr);  // the game adds its own components
+  }
+  // Bones nest like the body: hand > lower arm > upper arm, each with a collider.
+  EXPECT_EQ(p->Bone("handL")->parent(), p->Bone("lowerArmL"));
+  EXPECT_EQ(p->Bone("handL")->parent()->parent(), p->Bone("upperArmL"));
+  EXPECT_EQ(p->controller()->boneCount(), int(p->Bones().size()));
+  EXPECT_EQ(p->controller()->targetBone(0)->name(), "pelvis");
+  EXPECT_NE(p->deathPose(), nullptr);
+  EXPECT_NEAR(HeadHeight(p), 1.48f, 1e-4f);
+}
+
+TEST_F(PuppetTest, BadSkeletonLogsTheFileAndBuildsNothing) {
+  auto* p = MakePuppet({0, 0, 0}, "no_such_skeleton");
+  EXPECT_FALSE(p->built());
+  EXPECT_TRUE(p->Bones().empty());
+  EXPECT_EQ(engine::Log::Count("no_such_skeleton.json"), 1);
+  Frames(5);  // the empty controller runs without trouble
+}
+
+TEST_F(PuppetTest, DroppedFromOneMetreStandsUpWithinThreeSeconds) {
+  auto* p = MakePuppet({0, 1, 0});
+  p->controller()->SetWeights(0.55f, 0.55f);
+  float last = 0;
+  int uprightFrames = 0;
+  for (int i = 0; i < 150; ++i) {
+    Frames(1);
+    last = HeadHeight(p);
+    uprightFrames = last > 1.3f && last < 1.7f ? uprightFrames + 1 : 0;
+  }
+  EXPECT_GT(uprightFrames, 25) << "head at " << last;  // upright for the last half second at least
+  EXPECT_LT(Pelvis(p).y, 1.2f);  // on the ground, not hanging where it was dropped
+}
+
+TEST_F(PuppetTest, KnockedDownStaysDownAtLowWeightsAndStandsUpWhereItLanded) {
+  auto* p = MakePuppet({0, 0, 0});
+  KnockDown(p);
+  ASSERT_LT(HeadHeight(p), 0.7f) << "the puppet should lie after the push";
+  Vec3 landed = Pelvis(p);
+
+  p->controller()->SetWeights(0.1f, 0.1f);  // the treadmill's weights
+  float highest = 0;
+  RunTracking(p, 3, &highest);
+  EXPECT_LT(highest, 0.8f);
+
+  p->controller()->SetWeights(0.55f, 0.55f);  // released
+  float best = 0;
+  RunTracking(p, 3, &best);
+  EXPECT_GT(HeadHeight(p), 1.3f) << "best " << best;
+  Vec3 stood = Pelvis(p);
+  EXPECT_LT(std::hypot(stood.x - landed.x, stood.z - landed.z), 0.6f);  // where it landed, not back at the start
+}
+
+TEST_F(PuppetTest, DragWeightsLetAPulledHandDragTheBodyAlong) {
+  auto* p = MakePuppet({0, 0, 0});
+  Seconds(0.5f);
+  p->controller()->SetWeights(0.01f, 0.35f);
+  auto* hand = p->Bone("handR")->GetComponent<physics::Rigidbody>();
+  Vec3 finger{3, 1.5f, 0};
+  Vec3 start = Pelvis(p);
+  for (int i = 0; i < 100; ++i) {
+    Vec3 d = finger - hand->position();
+    hand->AddForce(d * 300 - hand->velocity() * 30);  // a spring toward the finger
+    Frames(1);
+  }
+  EXPECT_LT(Distance(hand->position(), finger), 0.6f);
+  EXPECT_GT(Pelvis(p).x - start.x, 1.5f);  // the body came along
+  EXPECT_LT(MaxSpeed(p), 20);               // dragged, not exploded
+  // Let go: it collapses instead of standing (the weights stay low).
+  Seconds(2);
+  EXPECT_LT(HeadHeight(p), 1.0f);
+}
+
+TEST_F(PuppetTest, DisabledControllerLeavesAFreeRagdoll) {
+  auto* p = MakePuppet({0, 0, 0});
+  p->controller()->SetWeights(0.55f, 0.55f);
+  Seconds(1);
+  ASSERT_GT(HeadHeight(p), 1.3f);
+  p->controller()->SetEnabled(false);
+  Seconds(3);
+  EXPECT_LT(HeadHeight(p), 0.6f);
+}
+
+TEST_F(PuppetTest, DeactivatedPuppetLeavesTheWorld) {
+  auto* p = MakePuppet({0, 0, 0});
+  Seconds(0.5f);
+  engine::Ray down{{0, 3, 0}, {0, -1, 0}};
+  auto hit = physics::Physics::Raycast(down, 5);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->object->layer(), physics::Layers::NameToLayer("Ragdoll"));
+  p->object().SetActive(false);
+  Frames(1);
+  hit = physics::Physics::Raycast(down, 5);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->object, ground);
+  Vec3 frozen = Pelvis(p);
+  Seconds(1);
+  EXPECT_EQ(Pelvis(p), frozen);
+}
+
+TEST_F(PuppetTest, StandingAMinuteAtRestNeitherDriftsNorJitters) {
+  auto* p = MakePuppet({0, 0, 0});
+  p->controller()->SetWeights(0.55f, 0.55f);
+  Seconds(2);
+  Vec3 settled = Pelvis(p);
+  float maxSpeedLate = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Frames(1);
+    if (i > 2500) maxSpeedLate = std::max(maxSpeedLate, MaxSpeed(p));
+  }
+  Vec3 end = Pelvis(p);
+  EXPECT_LT(std::hypot(end.x - settled.x, end.z - settled.z), 0.01f);
+  EXPECT_LT(maxSpeedLate, 0.05f);
+  EXPECT_GT(HeadHeight(p), 1.3f);
+}
+
+TEST_F(PuppetTest, DeathPoseDragFlagLoosensAndRestoresTheWeights) {
+  auto* p = MakePuppet({0, 0, 0});
+  p->controller()->SetWeights(0.55f, 0.6f);
+  p->deathPose()->SetDragged(true);
+  Frames(1);
+  EXPECT_EQ(p->controller()->pinWeight, p->deathPose()->dragPinWeight);
+  EXPECT_EQ(p->controller()->muscleWeight, p->deathPose()->dragMuscleWeight);
+  p->deathPose()->SetDragged(false);
+  Frames(1);
+  EXPECT_FLOAT_EQ(p->controller()->pinWeight, 0.55f);
+  EXPECT_FLOAT_EQ(p->controller()->muscleWeight, 0.6f);
+  p->controller()->SetWeights(7, std::nanf(""));  // clamped, never NaN
+  EXPECT_EQ(p->controller()->pinWeight, 1);
+  EXPECT_EQ(p->controller()->muscleWeight, 0);
+}
+
+}  // namespace
