@@ -74,7 +74,8 @@ TEST(RemoteValuesDocument, BuiltInDocumentParsesToTheBuiltInValues) {
     expected["/AppOpen/" + std::string(k) + "/AdStatus"] = true;
     expected["/AppOpen/" + std::string(k) + "/AdType"] = "Acorn";
   }
-  for (auto& [path, v] : RemoteValuesParser::ToJson(tree)["Banner"].items()) {
+  const json written = RemoteValuesParser::ToJson(tree);
+  for (auto& [path, v] : written["Banner"].items()) {
     expected["/Banner/" + path + "/AdStatus"] = true;
     expected["/Banner/" + path + "/AdType"] = "OAK";
     expected["/Banner/" + path + "/AdSize"] = "Banner";
@@ -87,7 +88,7 @@ TEST(RemoteValuesDocument, BuiltInDocumentParsesToTheBuiltInValues) {
     expected["/SquareBanner/" + std::string(k) + "/SqaureBannerPosition"] = "TopLeft";
   }
   for (auto section : {"Interstitial", "Rewarded"})
-    for (auto& [key, v] : RemoteValuesParser::ToJson(tree)[section].items()) {
+    for (auto& [key, v] : written[section].items()) {
       if (key == "DirectControlled_Interstitial" || key == "UnlockVehicle_Rewarded" || key == "DirectControlled_Rewarded")
         continue;
       expected["/" + std::string(section) + "/" + key + "/AdStatus"] = true;
