@@ -4,6 +4,7 @@
 
 #include "game/GameManager.h"
 #include "game/LevelData.h"
+#include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/InputSystem.h"
@@ -43,6 +44,7 @@ int LayerOf(const std::string& name) {
 void RagdollFixture::SetUp() {
   EngineFixture::SetUp();
   physics::Layers::ResetToDefaults();
+  engine::SceneData::SetLayerNames([](std::string_view name) { return physics::Layers::NameToLayer(name); });
   render::Screen::Reset();
   input::Input::Reset();
   physics::PhysicsWorld::For(E());

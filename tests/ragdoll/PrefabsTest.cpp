@@ -1,0 +1,66 @@
+// The character and stage prefabs load, and a loaded character is wired into the
+// drag and damage rules: every bone watched, the neck fatal, the model found.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/SceneData.h"
+#include "platform/puppet/PuppetBuilder.h"
+#include "platform/puppet/PuppetController.h"
+#include "ragdoll/CollisionCheckPuppet.h"
+#include "ragdoll/DragHandler.h"
+#include "support/RagdollFixture.h"
+
+namespace {
+
+class PrefabsTest : public testing_support::RagdollFixture {};
+
+TEST_F(PrefabsTest, EveryCharacterIsAWatchedPuppet) {
+  Manager();
+  for (int i = 0; i < 6; ++i)
+    for (std::string suffix : {"", "Pair"}) {
+      std::string path = "prefabs/characters/Character" + std::to_string(i) + suffix + ".json";
+      SCOPED_TRACE(path);
+      auto result = engine::SceneData::InstantiateChecked(path);
+      ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+      engine::Object* root = result.roots.front();
+      auto* handler = root->GetComponentInChildren<DragHandler>();
+      ASSERT_NE(handler, nullptr);
+      EXPECT_TRUE(handler->animatedSkin) << "the model is found after the build";
+      EXPECT_TRUE(handler->bodyPosition);
+      EXPECT_EQ(handler->isThereTwoCharacter, suffix == "Pair");
+      auto builders = root->GetComponentsInChildren<puppet::PuppetBuilder>();
+      ASSERT_EQ(builders.size(), suffix == "Pair" ? 2u : 1u);
+      for (std::size_t b = 0; b < builders.size(); ++b) {
+        ASSERT_TRUE(builders[b]->built());
+        for (engine::Object* bone : builders[b]->Bones()) {
+          auto* watcher = bone->GetComponent<CollisionCheckPuppet>();
+          ASSERT_NE(watcher, nullptr) << bone->name();
+          EXPECT_EQ(watcher->dragHandler.get(), handler) << bone->name();
+          EXPECT_EQ(watcher->RagdollNo, int(b));
+          EXPECT_EQ(watcher->isJointBroke, bone->name() == "head");
+        }
+      }
+      E().Destroy(root);
+      Steps(1);
+    }
+}
+
+TEST_F(PrefabsTest, EveryStageAndPropLoads) {
+  const std::string root = engine::SceneData::AssetsRoot();
+  int files = 0;
+  for (const char* folder : {"prefabs/stages", "prefabs/props"})
+    for (auto& entry : std::filesystem::directory_iterator(root + "/" + folder)) {
+      std::string rel = std::string(folder) + "/" + entry.path().filename().string();
+      SCOPED_TRACE(rel);
+      auto result = engine::SceneData::InstantiateChecked(rel);
+      EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+      for (engine::Object* o : result.roots) E().Destroy(o);
+      Steps(1);
+      ++files;
+    }
+  EXPECT_GE(files, 8 + 8);
+}
+
+}  // namespace
