@@ -1,16 +1,10 @@
-// The game executable.
-#include <cstdio>
-
-#include "platform/engine/CommandLine.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+// The game executable: everything is in GameApp.
+#include "ads/SettingsCommands.h"
+#include "app/GameApp.h"
 
 int main(int argc, char** argv) {
-  engine::CommandLine cl(argc, argv);
-  engine::EngineConfig config;
-  engine::Engine e(config);
-  int frames = cl.GetInt("frames", 60);
-  e.RunFrames(frames);
-  engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
-  return 0;
+  if (SettingsCommands::PrintDefaultSettings(argc, argv)) return 0;
+  for (SettingsFlag& f : SettingsCommands::Flags())
+    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }});
+  return app::GameApp().Run(argc, argv);
 }

@@ -24,7 +24,7 @@ class AudioClip {
   std::vector<float> samples;  // interleaved, at kRate
   bool placeholder = false;
 
-  // Loads a WAV file (resolved under the assets folder), cached by path.
+  // Loads a WAV file (a path under the assets folder, or absolute), cached by path.
   static AudioClipRef Load(const std::string& path);
   // A clip from samples (generated sounds, tests).
   static AudioClipRef FromSamples(std::string name, int channels, std::vector<float> samples);

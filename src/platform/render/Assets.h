@@ -1,6 +1,7 @@
 #pragma once
 // Where content files are found: an absolute path as is; otherwise under the
-// RG_ASSETS folder, then ./assets, then the source tree's assets folder.
+// RG_ASSETS folder, then ./assets, then an assets folder beside or above the
+// running program (build/ragdoll_game finds the source tree's assets/).
 #include <string>
 
 namespace render {

@@ -1,0 +1,83 @@
+#include "platform/audio/AudioClip.h"
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneData.h"
+
+namespace audio {
+
+namespace {
+// Converts a loaded WAV to float samples at the mixer rate.
+bool Convert(const SDL_AudioSpec& spec, Uint8* data, Uint32 length, AudioClip& out) {
+  const int channels = spec.channels >= 2 ? 2 : 1;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), AudioClip::kRate) < 0) return false;
+  std::vector<Uint8> buf(std::size_t(length) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
+  std::copy_n(data, length, buf.begin());
+  cvt.buf = buf.data();
+  cvt.len = int(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return false;
+  const std::size_t bytes = cvt.needed ? std::size_t(cvt.len_cvt) : length;
+  out.channels = channels;
+  out.samples.resize(bytes / sizeof(float));
+  std::copy_n(reinterpret_cast<const float*>(buf.data()), out.samples.size(), out.samples.begin());
+  return true;
+}
+}  // namespace
+
+AudioClipRef AudioClip::Load(const std::string& path) {
+  static std::map<std::string, AudioClipRef> cache;
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = path;
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  namespace fs = std::filesystem;
+  const std::string file = fs::path(path).is_absolute() ? path : (fs::path(engine::SceneData::AssetsRoot()) / path).string();
+  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) {
+    engine::Log::Error("sound " + path + " could not be loaded (" + SDL_GetError() + "); playing silence");
+    clip->placeholder = true;
+    clip->samples.assign(kRate / 10, 0.0f);
+  } else {
+    if (!Convert(spec, data, length, *clip)) {
+      engine::Log::Error("sound " + path + " has an unsupported format; playing silence");
+      clip->placeholder = true;
+      clip->channels = 1;
+      clip->samples.assign(kRate / 10, 0.0f);
+    }
+    SDL_FreeWAV(data);
+  }
+  return cache[path] = clip;
+}
+
+AudioClipRef AudioClip::FromSamples(std::string name, int channels, std::vector<float> samples) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::move(name);
+  clip->channels = channels >= 2 ? 2 : 1;
+  clip->samples = std::move(samples);
+  return clip;
+}
+
+float AudioClip::length() const { return float(samples.size()) / float(channels) / float(kRate); }
+
+}  // namespace audio
+
+namespace engine {
+
+std::string FieldTraits<audio::AudioClipRef>::Read(const nlohmann::json& v, audio::AudioClipRef& out, RefResolver&) {
+  if (v.is_null()) { out.reset(); return {}; }
+  if (!v.is_string()) return TypeError("sound file path", v);
+  out = audio::AudioClip::Load(v.get<std::string>());
+  return {};
+}
+
+nlohmann::json FieldTraits<audio::AudioClipRef>::Write(const audio::AudioClipRef& c) {
+  return c ? nlohmann::json(c->name) : nlohmann::json(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+
+#include "platform/engine/ComponentType.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+
+namespace render {
+
+using engine::Color;
+using engine::Vec3;
+
+void ParticleSystem::Describe(engine::TypeBuilder<ParticleSystem>& t) {
+  t.Field("effect", &ParticleSystem::effect)
+      .Field("duration", &ParticleSystem::duration)
+      .Field("loop", &ParticleSystem::loop)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("startSpeed", &ParticleSystem::startSpeed)
+      .Field("startSize", &ParticleSystem::startSize)
+      .Field("startColor", &ParticleSystem::startColor)
+      .Field("endColor", &ParticleSystem::endColor)
+      .Field("gravityModifier", &ParticleSystem::gravityModifier)
+      .Field("burstCount", &ParticleSystem::burstCount)
+      .Field("rateOverTime", &ParticleSystem::rateOverTime)
+      .Field("maxParticles", &ParticleSystem::maxParticles)
+      .Field("shapeRadius", &ParticleSystem::shapeRadius)
+      .Field("startSizeMultiplier", &ParticleSystem::startSizeMultiplier)
+      .Field("startSpeedMultiplier", &ParticleSystem::startSpeedMultiplier)
+      .Field("startLifetimeMultiplier", &ParticleSystem::startLifetimeMultiplier)
+      .Operation("Play", &ParticleSystem::Play)
+      .Operation("Stop", &ParticleSystem::Stop)
+      .Operation("Clear", &ParticleSystem::Clear);
+}
+RG_COMPONENT(ParticleSystem)
+
+void ParticleSystem::ApplyEffect(ParticleEffect e) {
+  struct Preset {
+    float duration, lifetime, speed, size, gravity, rate, radius;
+    int burst;
+    bool loop;
+    Color start, end;
+  };
+  static const Preset presets[] = {
+      // Explosion: hot core fading to rising grey smoke.
+      {1.0f, 0.9f, 6.0f, 0.35f, -0.15f, 0, 0.3f, 60, false, {1.0f, 0.78f, 0.32f, 1}, {0.35f, 0.32f, 0.32f, 0}},
+      // Electric spark: fast, tiny, short-lived, falling a little.
+      {0.5f, 0.35f, 9.0f, 0.08f, 0.4f, 0, 0.05f, 40, false, {0.8f, 0.92f, 1.0f, 1}, {0.35f, 0.45f, 1.0f, 0}},
+      // Acid bubbles: slow, rising, steady.
+      {2.0f, 1.6f, 0.6f, 0.18f, -0.12f, 12, 0.6f, 5, true, {0.55f, 1.0f, 0.3f, 0.9f}, {0.3f, 0.85f, 0.2f, 0}},
+      // Lightning burst: a bright white-violet flash.
+      {0.6f, 0.5f, 7.0f, 0.25f, 0, 0, 0.2f, 50, false, {1, 1, 1, 1}, {0.7f, 0.5f, 1.0f, 0}},
+  };
+  if (e == ParticleEffect::Custom) return;
+  const Preset& p = presets[int(e) - 1];
+  effect = e;
+  duration = p.duration;
+  startLifetime = p.lifetime;
+  startSpeed = p.speed;
+  startSize = p.size;
+  gravityModifier = p.gravity;
+  rateOverTime = p.rate;
+  shapeRadius = p.radius;
+  burstCount = p.burst;
+  loop = p.loop;
+  startColor = p.start;
+  endColor = p.end;
+}
+
+void ParticleSystem::Awake() {
+  ApplyEffect(effect);
+  if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+  playing_ = true;
+  cycleTime_ = 0;
+  emitDebt_ = 0;
+  Emit(burstCount);
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::Emit(int count) {
+  const Vec3 origin = object().position();
+  for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
+    Particle p;
+    p.position = origin + engine::Random::insideUnitSphere() * shapeRadius;
+    p.velocity = engine::Random::onUnitSphere() * (startSpeed * startSpeedMultiplier);
+    p.lifetime = std::max(0.01f, startLifetime * startLifetimeMultiplier);
+    p.size = startSize * startSizeMultiplier;
+    p.color = startColor;
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::Update() { Simulate(engine::Time::deltaTime()); }
+
+void ParticleSystem::Simulate(float dt) {
+  if (playing_) {
+    cycleTime_ += dt;
+    emitDebt_ += rateOverTime * dt;
+    const int n = int(emitDebt_);
+    emitDebt_ -= float(n);
+    Emit(n);
+    if (cycleTime_ >= duration) {
+      if (loop) {
+        cycleTime_ = 0;
+        Emit(burstCount);
+      } else {
+        playing_ = false;
+      }
+    }
+  }
+  const float g = -9.81f * gravityModifier * dt;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity.y += g;
+    p.position += p.velocity * dt;
+    const float t = engine::Clamp01(p.age / p.lifetime);
+    p.color = {engine::LerpF(startColor.r, endColor.r, t), engine::LerpF(startColor.g, endColor.g, t),
+               engine::LerpF(startColor.b, endColor.b, t), engine::LerpF(startColor.a, endColor.a, t)};
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+}
+
+physics::Bounds ParticleSystem::bounds() const {
+  if (particles_.empty()) return {object().position(), {}};
+  physics::Bounds b{particles_[0].position, {}};
+  for (const Particle& p : particles_) b.Encapsulate(p.position);
+  return b;
+}
+
+}  // namespace render
+
+namespace engine {
+
+namespace {
+const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbles", "LightningBurst"};
+}
+
+std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&) {
+  if (v.is_string())
+    for (int i = 0; i < 5; ++i)
+      if (v.get<std::string>() == kEffectNames[i]) {
+        out = render::ParticleEffect(i);
+        return {};
+      }
+  if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 5) {
+    out = render::ParticleEffect(v.get<int>());
+    return {};
+  }
+  return TypeError(Name(), v);
+}
+
+nlohmann::json FieldTraits<render::ParticleEffect, void>::Write(render::ParticleEffect e) { return kEffectNames[int(e)]; }
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/engine/ComponentType.h"
+#include "platform/engine/Object.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
+
+namespace ui {
+
+void Canvas::Describe(engine::TypeBuilder<Canvas>& t) {
+  t.Field("sortingOrder", &Canvas::sortingOrder).Field("scaleFactor", &Canvas::scaleFactor).Field("referenceHeight", &Canvas::referenceHeight);
+}
+RG_COMPONENT(Canvas)
+
+float Canvas::effectiveScale() const {
+  float s = referenceHeight > 0 ? float(render::Screen::height()) / referenceHeight : scaleFactor;
+  return s > 1e-4f ? s : 1.0f;
+}
+
+namespace {
+void LayoutChildren(engine::Object& o, const Rect& rect) {
+  if (auto* bar = o.GetComponent<Scrollbar>())
+    if (RectTransform* h = bar->handle.get()) {
+      // The handle spans `size` of the bar, slid by `value` along the rest.
+      const float start = engine::Clamp01(bar->value) * (1 - engine::Clamp01(bar->size));
+      h->SetAnchors({start, 0}, {start + engine::Clamp01(bar->size), 1});
+      h->sizeDelta = {0, 0};
+      h->anchoredPosition = {0, 0};
+      h->pivot = {0.5f, 0.5f};
+    }
+  for (engine::Object* child : o.children()) {
+    if (!child->activeSelf()) continue;
+    Rect r = rect;
+    if (auto* rt = child->GetComponent<RectTransform>()) {
+      rt->Layout(rect);
+      r = rt->rect();
+    }
+    LayoutChildren(*child, r);
+  }
+}
+}  // namespace
+
+void Canvas::LayoutTree() {
+  const float s = effectiveScale();
+  const float w = float(render::Screen::width()), h = float(render::Screen::height());
+  // The canvas sits at the screen's centre; its space is pixels / scale.
+  object().SetPosition({w * 0.5f, h * 0.5f, 0});
+  object().SetRotation({});
+  object().SetLocalScale({s, s, 1});
+  LayoutChildren(object(), {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s});
+}
+
+}  // namespace ui

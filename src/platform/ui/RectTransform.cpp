@@ -1,0 +1,77 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/engine/ComponentType.h"
+#include "platform/engine/Object.h"
+
+namespace ui {
+
+using engine::Vec2;
+using engine::Vec3;
+
+void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
+  t.Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Field("pivot", &RectTransform::pivot);
+}
+RG_COMPONENT(RectTransform)
+
+Rect RectTransform::rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
+
+void RectTransform::Layout(const Rect& parent) {
+  size_ = {(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x, (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+  const Vec2 anchor{parent.x + engine::LerpF(anchorMin.x, anchorMax.x, pivot.x) * parent.width,
+                    parent.y + engine::LerpF(anchorMin.y, anchorMax.y, pivot.y) * parent.height};
+  const Vec3 local = object().localPosition();
+  if (laidOut_ && (local.x != lastWritten_.x || local.y != lastWritten_.y)) {
+    // Moved by code since the last layout: keep the new place.
+    anchoredPosition = {local.x - anchor.x, local.y - anchor.y};
+  } else {
+    const Vec3 target{anchor.x + anchoredPosition.x, anchor.y + anchoredPosition.y, local.z};
+    if (!(target == local)) object().SetLocalPosition(target);
+  }
+  lastWritten_ = object().localPosition();
+  laidOut_ = true;
+}
+
+void RectTransform::GetWorldCorners(Vec2 out[4]) const {
+  const Rect r = rect();
+  const engine::Mat4 m = object().localToWorld();
+  const Vec3 c[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 p = m.MultiplyPoint(c[i]);
+    out[i] = {p.x, p.y};
+  }
+}
+
+Rect RectTransform::screenRect() const {
+  Vec2 c[4];
+  GetWorldCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 p) const {
+  Vec2 c[4];
+  GetWorldCorners(c);
+  // Inside a convex quad: on the same side of all four edges. A collapsed quad holds nothing.
+  int positive = 0, negative = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 a = c[i], b = c[(i + 1) % 4];
+    const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (cross > 0) ++positive;
+    if (cross < 0) ++negative;
+  }
+  return !(positive && negative) && (positive || negative);
+}
+
+}  // namespace ui

@@ -1,0 +1,193 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FingerMarker.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
+
+namespace ui {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+std::vector<Canvas*> Canvases() {
+  std::vector<Canvas*> out;
+  engine::Engine* e = engine::Engine::TryGet();
+  if (!e) return out;
+  for (engine::Scene* s : {&e->activeScene(), &e->persistentScene()})
+    for (Canvas* c : s->FindComponents<Canvas>())
+      if (c->enabled() && !c->object().parent()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+// Active objects of a canvas in draw order (parents before children).
+void Walk(engine::Object& o, std::vector<engine::Object*>& out) {
+  if (!o.activeSelf()) return;
+  out.push_back(&o);
+  for (engine::Object* c : o.children()) Walk(*c, out);
+}
+
+std::vector<engine::Object*> DrawOrder() {
+  std::vector<engine::Object*> out;
+  for (Canvas* c : Canvases()) {
+    c->LayoutTree();
+    Walk(c->object(), out);
+  }
+  return out;
+}
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void Quad(std::vector<render::Vertex>& v, const Vec2 c[4], Vec2 uv0, Vec2 uv1, Color col) {
+  // c: bottom-left, top-left, top-right, bottom-right.
+  const Vec3 n{0, 0, 1};
+  render::Vertex a{{c[0].x, c[0].y, 0}, n, {uv0.x, uv0.y}, col}, b{{c[1].x, c[1].y, 0}, n, {uv0.x, uv1.y}, col},
+      cc{{c[2].x, c[2].y, 0}, n, {uv1.x, uv1.y}, col}, d{{c[3].x, c[3].y, 0}, n, {uv1.x, uv0.y}, col};
+  v.insert(v.end(), {a, b, cc, a, cc, d});
+}
+
+Vec2 Lerp2(Vec2 a, Vec2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+void Emit(render::RenderBackend& backend, std::vector<render::Vertex>& v, const render::Texture* tex) {
+  if (v.empty()) return;
+  render::DrawItem item;
+  item.vertices = &v;
+  item.texture = tex;
+  item.lit = false;
+  item.depthTest = false;
+  backend.Draw(item);
+  v.clear();
+}
+
+void DrawImage(render::RenderBackend& backend, Image& img, RectTransform& rt, Color tint) {
+  Vec2 c[4];
+  rt.GetWorldCorners(c);
+  float fill = img.filled ? engine::Clamp01(img.fillAmount) : 1.0f;
+  if (fill <= 0) return;
+  // Horizontal fill from the left: the right edge moves in.
+  c[2] = Lerp2(c[1], c[2], fill);
+  c[3] = Lerp2(c[0], c[3], fill);
+  std::vector<render::Vertex> v;
+  Quad(v, c, {0, 0}, {fill, 1}, Mul(img.color, tint));
+  Emit(backend, v, img.sprite && img.sprite->texture ? img.sprite->texture.get() : nullptr);
+}
+
+void DrawText(render::RenderBackend& backend, Text& t, RectTransform& rt) {
+  if (t.text.empty()) return;
+  FontRef font = t.font.empty() ? Font::Default() : Font::Load(t.font);
+  const float scale = t.fontSize / Font::kAtlasSize;
+  const Rect r = rt.rect();
+  std::vector<std::string> lines;
+  std::stringstream ss(t.text);
+  for (std::string line; std::getline(ss, line);) lines.push_back(line);
+  const float lineH = font->lineHeight() * scale;
+  const float blockH = lineH * float(lines.size());
+  const int col = int(t.alignment) % 3, row = int(t.alignment) / 3;
+  // Baseline of the first line, in the rect's own space.
+  float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockH) * 0.5f : r.y + blockH;
+  const engine::Mat4 m = rt.object().localToWorld();
+  std::vector<render::Vertex> v;
+  float baseline = top - font->ascent() * scale;
+  for (const std::string& line : lines) {
+    const float w = font->MeasureWidth(line, t.fontSize);
+    float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      unsigned cp = static_cast<unsigned char>(line[i]);
+      if (cp >= 0xC0 && cp < 0xE0 && i + 1 < line.size()) cp = ((cp & 0x1Fu) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3Fu);
+      const Glyph& g = font->glyph(cp);
+      if (g.x1 > g.x0) {
+        Vec2 c[4];
+        const Vec3 p[4] = {{x + g.x0 * scale, baseline + g.y0 * scale, 0}, {x + g.x0 * scale, baseline + g.y1 * scale, 0},
+                           {x + g.x1 * scale, baseline + g.y1 * scale, 0}, {x + g.x1 * scale, baseline + g.y0 * scale, 0}};
+        for (int k = 0; k < 4; ++k) {
+          const Vec3 s = m.MultiplyPoint(p[k]);
+          c[k] = {s.x, s.y};
+        }
+        Quad(v, c, {g.u0, g.v0}, {g.u1, g.v1}, t.color);
+      }
+      x += g.advance * scale;
+    }
+    baseline -= lineH;
+  }
+  Emit(backend, v, font->atlas().get());
+}
+
+}  // namespace
+
+UISystem::UISystem(render::Renderer* renderer) : renderer_(renderer) {
+  if (renderer_) renderer_->AddOverlay(this);
+}
+
+UISystem::~UISystem() {
+  if (renderer_ && render::Renderer::Get() == renderer_) renderer_->RemoveOverlay(this);
+}
+
+void UISystem::BeginFrame() {
+  const std::vector<engine::Object*> order = DrawOrder();
+  const Vec2 p = input::Input::mousePosition();
+  engine::Component* hit = nullptr;
+  for (engine::Object* o : order) {
+    auto* rt = o->GetComponent<RectTransform>();
+    if (!rt || !rt->ContainsScreenPoint(p)) continue;
+    if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) hit = b;
+    else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) hit = s;
+    else if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) hit = img;
+  }
+  input::Input::SetPointerOverUI(hit != nullptr);
+
+  if (input::Input::GetMouseButtonDown(0)) {
+    pressed_.Reset(hit);
+    input::Input::SetPointerConsumedByUI(hit != nullptr);
+    if (auto* b = dynamic_cast<Button*>(hit)) b->SetPressed(true);
+    if (auto* s = dynamic_cast<Scrollbar*>(hit)) s->BeginDrag(p);
+  }
+  if (auto* s = dynamic_cast<Scrollbar*>(pressed_.get()); s && input::Input::GetMouseButton(0)) s->Drag(p);
+  if (input::Input::GetMouseButtonUp(0)) {
+    engine::Component* held = pressed_.get();
+    pressed_.Reset();
+    if (auto* s = dynamic_cast<Scrollbar*>(held)) {
+      s->Drag(p);
+      s->EndDrag();
+    }
+    if (auto* b = dynamic_cast<Button*>(held)) {
+      b->SetPressed(false);
+      // A click is a press and a release on the same button.
+      if (hit == b && b->isActiveAndEnabled()) b->Click();
+    }
+  }
+}
+
+void UISystem::DrawOverlay(render::RenderBackend& backend) {
+  for (engine::Object* o : DrawOrder()) {
+    auto* rt = o->GetComponent<RectTransform>();
+    if (!rt) continue;
+    if (auto* m = o->GetComponent<FingerMarker>(); m && m->enabled() && !m->shown()) continue;
+    Color tint = Color::White();
+    if (auto* b = o->GetComponent<Button>(); b && b->pressed()) tint = b->pressedColor;
+    if (auto* b = o->GetComponent<Button>(); b && !b->interactable) tint = {0.7f, 0.7f, 0.7f, 0.6f};
+    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) DrawImage(backend, *img, *rt, tint);
+    if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && !s->handle) {
+      const Rect h = s->handleScreenRect();
+      const Vec2 c[4] = {{h.x, h.y}, {h.x, h.y + h.height}, {h.x + h.width, h.y + h.height}, {h.x + h.width, h.y}};
+      std::vector<render::Vertex> v;
+      Quad(v, c, {0, 0}, {1, 1}, s->handleColor);
+      Emit(backend, v, nullptr);
+    }
+    if (auto* t = o->GetComponent<Text>(); t && t->enabled()) DrawText(backend, *t, *rt);
+  }
+}
+
+}  // namespace ui
