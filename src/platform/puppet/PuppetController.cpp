@@ -125,7 +125,10 @@ void PuppetController::FollowRagdoll() {
   float d = offset.Length();
   float zone = std::max(0.0f, followDeadZone);
   if (d > zone && std::isfinite(d)) rootPos += offset * ((d - zone) / d);
-  if (groundTarget) {
+  // The ground is probed when the target moved, and every few steps for moving ground.
+  Vec3 moved = rootPos - probedAt_;
+  if (groundTarget && (++stepsSinceProbe_ >= 10 || moved.x * moved.x + moved.z * moved.z > 1e-6f)) {
+    stepsSinceProbe_ = 0;
     static const int ragdollLayer = physics::Layers::NameToLayer("Ragdoll");
     int mask = ragdollLayer >= 0 ? ~(1 << ragdollLayer) & physics::Layers::kDefaultRaycastLayers
                                  : physics::Layers::kDefaultRaycastLayers;
@@ -133,8 +136,29 @@ void PuppetController::FollowRagdoll() {
     physics::RaycastHit hit;
     if (physics::Physics::Raycast(down, hit, 6, mask, physics::QueryTriggerInteraction::Ignore))
       rootPos.y = hit.point.y;
+    probedAt_ = rootPos;
   }
   if (!(rootPos == root->position())) root->SetPosition(rootPos);
+}
+
+void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const {
+  out.resize(bones_.size());
+  for (std::size_t i = 0; i < bones_.size(); ++i) {
+    const Bone& b = bones_[i];
+    engine::Object* o = targets ? b.target.get() : b.object.get();
+    if (!o) {
+      out[i] = {};
+      continue;
+    }
+    engine::Object* parentBone = b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get())
+                                               : nullptr;
+    if (parentBone && o->parent() == parentBone && o->localScale() == Vec3::One()) {
+      const Pose& p = out[b.parent];
+      out[i] = {p.position + p.rotation * o->localPosition(), p.rotation * o->localRotation()};
+    } else {
+      out[i] = {o->position(), o->rotation()};
+    }
+  }
 }
 
 void PuppetController::ApplyForces(float dt) {
@@ -148,20 +172,26 @@ void PuppetController::ApplyForces(float dt) {
   float cp = 2 * std::max(0.0f, pinDamping) * std::sqrt(kp);
   float km = muscle * std::max(0.0f, muscleSpring);
   float cm = 2 * std::max(0.0f, muscleDamping) * std::sqrt(km);
+  if (kp <= 0 && km <= 0) {
+    for (Bone& b : bones_) b.hasLastTarget = false;
+    return;
+  }
+  ComputePoses(false, bonePoses_);
+  ComputePoses(true, targetPoses_);
 
-  for (Bone& b : bones_) {
+  for (std::size_t i = 0; i < bones_.size(); ++i) {
+    Bone& b = bones_[i];
     physics::Rigidbody* body = b.body.get();
     engine::Object* target = b.target.get();
-    engine::Object* self = b.object.get();
-    if (!body || !target || !self || body->isKinematic) continue;
-    Vec3 tp = target->position();
+    if (!body || !target || !b.object || body->isKinematic) continue;
+    Vec3 tp = targetPoses_[i].position;
     Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};
     b.lastTarget = tp;
     b.hasLastTarget = true;
 
     // Pin: a damped spring from the bone's pivot toward the target's.
     if (kp > 0) {
-      Vec3 a = (tp - self->position()) * kp + (tv - body->velocity()) * cp;
+      Vec3 a = (tp - bonePoses_[i].position) * kp + (tv - body->velocity()) * cp;
       a = ClampLength(a, maxPinAcceleration);
       if (Finite(a)) body->AddForce(a, physics::ForceMode::Acceleration);
     }
@@ -170,9 +200,8 @@ void PuppetController::ApplyForces(float dt) {
     if (km > 0 && b.parent >= 0) {
       physics::Rigidbody* parentBody = bones_[b.parent].body.get();
       if (!parentBody) continue;
-      Quat parentRot = parentBody->rotation();
-      Quat desired = parentRot * target->localRotation();
-      Quat error = (desired * body->rotation().Inverse()).Normalized();
+      Quat desired = bonePoses_[b.parent].rotation * target->localRotation();
+      Quat error = (desired * bonePoses_[i].rotation.Inverse()).Normalized();
       float degrees;
       Vec3 axis;
       error.ToAngleAxis(degrees, axis);

@@ -76,6 +76,10 @@ class PuppetController : public engine::Component {
     engine::Vec3 lastTarget;
     bool hasLastTarget = false;
   };
+  struct Pose {
+    engine::Vec3 position;
+    engine::Quat rotation;
+  };
   struct IgnoredPair {
     int a, b;
     const void* appliedA = nullptr;
@@ -83,8 +87,13 @@ class PuppetController : public engine::Component {
   };
   void FollowRagdoll();
   void ApplyIgnoredPairs();
+  // World poses of the bones (or targets), parents first, each from its parent's.
+  void ComputePoses(bool targets, std::vector<Pose>& out) const;
   std::vector<Bone> bones_;
   std::vector<IgnoredPair> ignored_;
+  std::vector<Pose> bonePoses_, targetPoses_;
+  int stepsSinceProbe_ = 1 << 20;
+  engine::Vec3 probedAt_;
 };
 
 }  // namespace puppet
