@@ -1,7 +1,5 @@
 #include "game/GameManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ads/RemoteValues.h"
 #include "game/CameraShake.h"
 #include "game/LevelData.h"
@@ -76,11 +74,7 @@ RemoteValues* GameManager::Facade() {
 }
 
 void GameManager::SetLabel(const std::string& text) {
-  if (!LevelNoTxt) return;
-  const engine::FieldInfo* f = LevelNoTxt->type().FindField("text");
-  engine::NullResolver none;
-  if (!f || !f->read(*LevelNoTxt, nlohmann::json(text), none).empty())
-    engine::Log::Warning("GameManager: LevelNoTxt (" + LevelNoTxt->type().name + ") has no text to set");
+  if (LevelNoTxt) LevelNoTxt->SetText(text);
 }
 
 void GameManager::Start() {
@@ -144,7 +138,7 @@ void GameManager::NotifyFirstDrag() {
 
 void GameManager::OnLevelComplete() {
   charactersDead += 1;
-  if (deadSource) deadSource->CallOperation("Play");
+  if (deadSource) deadSource->Play();
 
   CameraShake* shake = camera_Obj ? camera_Obj->GetComponent<CameraShake>() : nullptr;
   engine::Object* firstChild = camera_Obj && camera_Obj->childCount() > 0 ? camera_Obj->child(0) : nullptr;

@@ -11,6 +11,8 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/Text.h"
 
 class RemoteValues;
 
@@ -24,7 +26,7 @@ class GameManager : public engine::Component {
   std::vector<int> NoOfCharacterToDead;                     // quota of deaths per mission index
   int charactersDead = 0;                                   // deaths reported in this scene load
   bool isEditor = false;                                    // scene flag; not read
-  engine::Ref<engine::Component> LevelNoTxt;                // the level label (a UI text)
+  engine::Ref<ui::Text> LevelNoTxt;                         // the level label
   engine::Ref<engine::Object> ControlBtn;                   // shown when the mission is won
   engine::Ref<engine::Object> levelComplete;                // scene reference; not read
   engine::Ref<engine::Object> settingPanel;                 // the settings panel
@@ -38,7 +40,7 @@ class GameManager : public engine::Component {
   engine::Ref<engine::Component> charSelection;             // the selection panel's controller
   engine::Ref<engine::Object> charSelectionBtn;             // opens the selection; hidden at the first drag
   bool isDragOnScreen = false;                              // the first drag of this scene load happened
-  engine::Ref<engine::Component> deadSource;                // audio source played once per death
+  engine::Ref<audio::AudioSource> deadSource;                // played once per death
   static inline engine::Ref<GameManager> Instance;          // the published controller
   int levelNoAdd = 0;                                       // scene value; not read
   bool isNothanksCmp = false;                               // scene value; not read

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
 void LoadingBar::Describe(engine::TypeBuilder<LoadingBar>& t) {
@@ -27,11 +24,5 @@ engine::Routine LoadingBar::BarRoutine(float duration) {
 }
 
 void LoadingBar::SetFill(float fill) {
-  if (!loadingBar) return;
-  const engine::FieldInfo* f = loadingBar->type().FindField("fillAmount");
-  engine::NullResolver none;
-  if (!f || !f->read(*loadingBar, nlohmann::json(fill), none).empty()) {
-    engine::Log::Warning("LoadingBar on \"" + object().name() + "\": loadingBar has no fill amount; bar left empty");
-    loadingBar.Reset();
-  }
+  if (loadingBar) loadingBar->SetFillAmount(fill);
 }

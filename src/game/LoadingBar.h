@@ -9,11 +9,12 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/ui/Image.h"
 
 class LoadingBar : public engine::Component {
  public:
   float time = 0;                           // seconds of game time since the bar started
-  engine::Ref<engine::Component> loadingBar;  // the bar (a UI image with a fill amount)
+  engine::Ref<ui::Image> loadingBar;        // the bar; its fill runs from 0 towards 1
   engine::AsyncHandle operation;            // the scene load handle; not used by any operation
   std::string SceneName;                    // the scene to load when the bar is done
 
