@@ -52,6 +52,10 @@ physics::Rigidbody* LimbJoint::body() const { return object().GetComponent<physi
 
 void LimbJoint::Apply() {
   float s = Sane(effectiveStrength()), p = Sane(effectivePositionStrength());
+  // A limb at rest sleeps; changed drives must reach it.
+  if (effectiveStrength() != appliedStrength_ || effectivePositionStrength() != appliedPosition_)
+    if (physics::Rigidbody* b = body())
+      if (b->isActiveAndEnabled() && b->IsSleeping()) b->WakeUp();
   appliedStrength_ = effectiveStrength();
   appliedPosition_ = effectivePositionStrength();
   physics::ConfigurableJoint* j = joint.get();

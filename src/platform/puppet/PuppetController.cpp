@@ -56,11 +56,24 @@ RG_COMPONENT(PuppetController)
 
 void PuppetController::OnEnable() {
   for (Bone& b : bones_) b.hasLastTarget = false;
+  WakeBones();
+}
+
+void PuppetController::OnDisable() { WakeBones(); }
+
+void PuppetController::WakeBones() {
+  for (Bone& b : bones_)
+    if (physics::Rigidbody* body = b.body.get())
+      if (body->isActiveAndEnabled() && body->IsSleeping()) body->WakeUp();
 }
 
 void PuppetController::SetWeights(float pin, float muscle) {
-  pinWeight = std::isfinite(pin) ? engine::Clamp01(pin) : 0;
-  muscleWeight = std::isfinite(muscle) ? engine::Clamp01(muscle) : 0;
+  float p = std::isfinite(pin) ? engine::Clamp01(pin) : 0;
+  float m = std::isfinite(muscle) ? engine::Clamp01(muscle) : 0;
+  // A body at rest sleeps; new weights must reach it.
+  if (p != pinWeight || m != muscleWeight) WakeBones();
+  pinWeight = p;
+  muscleWeight = m;
 }
 
 void PuppetController::AddBone(engine::Object* boneObject, engine::Object* target, int parent) {

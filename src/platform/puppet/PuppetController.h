@@ -47,8 +47,10 @@ class PuppetController : public engine::Component {
   // --- Hooks. ---
   // Moves the target along and applies the pin forces and muscle torques.
   void FixedUpdate() override;
-  // The next enabling starts from fresh target velocities.
+  // The next enabling starts from fresh target velocities; wakes the bones.
   void OnEnable() override;
+  // Wakes the bones, so a body at rest falls as a free ragdoll.
+  void OnDisable() override;
 
   // --- Operations. ---
   // Sets both weights (each clamped to 0..1), pin weight first.
@@ -64,6 +66,8 @@ class PuppetController : public engine::Component {
   void IgnoreCollision(int a, int b);
   // One step of target following, pins and muscles for a step of `dt` seconds.
   void ApplyForces(float dt);
+  // Wakes every sleeping bone.
+  void WakeBones();
   // Moves the target's root so its pelvis is over the ragdoll's pelvis.
   void SnapTargetToRagdoll();
 

@@ -118,10 +118,10 @@ TEST_F(KitTest, FallMeasurementResetsAndRestarts) {
 TEST_F(KitTest, DeathLookReleasesTheJointsAndPaintsEveryLimb) {
   auto death = render::Material::Create("death", {0.2f, 0.2f, 0.2f});
   colliderSwitch->deathMaterial = death;
-  colliderSwitch->upwardKick = 1.5f;
   Seconds(1);
   float held = root->object().position().y;
   EXPECT_NEAR(held, 2, 0.2f);  // the position drive holds the character up
+  for (auto* l : {root, legL, legR}) l->body()->Sleep();  // at rest for long
   colliderSwitch->DeathLook();
   EXPECT_TRUE(AllSlack());
   EXPECT_EQ(root->joint->yDrive.positionSpring, 0);
@@ -129,14 +129,20 @@ TEST_F(KitTest, DeathLookReleasesTheJointsAndPaintsEveryLimb) {
     EXPECT_TRUE(l->isLimp);
     EXPECT_EQ(l->object().Find("Look")->GetComponent<render::MeshRenderer>()->material, death) << l->object().name();
   }
-  Frames(1);
-  EXPECT_GT(root->body()->velocity().y, 0.5f);  // the kick
   Seconds(1.5f);
   EXPECT_LT(root->object().position().y, held - 1);  // nothing holds it up any more
   // A recovery after the death look does not bring strength back.
   controller->RequestRecovery();
   Seconds(2.5f);
   EXPECT_TRUE(AllSlack());
+}
+
+TEST_F(KitTest, DeathLookKicksEveryLimbUp) {
+  colliderSwitch->upwardKick = 1.5f;
+  Seconds(1);
+  colliderSwitch->DeathLook();
+  Frames(1);
+  for (auto* l : {root, legL, legR}) EXPECT_GT(l->body()->velocity().y, 0.8f) << l->object().name();
 }
 
 TEST_F(KitTest, LimpPartsIsSlackWithoutDeath) {

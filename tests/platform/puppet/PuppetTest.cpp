@@ -159,6 +159,11 @@ TEST_F(PuppetTest, StandingAMinuteAtRestNeitherDriftsNorJitters) {
   EXPECT_LT(std::hypot(end.x - settled.x, end.z - settled.z), 0.01f);
   EXPECT_LT(maxSpeedLate, 0.05f);
   EXPECT_GT(HeadHeight(p), 1.3f);
+  // A puppet at rest for long still reacts: switched off (a death), it falls apart.
+  for (engine::Object* b : p->Bones()) b->GetComponent<physics::Rigidbody>()->Sleep();
+  p->controller()->SetEnabled(false);
+  Seconds(3);
+  EXPECT_LT(HeadHeight(p), 0.7f);
 }
 
 TEST_F(PuppetTest, DeathPoseDragFlagLoosensAndRestoresTheWeights) {
