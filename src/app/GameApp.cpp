@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "app/DemoScene.h"
+#include "game/Autoplay.h"
+#include "game/GameCommands.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
@@ -142,8 +144,20 @@ std::vector<Flag>& GameApp::Flags() {
        }},
       {"data-dir", true, "DIR: where the stored settings (settings.db) live",
        [](GameApp& a, const std::string& v) { a.dataDir = v; return v.empty() ? std::string("expected a folder") : std::string(); }},
+      {"scene", true, "NAME: load this registered scene first (e.g. Demo)",
+       [](GameApp& a, const std::string& v) { a.sceneOverride = v; return v.empty() ? std::string("expected a scene name") : std::string(); }},
       {"log-file", true, "FILE: also write the log there",
        [](GameApp& a, const std::string& v) { a.logFile = v; return v.empty() ? std::string("expected a file name") : std::string(); }},
+      {"check-assets", false, "validate every scene and prefab file; non-zero exit with the errors",
+       [](GameApp& a, const std::string&) { a.checkAssets = true; return std::string(); }},
+      {"autoplay", true, "N: play N missions with their solution tracks (headless), print each win, exit",
+       [](GameApp& a, const std::string& v) {
+         long long n;
+         auto e = ParseCount(v, 1, n);
+         a.autoplay = int(n);
+         a.headless = true;
+         return e;
+       }},
   };
   return flags;
 }
@@ -162,7 +176,7 @@ int GameApp::Run(int argc, char** argv) {
     for (const Flag& f : Flags()) std::printf("  --%-12s %s\n", f.name.c_str(), f.help.c_str());
     return kOk;
   }
-  if (auto unknown = cl.Unknown(known); !unknown.empty()) return Fail(kBadArguments, "unknown flag --" + unknown.front() + " (see --help)");
+  if (auto unknown = cl.Unknown(known); !unknown.empty()) return Fail(kBadArguments, "unknown flag " + unknown.front() + " (see --help)");
   if (!cl.positional().empty()) return Fail(kBadArguments, "unexpected argument \"" + cl.positional().front() + "\" (see --help)");
   for (const Flag& f : Flags()) {
     if (!cl.Has(f.name)) continue;
@@ -185,6 +199,9 @@ int GameApp::Run(int argc, char** argv) {
     engine::Log::SetFile(logFile);
   }
   FindAssets();
+  if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
+  GameCommands::PrepareAssets();
+  std::unique_ptr<Autoplay> autoplayer = autoplay > 0 ? GameCommands::MakeAutoplay(autoplay) : nullptr;
 
   // Open the window before the engine, so the first frame already has its size.
   std::unique_ptr<render::Window> window;
@@ -207,7 +224,7 @@ int GameApp::Run(int argc, char** argv) {
     engine::Engine e(config);
     engine::Random::Seed(seed);
     std::unique_ptr<WindowInput> windowInput;
-    input::InputSource* source = script.get();
+    input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
       windowInput = std::make_unique<WindowInput>(*window, script.get());
       source = windowInput.get();
@@ -219,16 +236,24 @@ int GameApp::Run(int argc, char** argv) {
     e.AdoptSubsystem(std::move(inputSystem));
     e.AdoptSubsystem(std::move(uiSystem));
     e.AdoptSubsystem(std::move(renderer));
+    if (autoplayer) e.AddSubsystem(autoplayer.get());
     audio::AudioSystem::Init(!headless);
 
     RegisterDemoScene(kDemoScene);
-    const std::string first = engine::Engine::HasScene(firstScene) ? firstScene : kDemoScene;
+    if (!sceneOverride.empty() && !engine::Engine::HasScene(sceneOverride)) {
+      std::string names;
+      for (const std::string& n : engine::Engine::SceneNames()) names += (names.empty() ? "" : ", ") + n;
+      return Fail(kBadArguments, "--scene: no scene named \"" + sceneOverride + "\" (scenes: " + names + ")");
+    }
+    const std::string first = !sceneOverride.empty()                 ? sceneOverride
+                              : engine::Engine::HasScene(firstScene) ? firstScene
+                                                                     : kDemoScene;
     e.LoadSceneAsync(first);
     engine::Log::Info("first scene: " + first);
 
     // Fixed frame times whenever the run is bounded, so it plays the same each time.
     const bool fixedClock = headless || frames > 0;
-    const int total = frames > 0 ? frames : (headless ? 600 : -1);
+    const int total = frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; total < 0 || i < total; ++i) {
       if (fixedClock) {
@@ -243,6 +268,10 @@ int GameApp::Run(int argc, char** argv) {
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath))
       code = Fail(kScreenshotFailed, "screenshot " + screenshotPath + " was not written" + (headless ? " (headless runs draw nothing)" : ""));
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
+    if (autoplayer) {
+      e.RemoveSubsystem(autoplayer.get());
+      if (autoplayer->exitCode() != 0 || !autoplayer->finished()) code = kAutoplayFailed;
+    }
   }
   audio::AudioSystem::Shutdown();
   engine::Log::SetFile("");

@@ -5,7 +5,8 @@
 //
 // Flags (see Flags()): --headless, --frames N, --screenshot FILE (a PNG after
 // the last frame), --script FILE (a touch script), --seed N, --data-dir DIR
-// (settings.db lives there), --log-file FILE, --help. Other parts add their own
+// (settings.db lives there), --scene NAME (the first scene), --log-file FILE,
+// --help. Other parts add their own
 // with AddFlag before Run. A bad flag, an unreadable script or an unwritable data
 // folder gives one clear message on standard error and a non-zero exit code.
 #include <functional>
@@ -40,6 +41,9 @@ class GameApp {
   unsigned long long seed = 1;
   std::string dataDir;
   std::string logFile;
+  std::string sceneOverride;  // --scene: replaces firstScene
+  bool checkAssets = false;  // --check-assets: validate every scene and prefab file, then exit
+  int autoplay = 0;          // --autoplay N: play N missions with their solution tracks (headless)
 
   // The flag table; other parts append to it before Run.
   static std::vector<Flag>& Flags();
@@ -50,6 +54,7 @@ class GameApp {
 
   // Exit codes.
   static constexpr int kOk = 0, kBadArguments = 2, kNoWindow = 3, kScreenshotFailed = 4;
+  static constexpr int kAssetErrors = 5, kAutoplayFailed = 6;
 
  private:
   int Fail(int code, const std::string& message);
