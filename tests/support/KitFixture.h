@@ -34,9 +34,14 @@ class KitFixture : public EngineFixture {
     j->xMotion = j->yMotion = j->zMotion = physics::ConfigurableJointMotion::Free;
     legL = AddLimb("LegL", &root->object(), {-0.2f, -0.5f, 0}, root->body());
     legR = AddLimb("LegR", &root->object(), {0.2f, -0.5f, 0}, root->body());
-    controller = character->AddComponent<kit::RagdollCharacterController>();
+    controller = AddController(character);
     colliderSwitch = character->AddComponent<kit::ColliderSwitch>();
     E().EndBuild();
+  }
+
+  // The character controller; a game's derived controller may stand in.
+  virtual kit::RagdollCharacterController* AddController(engine::Object* o) {
+    return o->AddComponent<kit::RagdollCharacterController>();
   }
 
   kit::LimbJoint* AddLimb(const char* name, engine::Object* parent, engine::Vec3 local, physics::Rigidbody* to) {

@@ -156,4 +156,40 @@ TEST_F(KitTest, LimpPartsIsSlackWithoutDeath) {
   EXPECT_TRUE(AllStrong());
 }
 
+// The game's own controller: its death flag is what counts as dead.
+class GameCharacter : public kit::RagdollCharacterController {
+ public:
+  bool isFinish = false;
+  static void Describe(engine::TypeBuilder<GameCharacter>& t) {
+    t.Base<kit::RagdollCharacterController>().Field("isFinish", &GameCharacter::isFinish);
+  }
+  bool IsDead() const override { return isFinish; }
+};
+
+class DerivedKitTest : public KitTest {
+ protected:
+  kit::RagdollCharacterController* AddController(engine::Object* o) override { return o->AddComponent<GameCharacter>(); }
+};
+
+TEST_F(DerivedKitTest, GameControllerDecidesDeathAndKeepsTheKitFields) {
+  auto* game = static_cast<GameCharacter*>(controller);
+  const auto& type = engine::TypeOf<GameCharacter>();
+  EXPECT_NE(type.FindField("limbs"), nullptr);
+  EXPECT_NE(type.FindField("isFinish"), nullptr);
+  EXPECT_NE(type.FindOperation("Recover"), nullptr);  // the delayed call by name still resolves
+  Frames(1);
+  ASSERT_EQ(game->limbs.size(), 3u);
+  game->SetLimp(true);
+  game->RequestRecovery();
+  Seconds(2.1f);
+  EXPECT_FALSE(game->isLimp);  // alive: recovered through the delayed call by name
+  game->SetLimp(true);
+  game->RequestRecovery();
+  Seconds(1);
+  game->isFinish = true;  // died during the wait
+  Seconds(1.5f);
+  EXPECT_TRUE(game->isLimp);
+  EXPECT_TRUE(AllSlack());
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // kept down, released, switched off and left standing for a minute.
 #include <gtest/gtest.h>
 
+#include "platform/engine/SceneData.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConfigurableJoint.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/puppet/DeathPose.h"
@@ -55,6 +58,35 @@ TEST_F(PuppetTest, BuildsEveryBoneAsAPlainRagdollObject) {
   EXPECT_EQ(p->controller()->targetBone(0)->name(), "pelvis");
   EXPECT_NE(p->deathPose(), nullptr);
   EXPECT_NEAR(HeadHeight(p), 1.48f, 1e-4f);
+}
+
+TEST_F(PuppetTest, SceneDataDeclaresAPuppetInAFewLines) {
+  const char* text = R"({"name": "Stage", "objects": [
+    {"name": "Hero", "position": [2, 0, 0], "components": [
+      {"type": "PuppetBuilder", "skeleton": "humanoid", "color": [1, 0, 0], "buildScale": 0.5}]}]})";
+  auto r = engine::SceneData::LoadSceneText(text, "stage.json", E().activeScene());
+  ASSERT_TRUE(r.ok()) << r.errors.front();
+  auto* p = r.roots.at(0)->GetComponent<puppet::PuppetBuilder>();
+  ASSERT_TRUE(p && p->built());
+  EXPECT_NEAR(HeadHeight(p), 0.74f, 1e-3f);  // half size
+  EXPECT_NEAR(Pelvis(p).x, 2, 1e-4f);
+  auto* thigh = p->Bone("upperLegL")->GetComponent<physics::CapsuleCollider>();
+  EXPECT_NEAR(thigh->radius, 0.0375f, 1e-5f);
+  auto* look = p->Bone("head")->Find("Visual")->GetComponent<render::MeshRenderer>();
+  EXPECT_EQ(look->material->color, engine::Color(1, 0, 0));
+  Seconds(2);  // default weights: it stands on its own
+  EXPECT_GT(HeadHeight(p), 0.65f);
+}
+
+TEST_F(PuppetTest, BadBuildScaleIsLoggedAndOneUsed) {
+  engine::Object* o = Create("Odd");
+  o->SetActive(false);
+  auto* b = o->AddComponent<puppet::PuppetBuilder>();
+  b->buildScale = -2;
+  o->SetActive(true);
+  ASSERT_TRUE(b->built());
+  EXPECT_EQ(engine::Log::Count("buildScale"), 1);
+  EXPECT_NEAR(HeadHeight(b), 1.48f, 1e-4f);
 }
 
 TEST_F(PuppetTest, BadSkeletonLogsTheFileAndBuildsNothing) {
