@@ -6,6 +6,7 @@
 #include "platform/camrig/RigExtension.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
 
 namespace camrig {
 
@@ -87,6 +88,10 @@ void VirtualCamera::RunExtensions(RigStage stage, float deltaTime) {
 
 const CameraState& VirtualCamera::UpdateState(float deltaTime) {
   engine::Object& self = object();
+  // A camera that was not live last frame starts over instead of gliding from an old pose.
+  std::uint64_t frame = engine::Time::frameCount();
+  if (frame > lastFrame_ + 1) hasPrevious_ = false;
+  lastFrame_ = frame;
   CameraState previous = state_;
   state_.positionCorrection = {};
   state_.orientationCorrection = engine::Quat::Identity();

@@ -62,6 +62,7 @@ class VirtualCamera : public engine::Component {
   double noiseTime_ = 0;
   float noisePhase_ = 0;
   std::uint64_t activation_ = 0;
+  std::uint64_t lastFrame_ = 0;
 };
 
 }  // namespace camrig

@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -81,6 +82,8 @@ void PuppetController::AddBone(engine::Object* boneObject, engine::Object* targe
   b.object.Reset(boneObject);
   b.body.Reset(boneObject ? boneObject->GetComponent<physics::Rigidbody>() : nullptr);
   b.target.Reset(target);
+  b.joint.Reset(boneObject ? boneObject->GetComponent<physics::Joint>() : nullptr);
+  b.jointed = bool(b.joint);
   b.parent = parent >= 0 && parent < int(bones_.size()) ? parent : -1;
   bones_.push_back(std::move(b));
 }
@@ -191,12 +194,15 @@ void PuppetController::ApplyForces(float dt) {
   }
   ComputePoses(false, bonePoses_);
   ComputePoses(true, targetPoses_);
+  detached_.assign(bones_.size(), 0);
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];
     physics::Rigidbody* body = b.body.get();
     engine::Object* target = b.target.get();
-    if (!body || !target || !b.object || body->isKinematic) continue;
+    bool broken = b.jointed && (!b.joint || !b.joint->enabled());
+    detached_[i] = broken || (b.parent >= 0 && detached_[b.parent]);
+    if (!body || !target || !b.object || body->isKinematic || detached_[i]) continue;
     Vec3 tp = targetPoses_[i].position;
     Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};
     b.lastTarget = tp;

@@ -12,6 +12,8 @@
 // farther than `followDeadZone` from the target's pelvis, and vertically onto the
 // ground below it, so a released puppet stands up where it landed.
 //
+// A bone whose joint broke, and everything below it, is left to physics.
+//
 // Disabled, it applies nothing: the bones are a free ragdoll. PuppetBuilder adds
 // it and its bones; other code only sets the weights.
 #include <cstdint>
@@ -23,8 +25,9 @@
 #include "platform/engine/Math.h"
 
 namespace physics {
+class Joint;
 class Rigidbody;
-}
+}  // namespace physics
 
 namespace puppet {
 
@@ -76,6 +79,8 @@ class PuppetController : public engine::Component {
     engine::Ref<engine::Object> object;
     engine::Ref<physics::Rigidbody> body;
     engine::Ref<engine::Object> target;
+    engine::Ref<physics::Joint> joint;  // to the parent bone; empty once broken
+    bool jointed = false;               // it had a joint when added
     int parent = -1;
     engine::Vec3 lastTarget;
     bool hasLastTarget = false;
@@ -96,6 +101,7 @@ class PuppetController : public engine::Component {
   std::vector<Bone> bones_;
   std::vector<IgnoredPair> ignored_;
   std::vector<Pose> bonePoses_, targetPoses_;
+  std::vector<char> detached_;
   int stepsSinceProbe_ = 1 << 20;
   engine::Vec3 probedAt_;
 };

@@ -79,6 +79,15 @@ TEST_F(CameraRigTest, DampedFollowLagsThenCatchesUp) {
   EXPECT_GT(lag, 0.5f);
   Seconds(2);
   EXPECT_NEAR(cam->position().x, 6, 0.01f);
+  // Off the air while its target moved: back live, it cuts to the target instead of gliding.
+  auto* other = Create("Other")->AddComponent<camrig::VirtualCamera>();
+  other->priority = 50;
+  Frames(2);
+  target->SetPosition({-4, 2, 0});
+  Frames(2);
+  other->SetEnabled(false);
+  Frames(1);
+  EXPECT_NEAR(cam->position().x, -4, 1e-4f);
 }
 
 TEST_F(CameraRigTest, NoiseGainZeroIsStillAndGainTwoPointFiveMoves) {

@@ -150,6 +150,16 @@ TEST_F(PuppetTest, DragWeightsLetAPulledHandDragTheBodyAlong) {
   EXPECT_LT(HeadHeight(p), 1.0f);
 }
 
+TEST_F(PuppetTest, ABrokenOffHeadFallsWhileTheBodyStands) {
+  auto* p = MakePuppet({0, 0, 0});
+  p->controller()->SetWeights(0.55f, 0.55f);
+  Seconds(1);
+  p->Bone("head")->GetComponent<physics::ConfigurableJoint>()->breakForce = 0;
+  Seconds(2);
+  EXPECT_LT(HeadHeight(p), 0.4f);                    // no longer pinned or driven
+  EXPECT_GT(p->Bone("chest")->position().y, 1.0f);  // the rest still stands
+}
+
 TEST_F(PuppetTest, DisabledControllerLeavesAFreeRagdoll) {
   auto* p = MakePuppet({0, 0, 0});
   p->controller()->SetWeights(0.55f, 0.55f);
