@@ -1,0 +1,91 @@
+// Input: the touch script format and the per-frame pointer and axis state.
+#include <gtest/gtest.h>
+
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/TouchScript.h"
+#include "support/EngineFixture.h"
+
+using input::Input;
+using input::InputEventType;
+using input::TouchScript;
+
+namespace {
+
+TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
+  TouchScript s;
+  std::string error;
+  ASSERT_TRUE(s.LoadText("# a drag\n0.1 down 10 20\n0.2 move 30 40  # halfway\n\n0.3 up\n0.4 axis -1\n", "drag.txt", error)) << error;
+  ASSERT_EQ(s.events().size(), 4u);
+  EXPECT_EQ(s.events()[1].event.position, (engine::Vec2{30, 40}));
+  EXPECT_EQ(s.events()[2].event.type, InputEventType::PointerUp);
+  EXPECT_EQ(s.events()[2].event.position, (engine::Vec2{30, 40}));  // released where it last was
+  EXPECT_FLOAT_EQ(s.events()[3].event.axis, -1);
+
+  struct Row {
+    const char* text;
+    const char* error;
+  };
+  const Row bad[] = {
+      {"0.1 down 10 20\nsoon up\n", "t.txt:2: expected a time in seconds"},
+      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\""},
+      {"0.1 down 10\n", "t.txt:1: bad values for down"},
+      {"0.1 axis 2\n", "t.txt:1: bad values for axis"},
+      {"0.5 down 1 1\n0.2 up\n", "t.txt:2: times must not decrease"},
+  };
+  for (const Row& r : bad) {
+    SCOPED_TRACE(r.text);
+    TouchScript t;
+    std::string e;
+    EXPECT_FALSE(t.LoadText(r.text, "t.txt", e));
+    EXPECT_EQ(e, r.error);
+    EXPECT_TRUE(t.events().empty());
+  }
+  EXPECT_FALSE(s.LoadFile("/nonexistent/script.txt", error));
+  EXPECT_NE(error.find("cannot read input script"), std::string::npos);
+}
+
+class InputTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    E().AdoptSubsystem(std::make_unique<input::InputSystem>(&script));
+  }
+  void TearDown() override { EngineFixture::TearDown(); }
+  TouchScript script;
+};
+
+TEST_F(InputTest, EdgesLastOneFrameEvenForATapWithinAFrame) {
+  const double frame = 1.0 / 60.0;
+  input::InputEvent down{InputEventType::PointerDown, {100, 50}, 0}, up{InputEventType::PointerUp, {110, 55}, 0};
+  // Frame k applies the events after frame k-1's time up to its own (k / 60 s).
+  script.Add(frame * 1.25, down);
+  script.Add(frame * 1.75, up);  // released within the same frame
+  script.Add(frame * 4, down);
+  Frames(1);
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  Frames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::mousePosition(), (engine::Vec2{110, 55}));
+  Frames(1);
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_FALSE(Input::GetMouseButtonUp(0));
+  Frames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  Frames(1);
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::touchCount(), 1);
+  EXPECT_FALSE(Input::GetMouseButton(1));  // only the primary button exists
+}
+
+TEST_F(InputTest, HorizontalAxisFromTheScript) {
+  script.Add(1.0 / 60.0, {InputEventType::Axis, {}, 0.5f});
+  Frames(1);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0);
+}
+
+}  // namespace
