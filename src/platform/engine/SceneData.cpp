@@ -427,7 +427,8 @@ std::vector<std::string> JsonFilesUnder(const fs::path& dir) {
   if (!fs::is_directory(dir, ec)) return out;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(it->path().string());
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      out.push_back(fs::absolute(it->path()).lexically_normal().string());
   std::sort(out.begin(), out.end());
   return out;
 }

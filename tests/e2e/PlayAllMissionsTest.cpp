@@ -1,0 +1,87 @@
+// The whole game headless: from the splash scene through all 37 missions of
+// "GamePlay Puppet", each won by its solution track, and the asset check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "game/Autoplay.h"
+#include "game/GameCommands.h"
+#include "game/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneData.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Screen.h"
+
+namespace {
+
+class PlayAllMissionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::ClearLines();
+    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+    render::Screen::Reset();
+    input::Input::Reset();
+    engine::SceneData::ClearCache();
+  }
+  // Runs a headless game from the splash scene with `autoplay` as its input.
+  void Run(engine::Engine& e, Autoplay& autoplay, int maxFrames) {
+    e.AdoptSubsystem(std::make_unique<input::InputSystem>(&autoplay));
+    e.AddSubsystem(&autoplay);
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+    e.LoadSceneAsync("Splash");
+    for (int i = 0; i < maxFrames && !autoplay.finished(); ++i) e.Frame();
+    e.RemoveSubsystem(&autoplay);
+  }
+};
+
+TEST_F(PlayAllMissionsTest, EveryMissionIsWonByItsTrackAndTheStoredIndicesAdvanceAndWrap) {
+  engine::Engine e;
+  Autoplay autoplay(GameManager::kMissionCount + 1);
+  Run(e, autoplay, 60 * 60 * 40);
+  ASSERT_TRUE(autoplay.finished());
+  EXPECT_EQ(autoplay.exitCode(), 0);
+  const auto& won = autoplay.won();
+  ASSERT_EQ(won.size(), std::size_t(GameManager::kMissionCount + 1));
+  for (int i = 0; i < GameManager::kMissionCount + 1; ++i)
+    EXPECT_EQ(won[std::size_t(i)].mission, i % GameManager::kMissionCount) << "the fixed cycle 0..36, then 0";
+  EXPECT_EQ(e.prefs().GetInt("LevelNo"), GameManager::kMissionCount + 1);
+  EXPECT_EQ(e.prefs().GetInt("TempLevelNo"), 1) << "36 wrapped to 0, and mission 0 was won again";
+  EXPECT_EQ(e.prefs().GetInt("TutorialForLevel"), 1);
+  EXPECT_EQ(e.prefs().GetInt("GameCounter"), 1);
+  EXPECT_EQ(engine::Log::Count("RemoteValues.GameOverHome_Interstitial_Ad"), GameManager::kMissionCount + 1);
+  EXPECT_EQ(engine::Log::Count("RemoteValues.RateUs"), GameManager::kMissionCount - 1) << "from the third win on";
+}
+
+// Runs the game executable with `flags` (and RG_ASSETS set to `assets` when given); returns its exit code.
+int RunGame(const std::string& flags, const std::string& assets, std::string& out) {
+  std::string cmd = (assets.empty() ? std::string() : "RG_ASSETS='" + assets + "' ") + RG_GAME_EXE + " " + flags + " 2>&1";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  return WEXITSTATUS(::pclose(p));
+}
+
+TEST_F(PlayAllMissionsTest, TheGameChecksEveryAssetFileAndReportsABadOne) {
+  std::string out;
+  EXPECT_EQ(RunGame("--check-assets", "", out), 0) << out;
+  EXPECT_NE(out.find("0 error(s)"), std::string::npos) << out;
+
+  namespace fs = std::filesystem;
+  fs::path bad = fs::temp_directory_path() / ("check_assets_" + std::to_string(::getpid()));
+  fs::create_directories(bad / "scenes");
+  fs::create_directories(bad / "prefabs");
+  std::ofstream(bad / "scenes" / "Broken.json")
+      << R"({"objects": [{"name": "GameManager", "components": [{"type": "GameManager", "levelNo": "zero"}]}]})";
+  out.clear();
+  EXPECT_NE(RunGame("--check-assets", bad.string(), out), 0) << out;
+  EXPECT_NE(out.find("Broken.json: object \"GameManager\": GameManager.levelNo: expected int"), std::string::npos) << out;
+  fs::remove_all(bad);
+}
+
+}  // namespace
