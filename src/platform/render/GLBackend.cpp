@@ -94,7 +94,7 @@ struct GLBackend::Impl {
   bool hasFrame = false;
   struct Uploaded {
     GLuint id;
-    std::uint64_t version;
+    std::uint64_t uid, version;
   };
   std::map<const Texture*, Uploaded> textures;
   std::map<std::string, GLint> uniforms;
@@ -128,7 +128,7 @@ struct GLBackend::Impl {
   GLuint TextureId(const Texture* t) {
     if (!t || t->width <= 0 || t->pixels.size() < std::size_t(t->width) * t->height * 4) return white;
     auto it = textures.find(t);
-    if (it != textures.end() && it->second.version == t->version) return it->second.id;
+    if (it != textures.end() && it->second.uid == t->uid && it->second.version == t->version) return it->second.id;
     GLuint id = it != textures.end() ? it->second.id : 0;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -139,7 +139,7 @@ struct GLBackend::Impl {
     const GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    textures[t] = {id, t->version};
+    textures[t] = {id, t->uid, t->version};
     return id;
   }
 

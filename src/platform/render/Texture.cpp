@@ -61,6 +61,11 @@ TextureRef Texture::Load(const std::string& path) {
   return t;
 }
 
+std::uint64_t Texture::NextUid() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 engine::Color Texture::Pixel(int x, int y) const {
   if (width <= 0 || height <= 0) return {};
   x = std::clamp(x, 0, width - 1);

@@ -34,10 +34,15 @@ class Texture {
   static TextureRef Load(const std::string& path);
   // True when Load found no file (the placeholder stands in).
   bool placeholder = false;
+  // Unique per texture made, so the renderer never mistakes a new texture for a freed one.
+  std::uint64_t uid = NextUid();
 
   // The colour at pixel (x, y), clamped to the edges.
   engine::Color Pixel(int x, int y) const;
   void SetPixel(int x, int y, engine::Color c);
+
+ private:
+  static std::uint64_t NextUid();
 };
 
 }  // namespace render
