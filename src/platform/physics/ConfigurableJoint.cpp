@@ -1,6 +1,7 @@
 #include "platform/physics/ConfigurableJoint.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
@@ -101,6 +102,7 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
   JointFrames(a, b, anchorA, anchorB, basis, frameOther, frameOwn);
   auto* c = new btGeneric6DofSpring2Constraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn, RO_XYZ);
   constraint_ = c;
+  appliedValid_ = false;
   UpdateConstraint();
   return c;
 }
@@ -108,6 +110,21 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
 void ConfigurableJoint::UpdateConstraint() {
   auto* c = static_cast<btGeneric6DofSpring2Constraint*>(constraint_);
   if (!c) return;
+  // Settings are read every step; the constraint is only touched when they change.
+  std::array<float, 64> now{};
+  std::size_t n = 0;
+  auto put = [&](float v) { now[n++] = v; };
+  auto putV = [&](Vec3 v) { put(v.x), put(v.y), put(v.z); };
+  auto putD = [&](const JointDrive& d) { put(d.positionSpring), put(d.positionDamper), put(d.maximumForce); };
+  for (ConfigurableJointMotion m : {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion}) put(float(int(m)));
+  for (const SoftJointLimit* l : {&linearLimit, &lowAngularXLimit, &highAngularXLimit, &angularYLimit, &angularZLimit}) put(l->limit);
+  putV(targetPosition), putV(targetVelocity), putD(xDrive), putD(yDrive), putD(zDrive);
+  put(targetRotation.x), put(targetRotation.y), put(targetRotation.z), put(targetRotation.w);
+  putV(targetAngularVelocity), put(float(int(rotationDriveMode)));
+  putD(angularXDrive), putD(angularYZDrive), putD(slerpDrive);
+  if (appliedValid_ && std::memcmp(now.data(), applied_.data(), sizeof(float) * n) == 0) return;
+  applied_ = now;
+  appliedValid_ = true;
   float l = std::fabs(linearLimit.limit);
   SetLimit(c, 0, xMotion, -l, l);
   SetLimit(c, 1, yMotion, -l, l);

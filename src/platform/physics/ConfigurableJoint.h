@@ -11,6 +11,8 @@
 // and damp the relative angular velocity toward `targetAngularVelocity` (joint
 // frame, radians per second). targetRotation is the rotation of this body's joint
 // frame relative to its pose when the joint was built, identity meaning "stay as built".
+#include <array>
+
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/Joint.h"
@@ -59,6 +61,8 @@ class ConfigurableJoint : public Joint {
 
  private:
   engine::Quat jointFrame_;  // joint frame in this body's centre-of-mass frame
+  std::array<float, 64> applied_{};  // the settings last given to the constraint
+  bool appliedValid_ = false;
 };
 
 }  // namespace physics

@@ -1,5 +1,7 @@
 #include "platform/physics/HingeJoint.h"
 
+#include <cstring>
+
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
@@ -33,6 +35,7 @@ btTypedConstraint* HingeJoint::BuildConstraint(Rigidbody& a, Rigidbody* b, Vec3 
   JointFrames(a, b, anchorA, anchorB, BasisWithZ(axis), frameOther, frameOwn);
   auto* h = new btHingeConstraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn);
   constraint_ = h;
+  appliedValid_ = false;
   UpdateConstraint();
   return h;
 }
@@ -40,6 +43,10 @@ btTypedConstraint* HingeJoint::BuildConstraint(Rigidbody& a, Rigidbody* b, Vec3 
 void HingeJoint::UpdateConstraint() {
   auto* h = static_cast<btHingeConstraint*>(constraint_);
   if (!h) return;
+  float now[8] = {float(useLimits), limits.min, limits.max, limits.bounciness, float(useMotor), motor.targetVelocity, motor.force, 0};
+  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0) return;
+  std::memcpy(applied_, now, sizeof now);
+  appliedValid_ = true;
   if (useLimits) h->setLimit(limits.min * engine::kDeg2Rad, limits.max * engine::kDeg2Rad, 0.9f, 0.3f, 1.0f - limits.bounciness);
   else h->setLimit(1, -1);
   h->enableAngularMotor(useMotor, motor.targetVelocity * engine::kDeg2Rad, motor.force * engine::Time::kFixedDelta);

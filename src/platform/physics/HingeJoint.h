@@ -23,6 +23,10 @@ class HingeJoint : public Joint {
   // --- Used by the world. ---
   btTypedConstraint* BuildConstraint(Rigidbody& a, Rigidbody* b, engine::Vec3 anchorA, engine::Vec3 anchorB) override;
   void UpdateConstraint() override;
+
+ private:
+  float applied_[8] = {};  // the settings last given to the constraint
+  bool appliedValid_ = false;
 };
 
 }  // namespace physics

@@ -39,6 +39,20 @@ void Joint::Refresh() {
   if (world_ && registered_) world_->impl().MarkJointDirty(this);
 }
 
+// Constraint joints read Bullet's feedback on demand (the world only reads it
+// itself for joints that can break); force-based joints store it when applied.
+engine::Vec3 Joint::currentForce() const {
+  if (!constraint_ || !feedback_) return currentForce_;
+  return FromBt(feedback_->m_appliedForceBodyB);
+}
+
+engine::Vec3 Joint::currentTorque() const {
+  if (!constraint_ || !feedback_ || !builtA_ || !builtA_->bullet()) return currentTorque_;
+  engine::Vec3 f = FromBt(feedback_->m_appliedForceBodyB);
+  engine::Vec3 lever = FromBt(builtA_->bullet()->getWorldTransform().getBasis() * ToBt(anchorA_));
+  return FromBt(feedback_->m_appliedTorqueBodyB) - engine::Cross(lever, f);
+}
+
 Rigidbody* Joint::body() const { return object().GetComponent<Rigidbody>(); }
 
 }  // namespace physics

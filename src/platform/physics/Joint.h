@@ -47,9 +47,9 @@ class Joint : public engine::Component {
   ~Joint() override;
 
   // --- Operations. ---
-  // The force and torque the joint applied to its body in the last step.
-  engine::Vec3 currentForce() const { return currentForce_; }
-  engine::Vec3 currentTorque() const { return currentTorque_; }
+  // The force and torque (about the anchor) the joint applied to its body in the last step.
+  engine::Vec3 currentForce() const;
+  engine::Vec3 currentTorque() const;
   // Whether the joint is built and acting.
   bool active() const { return constraint_ != nullptr || softActive_; }
   // Rebuilds the joint after its fields (anchors, limits, axes) changed.

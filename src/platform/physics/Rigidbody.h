@@ -125,6 +125,7 @@ class Rigidbody : public engine::Component {
   engine::Quat moveRotation_;
   std::uint32_t index_ = 0;         // slot in the world's body list
   int depth_ = 0;                   // hierarchy depth, for writing poses parents first
+  Rigidbody* parentBody_ = nullptr; // body on the parent object, whose pose places this one
 };
 
 }  // namespace physics

@@ -124,6 +124,7 @@ void WorldImpl::RemoveBody(Rigidbody* b) {
   if (it == bodies_.end()) return;
   bodies_.erase(it);
   std::erase(bodiesByDepth_, b);
+  depthDirty_ = true;
   std::erase(dirtyBodies_, b);
   for (Joint* j : joints_)
     if (j->builtA_ == b || j->builtB_ == b) {
@@ -148,9 +149,37 @@ void WorldImpl::RemoveFromWorld(Rigidbody* b) {
   world_->removeRigidBody(b->body_);
   btCollisionShape* s = b->body_->getCollisionShape();
   bool owned = b->body_->getUserIndex2() == 1;
-  delete b->body_;
+  FreeBody(b->body_);
   b->body_ = nullptr;
   if (owned) delete s;
+}
+
+btRigidBody* WorldImpl::NewBody(const btRigidBody::btRigidBodyConstructionInfo& info) {
+  if (freeSlots_.empty()) {
+    constexpr std::size_t kChunk = 64;
+    bodyChunks_.emplace_back(new BodySlot[kChunk]);
+    for (std::size_t i = kChunk; i-- > 0;) freeSlots_.push_back(&bodyChunks_.back()[i]);
+  }
+  BodySlot* slot = freeSlots_.back();
+  freeSlots_.pop_back();
+  return new (slot->bytes) btRigidBody(info);
+}
+
+void WorldImpl::FreeBody(btRigidBody* b) {
+  b->~btRigidBody();
+  freeSlots_.push_back(reinterpret_cast<BodySlot*>(b));
+}
+
+btJointFeedback* WorldImpl::NewFeedback() {
+  if (freeFeedback_.empty()) {
+    constexpr std::size_t kChunk = 64;
+    feedbackChunks_.emplace_back(new btJointFeedback[kChunk]);
+    for (std::size_t i = kChunk; i-- > 0;) freeFeedback_.push_back(&feedbackChunks_.back()[i]);
+  }
+  btJointFeedback* f = freeFeedback_.back();
+  freeFeedback_.pop_back();
+  *f = btJointFeedback();
+  return f;
 }
 
 void WorldImpl::AddCollider(Collider* c) {
@@ -388,7 +417,7 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
     info.m_friction = 0.6f;
     info.m_restitution = 0;
-    b->body_ = new btRigidBody(info);
+    b->body_ = NewBody(info);
     b->body_->setUserPointer(b);
     b->body_->setUserIndex(kKindBody);
   } else {
@@ -408,7 +437,6 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
   b->appliedDrag_ = -1;
   b->appliedLayer_ = -1;
   b->syncedVersion_ = o.transformVersion();
-  b->depth_ = Depth(o);
   depthDirty_ = true;
   ApplyBodyFields(b);
   ReAddBody(b);
@@ -494,7 +522,7 @@ void WorldImpl::DestroyConstraint(Joint* j) {
     delete j->constraint_;
     j->constraint_ = nullptr;
   }
-  delete j->feedback_;
+  if (j->feedback_) freeFeedback_.push_back(j->feedback_);
   j->feedback_ = nullptr;
   if (j->softActive_) std::erase(softJoints_, j);
   j->softActive_ = false;
@@ -551,7 +579,7 @@ void WorldImpl::BuildJoint(Joint* j) {
     return;
   }
   j->constraint_ = c;
-  j->feedback_ = new btJointFeedback();
+  j->feedback_ = NewFeedback();
   c->setJointFeedback(j->feedback_);
   world_->addConstraint(c, !j->enableCollision);
   own->body_->activate(true);
@@ -569,22 +597,12 @@ void JointFrames(Rigidbody& own, Rigidbody* other, Vec3 anchorOwn, Vec3 anchorOt
 
 void WorldImpl::CheckJointBreaks() {
   for (Joint* j : joints_) {
-    if (j->broken_ || !j->active()) continue;
-    float force = 0, torque = 0;
-    if (j->constraint_ && j->feedback_ && j->builtA_ && j->builtA_->body_) {
-      // Own body is Bullet's body B of every constraint.
-      Vec3 f = FromBt(j->feedback_->m_appliedForceBodyB);
-      Vec3 t = FromBt(j->feedback_->m_appliedTorqueBodyB);
-      const btTransform& tb = j->builtA_->body_->getWorldTransform();
-      Vec3 lever = FromBt(tb.getBasis() * ToBt(j->anchorA_));
-      t = t - engine::Cross(lever, f);
-      j->currentForce_ = f;
-      j->currentTorque_ = t;
-      force = f.Length();
-      torque = t.Length();
-    } else {
-      force = j->currentForce_.Length();
-    }
+    if (j->broken_ || !(j->breakForce < engine::kInfinity || j->breakTorque < engine::kInfinity)) continue;
+    if (!j->active()) continue;
+    Vec3 f = j->currentForce(), t = j->currentTorque();
+    j->currentForce_ = f;
+    j->currentTorque_ = t;
+    float force = f.Length(), torque = t.Length();
     bool breaks = j->breakForce <= 0 || j->breakTorque <= 0 || force > j->breakForce || torque > j->breakTorque;
     if (!breaks) continue;
     j->broken_ = true;
@@ -678,7 +696,8 @@ void WorldImpl::Step(float dt) {
   dt_ = dt;
   Sync();
   for (Rigidbody* b : bodies_)
-    if (b->body_) b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
+    if (b->body_ && b->body_->isActive()) b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
+    else b->preStepVelocity_ = {};
   for (Joint* j : softJoints_) j->ApplySoft(dt);
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
@@ -692,6 +711,13 @@ void WorldImpl::Step(float dt) {
 }
 
 void WorldImpl::SortBodiesByDepth() {
+  for (Rigidbody* b : bodies_) {
+    b->depth_ = Depth(b->object());
+    b->parentBody_ = nullptr;
+    if (engine::Object* p = b->object().parent())
+      for (Rigidbody* rb : p->GetComponents<Rigidbody>())
+        if (rb->world_ == &owner_ && rb->body_) b->parentBody_ = rb;
+  }
   bodiesByDepth_ = bodies_;
   std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
   depthDirty_ = false;
@@ -714,7 +740,20 @@ void WorldImpl::SyncOut() {
     const btTransform& t = rb->getWorldTransform();
     Quat r = FromBt(t.getRotation());
     Vec3 p = FromBt(t.getOrigin()) - r * b->com_;
-    SetWorldPose(o, p, r);
+    if (b->parentBody_ && b->parentBody_->body_) {
+      // The parent's pose is its body's, already written this step: no walk up the hierarchy.
+      const btTransform& pt = b->parentBody_->body_->getWorldTransform();
+      Quat pr = FromBt(pt.getRotation());
+      Vec3 pp = FromBt(pt.getOrigin()) - pr * b->parentBody_->com_;
+      Vec3 ps = o.parent()->lossyScale();
+      Quat inv = pr.Inverse();
+      Vec3 l = inv * (p - pp);
+      auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
+      o.SetLocalPosition({div(l.x, ps.x), div(l.y, ps.y), div(l.z, ps.z)});
+      o.SetLocalRotation(inv * r);
+    } else {
+      SetWorldPose(o, p, r);
+    }
     b->syncedVersion_ = 0;  // recorded below, once children are written too
   }
   for (Rigidbody* b : bodiesByDepth_)

@@ -130,6 +130,18 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unordered_map<std::uint64_t, PairState> triggers_;
   std::vector<Event> events_;
   bool dispatching_ = false;
+  // Bodies live side by side in chunks, as Bullet's own arrays do, so stepping
+  // walks memory in order instead of hopping between engine allocations.
+  btRigidBody* NewBody(const btRigidBody::btRigidBodyConstructionInfo& info);
+  void FreeBody(btRigidBody* b);
+  struct alignas(16) BodySlot {
+    unsigned char bytes[sizeof(btRigidBody)];
+  };
+  std::vector<std::unique_ptr<BodySlot[]>> bodyChunks_;
+  std::vector<BodySlot*> freeSlots_;
+  std::vector<std::unique_ptr<btJointFeedback[]>> feedbackChunks_;
+  std::vector<btJointFeedback*> freeFeedback_;
+  btJointFeedback* NewFeedback();
   // Shapes replaced or removed since the last Sync; a body may still point at them until rebuilt.
   std::vector<std::unique_ptr<btCollisionShape>> graveyard_;
 };
