@@ -145,10 +145,11 @@ void PuppetController::FollowRagdoll() {
   Vec3 moved = rootPos - probedAt_;
   if (groundTarget && (++stepsSinceProbe_ >= 10 || moved.x * moved.x + moved.z * moved.z > 1e-6f)) {
     stepsSinceProbe_ = 0;
-    static const int ragdollLayer = physics::Layers::NameToLayer("Ragdoll");
+    int ragdollLayer = physics::Layers::NameToLayer("Ragdoll");
     int mask = ragdollLayer >= 0 ? ~(1 << ragdollLayer) & physics::Layers::kDefaultRaycastLayers
                                  : physics::Layers::kDefaultRaycastLayers;
-    engine::Ray down{rootPos + Vec3{0, 2, 0}, {0, -1, 0}};
+    // From the body's own height down, so a ledge above the puppet is not taken for its ground.
+    engine::Ray down{{rootPos.x, pelvis->position().y, rootPos.z}, {0, -1, 0}};
     physics::RaycastHit hit;
     if (physics::Physics::Raycast(down, hit, 6, mask, physics::QueryTriggerInteraction::Ignore))
       rootPos.y = hit.point.y;

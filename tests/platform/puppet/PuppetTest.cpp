@@ -150,6 +150,17 @@ TEST_F(PuppetTest, DragWeightsLetAPulledHandDragTheBodyAlong) {
   EXPECT_LT(HeadHeight(p), 1.0f);
 }
 
+TEST_F(PuppetTest, StandsOnTheGroundBelowAndNotOnALedgeAbove) {
+  auto* ledge = Create("Ledge");
+  ledge->SetPosition({0, 1.9f, 0});
+  ledge->AddComponent<physics::BoxCollider>()->size = {2, 0.05f, 2};
+  auto* p = MakePuppet({0, 0, 0});
+  p->controller()->SetWeights(0.55f, 0.55f);
+  Seconds(2);
+  EXPECT_LT(Pelvis(p).y, 1.0f);
+  EXPECT_NEAR(p->controller()->targetRoot->position().y, 0, 1e-3f);
+}
+
 TEST_F(PuppetTest, ABrokenOffHeadFallsWhileTheBodyStands) {
   auto* p = MakePuppet({0, 0, 0});
   p->controller()->SetWeights(0.55f, 0.55f);
