@@ -42,6 +42,11 @@ std::optional<MemoryInfo> ActivityManager::ParseMeminfo(std::string_view text) {
 }
 
 bool ActivityManager::getMemoryInfo(MemoryInfo& out) const {
+  auto now = std::chrono::steady_clock::now();
+  if (last_ && std::chrono::duration<double>(now - lastAt_).count() < kMaxAgeSeconds) {
+    out = *last_;
+    return true;
+  }
   std::ifstream in(source_);
   if (!in) {
     if (!warned_) engine::Log::Warning("host memory figures: cannot read \"" + source_ + "\"; keeping the last figures");
@@ -59,12 +64,15 @@ bool ActivityManager::getMemoryInfo(MemoryInfo& out) const {
   }
   warned_ = false;
   out = *info;
+  last_ = *info;
+  lastAt_ = now;
   return true;
 }
 
 void ActivityManager::SetSource(std::string path) {
   source_ = path.empty() ? kDefaultSource : std::move(path);
   warned_ = false;
+  last_.reset();
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // come from the operating system's memory report (/proc/meminfo: MemTotal and
 // MemAvailable), in bytes like the phone's memory information.
 #include <cstdint>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,10 @@ class ActivityManager : public HostService {
   static constexpr const char* kDefaultSource = "/proc/meminfo";
 
   // Fills `out` from the memory report; false (and `out` untouched, logged once) when it cannot be read.
+  // A reading is reused for kMaxAgeSeconds: every ad placement asks, and the
+  // figures do not change meaningfully within that time.
   bool getMemoryInfo(MemoryInfo& out) const;
+  static constexpr double kMaxAgeSeconds = 0.5;
   // Reads the memory report from another file (tests give a fixture); empty restores the default.
   void SetSource(std::string path);
   const std::string& source() const { return source_; }
@@ -33,6 +37,8 @@ class ActivityManager : public HostService {
  private:
   std::string source_ = kDefaultSource;
   mutable bool warned_ = false;  // a failed read is logged once until a read succeeds
+  mutable std::optional<MemoryInfo> last_;
+  mutable std::chrono::steady_clock::time_point lastAt_;
 };
 
 }  // namespace host
