@@ -137,12 +137,15 @@ TEST_F(PuppetTest, DragWeightsLetAPulledHandDragTheBodyAlong) {
   auto* hand = p->Bone("handR")->GetComponent<physics::Rigidbody>();
   Vec3 finger{3, 1.5f, 0};
   Vec3 start = Pelvis(p);
+  float lowestHead = 10;
   for (int i = 0; i < 100; ++i) {
     Vec3 d = finger - hand->position();
     hand->AddForce(d * 300 - hand->velocity() * 30);  // a spring toward the finger
     Frames(1);
+    lowestHead = std::min(lowestHead, HeadHeight(p));
   }
   EXPECT_LT(Distance(hand->position(), finger), 0.6f);
+  EXPECT_LT(lowestHead, 1.2f);  // hanging from the hand, not standing stiffly
   EXPECT_GT(Pelvis(p).x - start.x, 1.5f);  // the body came along
   EXPECT_LT(MaxSpeed(p), 20);               // dragged, not exploded
   // Let go: it collapses instead of standing (the weights stay low).
