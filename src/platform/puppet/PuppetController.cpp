@@ -11,6 +11,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace puppet {
@@ -104,11 +105,20 @@ void PuppetController::IgnoreCollision(int a, int b) {
 void PuppetController::FixedUpdate() { ApplyForces(engine::Time::fixedDeltaTime()); }
 
 void PuppetController::ApplyIgnoredPairs() {
+  bool synced = false;
   for (IgnoredPair& p : ignored_) {
     physics::Rigidbody* ra = bones_[p.a].body.get();
     physics::Rigidbody* rb = bones_[p.b].body.get();
     btRigidBody* a = ra ? ra->bullet() : nullptr;
     btRigidBody* b = rb ? rb->bullet() : nullptr;
+    if ((!a || !b) && ra && rb && ra->isActiveAndEnabled() && rb->isActiveAndEnabled() && !synced) {
+      // New bones are built at the world's next sync; build them now so the very
+      // first step already keeps the pair apart.
+      if (physics::PhysicsWorld* w = physics::PhysicsWorld::TryCurrent()) w->Sync();
+      synced = true;
+      a = ra->bullet();
+      b = rb->bullet();
+    }
     if (!a || !b || (a == p.appliedA && b == p.appliedB)) continue;
     // A rebuilt body loses its exceptions, hence the pointer check above.
     a->setIgnoreCollisionCheck(b, true);

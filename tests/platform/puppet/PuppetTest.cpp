@@ -58,6 +58,12 @@ TEST_F(PuppetTest, BuildsEveryBoneAsAPlainRagdollObject) {
   EXPECT_EQ(p->controller()->targetBone(0)->name(), "pelvis");
   EXPECT_NE(p->deathPose(), nullptr);
   EXPECT_NEAR(HeadHeight(p), 1.48f, 1e-4f);
+  // The skeleton's non-colliding pairs are kept apart once the bodies exist; others still collide.
+  Frames(1);
+  auto bt = [&](const char* n) { return p->Bone(n)->GetComponent<physics::Rigidbody>()->bullet(); };
+  EXPECT_FALSE(bt("upperLegL")->checkCollideWith(bt("upperLegR")));
+  EXPECT_FALSE(bt("upperArmR")->checkCollideWith(bt("spine")));
+  EXPECT_TRUE(bt("handL")->checkCollideWith(bt("footR")));
 }
 
 TEST_F(PuppetTest, SceneDataDeclaresAPuppetInAFewLines) {
