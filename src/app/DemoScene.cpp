@@ -150,7 +150,7 @@ void BuildDemo(engine::Scene&) {
   Object* back = e.CreateObject("Backdrop");
   auto* br = back->AddComponent<render::MeshRenderer>();
   br->mesh = render::PrimitiveType::Box;
-  br->material = render::Material::Create("backdrop", {0.93f, 0.90f, 0.86f, 1});
+  br->material = render::Material::Create("backdrop", {0.96f, 0.97f, 1.0f, 1});
   back->SetPosition({0, 3, 3});
   back->SetLocalScale({16, 7, 0.4f});
 

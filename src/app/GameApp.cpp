@@ -202,6 +202,12 @@ int GameApp::Run(int argc, char** argv) {
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();
   std::unique_ptr<Autoplay> autoplayer = autoplay > 0 ? GameCommands::MakeAutoplay(autoplay) : nullptr;
+  RegisterDemoScene(kDemoScene);
+  if (!sceneOverride.empty() && !engine::Engine::HasScene(sceneOverride)) {
+    std::string names;
+    for (const std::string& n : engine::Engine::SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    return Fail(kBadArguments, "--scene: no scene named \"" + sceneOverride + "\" (scenes: " + names + ")");
+  }
 
   // Open the window before the engine, so the first frame already has its size.
   std::unique_ptr<render::Window> window;
@@ -239,12 +245,6 @@ int GameApp::Run(int argc, char** argv) {
     if (autoplayer) e.AddSubsystem(autoplayer.get());
     audio::AudioSystem::Init(!headless);
 
-    RegisterDemoScene(kDemoScene);
-    if (!sceneOverride.empty() && !engine::Engine::HasScene(sceneOverride)) {
-      std::string names;
-      for (const std::string& n : engine::Engine::SceneNames()) names += (names.empty() ? "" : ", ") + n;
-      return Fail(kBadArguments, "--scene: no scene named \"" + sceneOverride + "\" (scenes: " + names + ")");
-    }
     const std::string first = !sceneOverride.empty()                 ? sceneOverride
                               : engine::Engine::HasScene(firstScene) ? firstScene
                                                                      : kDemoScene;

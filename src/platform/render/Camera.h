@@ -25,7 +25,7 @@ class Camera : public engine::Component {
   // The background: a vertical gradient from `backgroundTop` to `backgroundBottom`.
   engine::Color backgroundTop{0.53f, 0.74f, 0.92f, 1};
   engine::Color backgroundBottom{0.93f, 0.90f, 0.84f, 1};
-  // Among several cameras the one with the highest depth draws last (on top).
+  // Kept from scene data; the renderer draws the view of Camera::main() alone.
   float depth = 0;
 
   static void Describe(engine::TypeBuilder<Camera>& t);

@@ -60,7 +60,7 @@ void main() {
     vec3 ambient = mix(uAmbient * 0.75, uAmbient * 1.15, n.y * 0.5 + 0.5);
     vec3 v = normalize(uCameraPos - vWorld);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-    base.rgb = base.rgb * (ambient + uLightColor * wrap * 0.75) + vec3(rim);
+    base.rgb = base.rgb * (ambient * 0.9 + uLightColor * wrap * 0.68) + vec3(rim);
   }
   if (base.a < 0.003) discard;
   fragColor = base;

@@ -45,7 +45,7 @@ void ParticleSystem::ApplyEffect(ParticleEffect e) {
   };
   static const Preset presets[] = {
       // Explosion: hot core fading to rising grey smoke.
-      {1.0f, 0.9f, 6.0f, 0.35f, -0.15f, 0, 0.3f, 60, false, {1.0f, 0.78f, 0.32f, 1}, {0.35f, 0.32f, 0.32f, 0}},
+      {1.0f, 0.9f, 6.0f, 0.3f, -0.15f, 0, 0.3f, 60, false, {1.0f, 0.55f, 0.12f, 1}, {0.42f, 0.38f, 0.38f, 0}},
       // Electric spark: fast, tiny, short-lived, falling a little.
       {0.5f, 0.35f, 9.0f, 0.08f, 0.4f, 0, 0.05f, 40, false, {0.8f, 0.92f, 1.0f, 1}, {0.35f, 0.45f, 1.0f, 0}},
       // Acid bubbles: slow, rising, steady.

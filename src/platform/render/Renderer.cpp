@@ -26,14 +26,15 @@ using engine::Vec3;
 namespace {
 Renderer* gRenderer = nullptr;
 
-// A soft round dot for particles: opaque centre fading to clear at the rim.
+// A round dot for particles.
 const Texture& ParticleDot() {
   static const TextureRef dot = [] {
     auto t = Texture::Solid(32, 32, Color::Clear());
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         float dx = (float(x) + 0.5f - 16) / 16, dy = (float(y) + 0.5f - 16) / 16;
-        float a = engine::Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+        // A nearly solid disc with a soft rim, so effects read on light backgrounds too.
+        float a = engine::Clamp01((1.0f - std::sqrt(dx * dx + dy * dy)) * 2.5f);
         t->SetPixel(x, y, {1, 1, 1, a * a * (3 - 2 * a)});
       }
     t->repeat = false;
