@@ -41,6 +41,7 @@ class LimbJoint : public engine::Component {
   void MarkLimp(bool limp);
   // The angular drive strength in effect: 0 while limp.
   float effectiveStrength() const { return isLimp ? 0 : strength; }
+  // The position drive strength in effect: 0 while limp.
   float effectivePositionStrength() const { return isLimp ? 0 : positionStrength; }
   // The limb's rigid body (null when it has none).
   physics::Rigidbody* body() const;

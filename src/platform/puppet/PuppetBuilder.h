@@ -46,7 +46,9 @@ class PuppetBuilder : public engine::Component {
   engine::Object* Bone(const std::string& name) const;
   // Every bone object, parents first.
   std::vector<engine::Object*> Bones() const;
+  // The controller driving the bones (null before the build).
   PuppetController* controller() const { return controller_.get(); }
+  // The death-pose component on the "Behaviours" child (null before the build).
   DeathPose* deathPose() const { return deathPose_.get(); }
   // Builds from an already loaded description (Awake does it from `skeleton`).
   void Build(const SkeletonDescription& description);
