@@ -25,6 +25,7 @@ class ClickTarget : public engine::Component {
   void HitWith(int n) { lastArgument = n; }
   static void Describe(engine::TypeBuilder<ClickTarget>& t) { t.Operation("Hit", &ClickTarget::Hit).Operation("HitWith", &ClickTarget::HitWith); }
 };
+RG_COMPONENT(ClickTarget)
 
 namespace {
 
@@ -253,6 +254,63 @@ TEST_F(UITest, MissingFontLogsOnceAndFallsBack) {
   EXPECT_FALSE(f->placeholder());  // the shipped default font stands in
   EXPECT_GT(f->MeasureWidth("Hello", 32), f->MeasureWidth("Hi", 32));
   EXPECT_NEAR(f->MeasureWidth("Hello", 64), 2 * f->MeasureWidth("Hello", 32), 1e-3f);
+}
+
+}  // namespace
+
+// Scene data: the window platform's components read from a scene file, with
+// references between them, as the game's own scenes will hold them.
+#include "platform/engine/SceneData.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+TEST_F(UITest, ComponentsLoadFromSceneData) {
+  const char* scene = R"({"name": "T", "objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10],
+     "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 6}]},
+    {"name": "Belt", "components": [{"type": "MeshRenderer", "mesh": "Cylinder",
+                                      "material": {"name": "BeltMat", "color": [0.2, 0.2, 0.2], "offset": [0.5, 0]}}]},
+    {"name": "Manager", "components": [{"type": "ClickTarget"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas", "referenceHeight": 720}], "children": [
+      {"name": "Play", "components": [
+        {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-10, 10], "sizeDelta": [200, 60]},
+        {"type": "Image", "color": [1, 0.5, 0.2]},
+        {"type": "Button", "onClick": [{"target": "Manager", "component": "ClickTarget", "operation": "Hit"}]}],
+       "children": [{"name": "Label", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Text", "text": "PLAY", "fontSize": 30, "alignment": "MiddleCenter"}]}]},
+      {"name": "Bar", "components": [
+        {"type": "RectTransform", "sizeDelta": [400, 30]},
+        {"type": "Scrollbar", "value": 0.25, "size": 0.5, "handle": "Canvas/Bar/Handle"}],
+       "children": [{"name": "Handle", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]})";
+  const engine::SceneLoadResult r = engine::SceneData::LoadSceneText(scene, "t.json", E().activeScene());
+  ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+  Frames(1);
+  render::Camera* cam = render::Camera::main();
+  ASSERT_TRUE(cam);
+  EXPECT_TRUE(cam->orthographic);
+  EXPECT_FLOAT_EQ(cam->orthographicSize, 6);
+  auto* belt = E().activeScene().Find("Belt")->GetComponent<render::MeshRenderer>();
+  EXPECT_EQ(belt->mesh, render::PrimitiveType::Cylinder);
+  EXPECT_FLOAT_EQ(belt->sharedMaterial()->mainTextureOffset.x, 0.5f);
+
+  auto* bar = E().activeScene().Find("Canvas/Bar")->GetComponent<ui::Scrollbar>();
+  ASSERT_TRUE(bar->handle);
+  // The handle spans half the bar, a quarter of the way along the free half.
+  ExpectRect(bar->handle->screenRect(), {440 + 0.25f * 200, 345, 200, 30});
+
+  auto* target = E().activeScene().Find("Manager")->GetComponent<ClickTarget>();
+  Tap({1200, 30});
+  EXPECT_EQ(target->hits, 1);
+
+  // A click entry naming an operation the target lacks is an error naming the field.
+  std::string bad = R"({"name": "B", "objects": [{"name": "M", "components": [{"type": "ClickTarget"}]},
+    {"name": "Btn", "components": [{"type": "Button", "onClick": [{"target": "M", "component": "ClickTarget", "operation": "Nope"}]}]}]})";
+  const engine::SceneLoadResult rb = engine::SceneData::LoadSceneText(bad, "b.json", E().activeScene());
+  ASSERT_FALSE(rb.ok());
+  EXPECT_NE(rb.errors.front().find("Button.onClick"), std::string::npos) << rb.errors.front();
 }
 
 }  // namespace
