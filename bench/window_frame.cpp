@@ -1,0 +1,107 @@
+// What the window platform adds to a headless frame: input, UI layout and hit
+// testing of a gameplay-sized overlay, and renderer draw-list building (through
+// a backend that only counts), each against a bare engine frame in the same run.
+#include <cstdio>
+#include <memory>
+
+#include "BenchSummary.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace {
+
+constexpr int kWidgets = 60;   // buttons with labels, images and bars of a busy screen
+constexpr int kShapes = 120;   // two puppets' bones and the stage props
+
+class CountingBackend : public render::RenderBackend {
+ public:
+  void BeginFrame(int, int, engine::Color, engine::Color) override {}
+  void SetView(const render::DrawView&) override {}
+  void Draw(const render::DrawItem& item) override { vertices += item.vertices ? item.vertices->size() : 0; }
+  void EndFrame() override {}
+  bool ReadPixels(int&, int&, std::vector<std::uint8_t>&) override { return false; }
+  std::size_t vertices = 0;
+};
+
+std::unique_ptr<engine::Engine> MakeGame(bool withUI, bool withRenderer) {
+  auto e = std::make_unique<engine::Engine>();
+  std::unique_ptr<render::Renderer> renderer;
+  if (withRenderer) renderer = std::make_unique<render::Renderer>(std::make_unique<CountingBackend>());
+  if (withUI) {
+    e->AdoptSubsystem(std::make_unique<input::InputSystem>());
+    e->AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
+  }
+  if (renderer) e->AdoptSubsystem(std::move(renderer));
+  engine::Object* cam = e->CreateObject("Camera");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<render::Camera>();
+  cam->SetPosition({0, 2, -10});
+  for (int i = 0; i < kShapes; ++i) {
+    engine::Object* o = e->CreateObject("Bone");
+    o->AddComponent<render::MeshRenderer>()->mesh = i % 2 ? render::PrimitiveType::Capsule : render::PrimitiveType::Box;
+    o->SetPosition({float(i % 12) - 6, float(i / 12), 0});
+  }
+  e->CreateObject("Line")->AddComponent<render::LineRenderer>();
+  engine::Object* canvas = e->CreateObject("Canvas");
+  canvas->AddComponent<ui::Canvas>()->referenceHeight = 720;
+  for (int i = 0; i < kWidgets; ++i) {
+    engine::Object* w = e->CreateObject("Widget", canvas);
+    auto* rt = w->AddComponent<ui::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {float(i % 10) / 10, float(i / 10) / 6};
+    rt->sizeDelta = {100, 40};
+    w->AddComponent<ui::Image>();
+    if (i % 2) w->AddComponent<ui::Button>();
+    engine::Object* label = e->CreateObject("Label", w);
+    auto* lr = label->AddComponent<ui::RectTransform>();
+    lr->anchorMin = {0, 0};
+    lr->anchorMax = {1, 1};
+    lr->sizeDelta = {0, 0};
+    label->AddComponent<ui::Text>()->text = "LEVEL 12";
+  }
+  e->RunFrames(2);
+  return e;
+}
+
+void BM_BareFrame(benchmark::State& state) {
+  auto e = MakeGame(false, false);
+  for (auto _ : state) e->Frame();
+}
+BENCHMARK(BM_BareFrame);
+
+void BM_HeadlessUIFrame(benchmark::State& state) {
+  auto e = MakeGame(true, false);
+  for (auto _ : state) e->Frame();
+}
+BENCHMARK(BM_HeadlessUIFrame);
+
+void BM_DrawnFrame(benchmark::State& state) {
+  auto e = MakeGame(true, true);
+  for (auto _ : state) e->Frame();
+}
+BENCHMARK(BM_DrawnFrame);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  auto r = bench::RunAll(argc, argv);
+  const double bare = r.Nanoseconds("BM_BareFrame");
+  const double ui = r.Nanoseconds("BM_HeadlessUIFrame");
+  const double drawn = r.Nanoseconds("BM_DrawnFrame");
+  std::printf("bare frame (%d shapes, %d widgets): %.0f ns\n", kShapes, kWidgets * 2, bare);
+  std::printf("input + UI layout and hit test: %.0f ns over the bare frame (x%.2f)\n", ui - bare, ui / bare);
+  std::printf("draw-list building: %.0f ns over the UI frame\n", drawn - ui);
+  std::printf("window-platform-us-per-frame: %.1f (goal \xe2\x89\xa4 2000, an eighth of a 60 Hz frame)\n", (drawn - bare) / 1000.0);
+  return 0;
+}
