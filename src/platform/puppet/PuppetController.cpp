@@ -21,6 +21,7 @@ namespace {
 using engine::Quat;
 using engine::Vec3;
 
+// `v` shortened to at most `max` (a positive number).
 Vec3 ClampLength(Vec3 v, float max) {
   float l = v.Length();
   return l > max && l > 0 ? v * (max / l) : v;
@@ -193,6 +194,17 @@ void PuppetController::ApplyForces(float dt) {
   ApplyIgnoredPairs();
   FollowRagdoll();
 
+  // Tuning set to nonsense in scene data falls back to the defaults (logged once).
+  auto sane = [this](float& v, float fallback, const char* name) {
+    if (v > 0 && std::isfinite(v)) return;
+    if (!loggedTuning_)
+      engine::Log::Error("PuppetController on \"" + object().name() + "\": " + name + " " + std::to_string(v) +
+                         " is not a positive number; " + std::to_string(fallback) + " used");
+    loggedTuning_ = true;
+    v = fallback;
+  };
+  sane(maxPinAcceleration, 60, "maxPinAcceleration");
+  sane(maxMuscleAcceleration, 300, "maxMuscleAcceleration");
   float pin = engine::Clamp01(std::isfinite(pinWeight) ? pinWeight : 0);
   float muscle = engine::Clamp01(std::isfinite(muscleWeight) ? muscleWeight : 0);
   float kp = pin * pin * std::max(0.0f, pinSpring);

@@ -103,6 +103,7 @@ class PuppetController : public engine::Component {
   std::vector<Pose> bonePoses_, targetPoses_;
   std::vector<char> detached_;
   int stepsSinceProbe_ = 1 << 20;
+  bool loggedTuning_ = false;
   engine::Vec3 probedAt_;
 };
 

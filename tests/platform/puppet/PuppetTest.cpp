@@ -244,4 +244,22 @@ TEST_F(PuppetTest, DeathPoseDragFlagLoosensAndRestoresTheWeights) {
   EXPECT_EQ(p->controller()->muscleWeight, 0);
 }
 
+TEST_F(PuppetTest, NonsenseTuningNeverThrowsTheBodyAround) {
+  auto* p = MakePuppet({0, 0, 0});
+  auto* pc = p->controller();
+  pc->SetWeights(1, 1);
+  pc->maxPinAcceleration = -60;  // scene data gone wrong
+  pc->maxMuscleAcceleration = std::nanf("");
+  pc->muscleDamping = std::nanf("");
+  pc->followDeadZone = std::nanf("");
+  Seconds(2);
+  for (engine::Object* b : p->Bones()) {
+    Vec3 pos = b->position();
+    ASSERT_TRUE(std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z)) << b->name();
+  }
+  EXPECT_LT(MaxSpeed(p), 10);
+  EXPECT_GT(HeadHeight(p), 1.3f);  // still standing on the default caps
+  EXPECT_EQ(engine::Log::Count("is not a positive number"), 1);
+}
+
 }  // namespace
