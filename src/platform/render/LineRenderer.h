@@ -17,8 +17,9 @@ class LineRenderer : public RenderComponent {
   std::vector<engine::Vec3> positions{engine::Vec3{}, engine::Vec3{0, 1, 0}};
   float startWidth = 0.1f;
   float endWidth = 0.1f;
-  engine::Color startColor{1, 1, 1, 1};
-  engine::Color endColor{1, 1, 1, 1};
+  // Dark by default, so an elastic line reads against a light sky.
+  engine::Color startColor{0.16f, 0.17f, 0.22f, 1};
+  engine::Color endColor{0.16f, 0.17f, 0.22f, 1};
   bool useWorldSpace = true;
   // Optional material (its colour multiplies the line colours).
   MaterialRef material;
