@@ -185,6 +185,7 @@ int GameApp::Run(int argc, char** argv) {
     if (auto e = f.apply(*this, v); !e.empty()) return Fail(kBadArguments, "--" + f.name + ": " + e);
   }
 
+  if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
   if (dataDir.empty()) dataDir = DefaultDataDir();
   if (auto e = PrepareDataDir(dataDir); !e.empty()) return Fail(kBadArguments, e);
   std::unique_ptr<input::TouchScript> script;
@@ -265,8 +266,8 @@ int GameApp::Run(int argc, char** argv) {
       }
       if ((windowInput && windowInput->quit) || e.quitRequested()) break;
     }
-    if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath))
-      code = Fail(kScreenshotFailed, "screenshot " + screenshotPath + " was not written" + (headless ? " (headless runs draw nothing)" : ""));
+    // The renderer logs why a screenshot failed.
+    if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
     if (autoplayer) {
       e.RemoveSubsystem(autoplayer.get());

@@ -103,7 +103,7 @@ TEST_F(GameWindowTest, WindowShowsTheSceneAndTakesClicksAndDrags) {
                                    "1.00 down 900 300\n1.20 move 600 250\n1.40 move 300 200\n");
   const std::string png = (dir_ / "shot.png").string();
   const std::string log = (dir_ / "game.log").string();
-  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -s '-screen 0 1400x900x24' " + std::string(RG_GAME_EXE) +
+  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -n 97 -s '-screen 0 1400x900x24' " + std::string(RG_GAME_EXE) +
                               " --scene Demo --frames 100 --screenshot " + png + " --script " + script + " --log-file " + log +
                               " --data-dir " + (dir_ / "data").string());
   ASSERT_EQ(res.code, 0) << res.output;
