@@ -78,7 +78,7 @@ class WindowInput : public input::InputSource {
       std::vector<input::InputEvent> scripted;
       script_->Poll(realTime, scripted);
       for (const auto& e : scripted) {
-        if (e.type == input::InputEventType::Axis) scriptAxis_ = e.axis, out.push_back(e);
+        if (e.type == input::InputEventType::Axis) out.push_back(e);
         else
           window_.InjectPointer(e.type == input::InputEventType::PointerDown ? render::WindowEventType::PointerDown
                                 : e.type == input::InputEventType::PointerUp ? render::WindowEventType::PointerUp
@@ -115,7 +115,6 @@ class WindowInput : public input::InputSource {
   render::Window& window_;
   input::TouchScript* script_;
   bool left_ = false, right_ = false;
-  float scriptAxis_ = 0;
 };
 
 }  // namespace
