@@ -24,8 +24,7 @@ class Physics {
   static void SetGravity(engine::Vec3 g);
 
   // The nearest hit along `ray` within `maxDistance`, on the layers of `layerMask`;
-  // nothing when the ray hits no collider there. A ray starting inside a collider
-  // does not hit that collider.
+  // nothing when the ray hits no collider there.
   static std::optional<RaycastHit> Raycast(const engine::Ray& ray, float maxDistance = engine::kInfinity,
                                            int layerMask = Layers::kDefaultRaycastLayers,
                                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
