@@ -146,6 +146,7 @@ void WorldImpl::RemoveBody(Rigidbody* b) {
 
 void WorldImpl::RemoveFromWorld(Rigidbody* b) {
   if (!b->body_) return;
+  WakeAround(b->body_);
   world_->removeRigidBody(b->body_);
   btCollisionShape* s = b->body_->getCollisionShape();
   bool owned = b->body_->getUserIndex2() == 1;
@@ -288,8 +289,27 @@ static int LayerGroup(int layer) { return (layer >= 0 && layer < 32) ? int(1u <<
 // ---------------------------------------------------------------------------
 // Building
 
+void WorldImpl::WakeAround(btCollisionObject* o) {
+  if (!o || !o->getBroadphaseHandle()) return;
+  struct Waker : btBroadphaseAabbCallback {
+    btCollisionObject* self;
+    bool process(const btBroadphaseProxy* p) override {
+      auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY && !other->isStaticOrKinematicObject())
+        other->activate(true);
+      return true;
+    }
+  } waker;
+  waker.self = o;
+  const float margin = 0.05f;
+  btVector3 mn = o->getBroadphaseHandle()->m_aabbMin - btVector3(margin, margin, margin);
+  btVector3 mx = o->getBroadphaseHandle()->m_aabbMax + btVector3(margin, margin, margin);
+  broadphase_->aabbTest(mn, mx, waker);
+}
+
 void WorldImpl::DestroyOwnObject(Collider* c) {
   if (!c->own_) return;
+  if (!c->isTrigger) WakeAround(c->own_);
   world_->removeCollisionObject(c->own_);
   delete c->own_;
   c->own_ = nullptr;
@@ -363,6 +383,7 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
   if (b->body_) {
     lv = b->body_->getLinearVelocity();
     av = b->body_->getAngularVelocity();
+    WakeAround(b->body_);
     for (Joint* j : joints_)
       if (j->builtA_ == b || j->builtB_ == b) {
         DestroyConstraint(j);
@@ -672,8 +693,10 @@ void WorldImpl::Sync() {
     std::uint64_t v = o.transformVersion();
     if (v != c->syncedVersion_) {
       btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
+      if (!c->isTrigger) WakeAround(own);  // before: what rested where it was
       own->setWorldTransform(t);
       world_->updateSingleAabb(own);
+      if (!c->isTrigger) WakeAround(own);  // after: what it now meets
       c->syncedVersion_ = v;
     }
   }

@@ -86,6 +86,8 @@ class WorldImpl : public btOverlapFilterCallback {
   void ReAddBody(Rigidbody* b);
   void BuildOwnObject(Collider* c);
   void DestroyOwnObject(Collider* c);
+  // Wakes the sleeping bodies whose bounds meet `o`'s: what rested on it must react.
+  void WakeAround(btCollisionObject* o);
   void AssignCollider(Collider* c);
   void DetachCollider(Collider* c);
   void BuildJoint(Joint* j);

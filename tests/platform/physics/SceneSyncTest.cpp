@@ -124,3 +124,29 @@ TEST_F(SceneSyncTest, DestroyingAndDisablingInsideCallbacksIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+class SleepTest : public testing_support::PhysicsFixture {};
+
+TEST_F(SleepTest, SleepingBodiesWakeWhenWhatHoldsThemGoesOrMoves) {
+  engine::Object* shelf = Create("Shelf");
+  shelf->SetPosition({0, 1, 0});
+  auto* shelfBox = shelf->AddComponent<physics::BoxCollider>();
+  shelfBox->size = {2, 0.2f, 2};
+  engine::Object* ramp = Create("Ramp");
+  ramp->SetPosition({10, 1, 0});
+  ramp->AddComponent<physics::BoxCollider>()->size = {2, 0.2f, 2};
+  Rigidbody* onShelf = Box("On shelf", {0, 1.35f, 0}, {0.5f, 0.5f, 0.5f});
+  Rigidbody* onRamp = Box("On ramp", {10, 1.35f, 0}, {0.5f, 0.5f, 0.5f});
+  Steps(250);
+  ASSERT_TRUE(onShelf->IsSleeping());
+  ASSERT_TRUE(onRamp->IsSleeping());
+  shelfBox->SetEnabled(false);                    // a trap door opens
+  ramp->SetRotation(engine::Quat::Euler(0, 0, 30));  // a platform tilts
+  Steps(30);
+  EXPECT_LT(onShelf->position().y, 0.5f) << "fell once the shelf was gone";
+  EXPECT_GT(onRamp->velocity().Length(), 0.1f) << "slides on the tilted platform";
+}
+
+}  // namespace
