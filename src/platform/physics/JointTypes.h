@@ -32,8 +32,8 @@ struct JointMotor {
                                                   std::pair{"freeSpin", &JointMotor::freeSpin});
 };
 
-// A spring (stiffness, damping) toward a target position; used by wheel suspensions,
-// where targetPosition is the rest point as a fraction (0..1) of the suspension travel.
+// A spring (stiffness, damping) toward a target position; wheel suspensions use
+// its spring and damper (not targetPosition).
 struct JointSpring {
   float spring = 0;
   float damper = 0;
@@ -54,8 +54,10 @@ struct SoftJointLimit {
 };
 
 // A drive of a configurable joint: a spring of `positionSpring` toward the target
-// position or rotation plus a damper of `positionDamper` toward the target velocity,
-// its force (or torque) capped at `maximumForce`.
+// position or rotation, damped by `positionDamper`, plus a push toward the target
+// velocity of up to positionDamper × |target velocity|, that push capped at
+// `maximumForce`. Stiffness too high for the bodies' masses at 0.02 s steps is
+// lowered to the largest stable value.
 struct JointDrive {
   float positionSpring = 0;
   float positionDamper = 0;

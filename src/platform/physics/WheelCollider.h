@@ -25,7 +25,7 @@ class WheelCollider : public engine::Component {
  public:
   engine::Vec3 center;              // mount point offset in the object's frame
   float radius = 0.5f;              // metres; must be > 0
-  float mass = 20;                  // kilograms, for the wheel's spin
+  float mass = 20;                  // kilograms; read from scene data, the spin follows the ground speed
   float suspensionDistance = 0.3f;  // suspension travel, metres
   JointSpring suspensionSpring{35000, 4500, 0.5f};
   float forwardFriction = 1;        // grip coefficient along the rolling direction
