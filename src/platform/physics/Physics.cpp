@@ -78,6 +78,21 @@ void Physics::SetGravity(engine::Vec3 g) {
   PhysicsWorld::Current().impl().SetGravity(g);
 }
 
+void Physics::IgnoreCollision(Rigidbody* a, Rigidbody* b, bool ignore) {
+  if (!a || !b || a == b) {
+    engine::Log::Error("Physics.IgnoreCollision: needs two different rigid bodies");
+    return;
+  }
+  PhysicsWorld& pw = PhysicsWorld::Current();
+  pw.Sync();
+  pw.impl().IgnorePair(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(const Rigidbody* a, const Rigidbody* b) {
+  PhysicsWorld* pw = PhysicsWorld::TryCurrent();
+  return pw && pw->impl().IgnoresPair(a, b);
+}
+
 bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
   if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(maxDistance) || maxDistance < 0) {
     engine::Log::Error("Physics.Raycast: refused a ray or distance that is not a finite number");

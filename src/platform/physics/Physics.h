@@ -33,6 +33,12 @@ class Physics {
                       int layerMask = Layers::kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+  // Makes the two bodies pass through each other (or collide again). Kept until
+  // either body is disabled or destroyed; survives shape and mass changes.
+  static void IgnoreCollision(Rigidbody* a, Rigidbody* b, bool ignore = true);
+  // True when the pair was told to ignore each other.
+  static bool GetIgnoreCollision(const Rigidbody* a, const Rigidbody* b);
+
   // Every enabled collider whose surface touches or overlaps the sphere, on the
   // layers of `layerMask`. Order: the colliders' creation order (the order in
   // which they were first enabled), so the same scene gives the same list.

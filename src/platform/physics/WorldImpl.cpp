@@ -141,7 +141,35 @@ void WorldImpl::RemoveBody(Rigidbody* b) {
     MarkColliderDirty(c);
   }
   b->colliders_.clear();
+  for (auto& [x, y] : ignored_)
+    if (x == b || y == b) ApplyIgnore(x, y, false);
+  std::erase_if(ignored_, [b](const auto& p) { return p.first == b || p.second == b; });
   RemoveFromWorld(b);
+}
+
+void WorldImpl::ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore) {
+  if (!a->body_ || !b->body_) return;
+  a->body_->setIgnoreCollisionCheck(b->body_, ignore);
+  b->body_->setIgnoreCollisionCheck(a->body_, ignore);
+  // Drop the pair's contacts now, so no stale contact is solved.
+  if (ignore && a->body_->getBroadphaseHandle() && b->body_->getBroadphaseHandle())
+    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a->body_->getBroadphaseHandle(), b->body_->getBroadphaseHandle(),
+                                                                  dispatcher_.get());
+  a->body_->activate(true);
+  b->body_->activate(true);
+}
+
+void WorldImpl::IgnorePair(Rigidbody* a, Rigidbody* b, bool ignore) {
+  auto same = [a, b](const auto& p) { return (p.first == a && p.second == b) || (p.first == b && p.second == a); };
+  bool known = std::any_of(ignored_.begin(), ignored_.end(), same);
+  if (ignore && !known) ignored_.emplace_back(a, b);
+  if (!ignore) std::erase_if(ignored_, same);
+  ApplyIgnore(a, b, ignore);
+}
+
+bool WorldImpl::IgnoresPair(const Rigidbody* a, const Rigidbody* b) const {
+  return std::any_of(ignored_.begin(), ignored_.end(),
+                     [a, b](const auto& p) { return (p.first == a && p.second == b) || (p.first == b && p.second == a); });
 }
 
 void WorldImpl::RemoveFromWorld(Rigidbody* b) {
@@ -441,6 +469,8 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
     b->body_ = NewBody(info);
     b->body_->setUserPointer(b);
     b->body_->setUserIndex(kKindBody);
+    for (auto& [x, y] : ignored_)
+      if (x == b || y == b) ApplyIgnore(x, y, true);
   } else {
     b->body_->setCollisionShape(shape);
   }

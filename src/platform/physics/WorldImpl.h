@@ -58,6 +58,9 @@ class WorldImpl : public btOverlapFilterCallback {
   // Whether the pair may collide (layers, static pairs, same body).
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 
+  void IgnorePair(Rigidbody* a, Rigidbody* b, bool ignore);
+  bool IgnoresPair(const Rigidbody* a, const Rigidbody* b) const;
+
   engine::Vec3 gravity() const { return gravity_; }
   void SetGravity(engine::Vec3 g);
   btDiscreteDynamicsWorld& world() { return *world_; }
@@ -99,6 +102,7 @@ class WorldImpl : public btOverlapFilterCallback {
   void Dispatch();
   void DropPairsOf(Collider* c);
   void SortBodiesByDepth();
+  void ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore);
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
   void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const std::function<void(engine::Component*)>& f);
@@ -123,6 +127,7 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Rigidbody*> dirtyBodies_;
   std::vector<Joint*> dirtyJoints_;
   std::vector<Joint*> softJoints_;
+  std::vector<std::pair<Rigidbody*, Rigidbody*>> ignored_;
   std::uint64_t sequence_ = 0;
   std::uint64_t steps_ = 0;
   std::uint64_t matrixVersion_ = 0;

@@ -131,3 +131,22 @@ TEST(LayersTest, NamedLayersLookUpBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+class IgnoreTest : public testing_support::PhysicsFixture {};
+
+TEST_F(IgnoreTest, IgnoredBodiesPassThroughEachOtherAndOthersStillCollide) {
+  Floor();
+  Rigidbody* low = Ball("Low", {0, 0.3f, 0}, 0.3f);
+  Rigidbody* high = Ball("High", {0, 2, 0}, 0.3f);
+  Rigidbody* third = Ball("Third", {0, 4, 0}, 0.3f);
+  physics::Physics::IgnoreCollision(low, high);
+  EXPECT_TRUE(physics::Physics::GetIgnoreCollision(high, low));
+  low->mass = 2;  // a field change rebuilds nothing that loses the setting
+  Steps(150);
+  EXPECT_NEAR(high->position().y, 0.3f, 0.03f) << "fell through Low onto the floor";
+  EXPECT_GT(third->position().y, 0.8f) << "Third still lands on them";
+}
+
+}  // namespace
