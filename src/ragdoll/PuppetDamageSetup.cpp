@@ -8,6 +8,7 @@
 #include "platform/puppet/PuppetBuilder.h"
 #include "ragdoll/CollisionCheckPuppet.h"
 #include "ragdoll/DragHandler.h"
+#include "ragdoll/UpdatePos.h"
 
 RG_COMPONENT(PuppetDamageSetup)
 
@@ -41,4 +42,8 @@ void PuppetDamageSetup::Awake() {
     if (!h->animatedSkin) h->animatedSkin = object().Find("Target");
     if (!h->bodyPosition) h->bodyPosition = builder->Bone("pelvis");
   }
+  // A follower on the puppet (e.g. the death effect) tracks the pelvis, which
+  // exists only once the puppet is built.
+  for (UpdatePos* follow : object().GetComponents<UpdatePos>())
+    if (!follow->parentPos) follow->parentPos = builder->Bone("pelvis");
 }

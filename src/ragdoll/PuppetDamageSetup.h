@@ -3,7 +3,8 @@
 // object after its PuppetBuilder (components are created in order, so the bones
 // exist by then) and, at creation, puts a damage watcher on every bone with this
 // puppet's number, marks the fatal joints and gives them their break force, and
-// fills the handler's model references that scene data cannot name because the
+// fills the handler's model references (and the followed object of any
+// UpdatePos on the puppet's object) that scene data cannot name because the
 // bones are built at run time.
 #include <string>
 #include <vector>
@@ -28,6 +29,6 @@ class PuppetDamageSetup : public engine::Component {
 
   static void Describe(engine::TypeBuilder<PuppetDamageSetup>& t);
 
-  // Adds the watchers and fills the handler's references.
+  // Adds the watchers and fills the handler's references and the followers' pelvis.
   void Awake() override;
 };

@@ -47,6 +47,35 @@ TEST_F(PrefabsTest, EveryCharacterIsAWatchedPuppet) {
     }
 }
 
+// The death effect is placed at the body where it died, not where the character
+// was spawned: it follows the pelvis, which exists only once the puppet is built.
+TEST_F(PrefabsTest, TheDeathEffectFollowsTheFallenBody) {
+  Manager(2);
+  for (std::string path : {"prefabs/characters/Character0.json", "prefabs/characters/Character0Pair.json"}) {
+    SCOPED_TRACE(path);
+    auto result = engine::SceneData::InstantiateChecked(path);
+    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+    engine::Object* root = result.roots.front();
+    root->SetPosition({3, 0, 0});
+    auto* handler = root->GetComponentInChildren<DragHandler>();
+    ASSERT_NE(handler, nullptr);
+    engine::Object* effect = handler->explosion.get();
+    ASSERT_NE(effect, nullptr);
+    const engine::Vec3 spawnedAt = effect->position();
+    handler->KillPuppet();
+    ASSERT_TRUE(effect->activeInHierarchy());
+    // No floor here: the limp body falls well away from the spawn point.
+    Seconds(1.0f);
+    engine::Object* pelvis = handler->bodyPosition.get();
+    ASSERT_NE(pelvis, nullptr);
+    EXPECT_LT(pelvis->position().y, spawnedAt.y - 2);
+    EXPECT_NEAR(effect->position().x, pelvis->position().x, 1e-4);
+    EXPECT_NEAR(effect->position().y, pelvis->position().y, 1e-4);
+    E().Destroy(root);
+    Steps(1);
+  }
+}
+
 TEST_F(PrefabsTest, EveryStageAndPropLoads) {
   const std::string root = engine::SceneData::AssetsRoot();
   int files = 0;
