@@ -180,3 +180,37 @@ TEST_F(JointsTest, FixedJointCarriesTheConnectedBody) {
 }
 
 }  // namespace
+
+namespace {
+
+class BreakTorqueTest : public testing_support::PhysicsFixture {};
+
+TEST_F(BreakTorqueTest, FixedJointBreaksWhenTheTorqueAtItsAnchorPassesBreakTorque) {
+  // A 1 kg beam, 1 m long, held level at one end: the anchor carries m g × 0.5 m.
+  const float torque = 1 * 9.81f * 0.5f;
+  struct Row {
+    float breakTorque;
+    bool breaks;
+    const char* why;
+  } rows[] = {
+      {torque * 0.5f, true, "half the torque it must carry"},
+      {torque * 2, false, "twice the torque it carries"},
+  };
+  float z = 0;
+  for (const Row& r : rows) {
+    Rigidbody* beam = Box(r.why, {0.5f, 5, z}, {1, 0.1f, 0.1f});
+    z += 3;
+    auto* j = beam->object().AddComponent<physics::FixedJoint>();
+    j->anchor = {-0.5f, 0, 0};
+    j->breakTorque = r.breakTorque;
+    auto* rec = beam->object().AddComponent<EventRecorder>();
+    Steps(20);
+    EXPECT_EQ(rec->Count("break"), r.breaks ? 1 : 0) << r.why;
+    if (!r.breaks) {
+      EXPECT_NEAR(j->currentTorque().Length(), torque, torque * 0.05f) << r.why;
+      EXPECT_NEAR(j->currentForce().Length(), 9.81f, 0.3f) << r.why;
+    }
+  }
+}
+
+}  // namespace
