@@ -106,26 +106,13 @@ void PuppetController::IgnoreCollision(int a, int b) {
 void PuppetController::FixedUpdate() { ApplyForces(engine::Time::fixedDeltaTime()); }
 
 void PuppetController::ApplyIgnoredPairs() {
-  bool synced = false;
+  // The world forgets a pair when either body is disabled or destroyed, so a
+  // pair it does not know (new bones, or bones enabled again) is told again.
   for (IgnoredPair& p : ignored_) {
     physics::Rigidbody* ra = bones_[p.a].body.get();
     physics::Rigidbody* rb = bones_[p.b].body.get();
-    btRigidBody* a = ra ? ra->bullet() : nullptr;
-    btRigidBody* b = rb ? rb->bullet() : nullptr;
-    if ((!a || !b) && ra && rb && ra->isActiveAndEnabled() && rb->isActiveAndEnabled() && !synced) {
-      // New bones are built at the world's next sync; build them now so the very
-      // first step already keeps the pair apart.
-      if (physics::PhysicsWorld* w = physics::PhysicsWorld::TryCurrent()) w->Sync();
-      synced = true;
-      a = ra->bullet();
-      b = rb->bullet();
-    }
-    if (!a || !b || (a == p.appliedA && b == p.appliedB)) continue;
-    // A rebuilt body loses its exceptions, hence the pointer check above.
-    a->setIgnoreCollisionCheck(b, true);
-    b->setIgnoreCollisionCheck(a, true);
-    p.appliedA = a;
-    p.appliedB = b;
+    if (!ra || !rb || !ra->isActiveAndEnabled() || !rb->isActiveAndEnabled()) continue;
+    if (!physics::Physics::GetIgnoreCollision(ra, rb)) physics::Physics::IgnoreCollision(ra, rb);
   }
 }
 

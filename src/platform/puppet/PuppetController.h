@@ -91,8 +91,6 @@ class PuppetController : public engine::Component {
   };
   struct IgnoredPair {
     int a, b;
-    const void* appliedA = nullptr;
-    const void* appliedB = nullptr;
   };
   void FollowRagdoll();
   void ApplyIgnoredPairs();
