@@ -6,9 +6,12 @@
 
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
 #include "ragdoll/CollisionCheckPuppet.h"
+#include "props/MineDestroy.h"
 #include "ragdoll/DragHandler.h"
 #include "support/RagdollFixture.h"
 
@@ -90,6 +93,42 @@ TEST_F(PrefabsTest, EveryStageAndPropLoads) {
       ++files;
     }
   EXPECT_GE(files, 8 + 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A mine or a pickable prop whose centre lies inside another solid (the ground,
+// a wall) can never be touched: a stage with one is not winnable as laid out.
+TEST_F(PrefabsTest, NoStagePropIsBuriedInAnotherSolid) {
+  const int hitLayer = physics::Layers::NameToLayer("HitObject");
+  const int dragLayer = physics::Layers::NameToLayer("DragOnly");
+  const std::string root = engine::SceneData::AssetsRoot();
+  int checked = 0;
+  for (auto& entry : std::filesystem::directory_iterator(root + "/prefabs/stages")) {
+    std::string rel = "prefabs/stages/" + entry.path().filename().string();
+    SCOPED_TRACE(rel);
+    auto result = engine::SceneData::InstantiateChecked(rel);
+    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+    Steps(1);
+    std::vector<physics::Collider*> solids;
+    for (engine::Object* o : result.roots)
+      for (physics::Collider* c : o->GetComponentsInChildren<physics::Collider>())
+        if (!c->isTrigger) solids.push_back(c);
+    for (physics::Collider* prop : solids) {
+      engine::Object& o = prop->object();
+      if (!o.GetComponent<MineDestroy>() && o.layer() != hitLayer && o.layer() != dragLayer) continue;
+      ++checked;
+      const engine::Vec3 centre = prop->bounds().center;
+      for (physics::Collider* other : solids)
+        if (other != prop && &other->object() != &o)
+          EXPECT_FALSE(other->bounds().Contains(centre)) << o.name() << " lies inside " << other->object().name();
+    }
+    for (engine::Object* o : result.roots) E().Destroy(o);
+    Steps(1);
+  }
+  EXPECT_GE(checked, 8) << "every stage has a mine or a pickable prop";
 }
 
 }  // namespace
