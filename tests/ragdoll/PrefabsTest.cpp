@@ -121,9 +121,10 @@ TEST_F(PrefabsTest, NoStagePropIsBuriedInAnotherSolid) {
       if (!o.GetComponent<MineDestroy>() && o.layer() != hitLayer && o.layer() != dragLayer) continue;
       ++checked;
       const engine::Vec3 centre = prop->bounds().center;
-      for (physics::Collider* other : solids)
-        if (other != prop && &other->object() != &o)
-          EXPECT_FALSE(other->bounds().Contains(centre)) << o.name() << " lies inside " << other->object().name();
+      for (physics::Collider* other : solids) {
+        if (other == prop || &other->object() == &o) continue;
+        EXPECT_FALSE(other->bounds().Contains(centre)) << o.name() << " lies inside " << other->object().name();
+      }
     }
     for (engine::Object* o : result.roots) E().Destroy(o);
     Steps(1);
