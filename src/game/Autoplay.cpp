@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
+#include "platform/input/Input.h"
 
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
     : target_(missions), timeout_(timeoutSeconds), out_(out) {}
@@ -19,12 +20,19 @@ std::string Autoplay::TrackPath(int mission) {
 
 void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
   lastReal_ = realTime;
+  if (releaseHeldTouch_) {
+    releaseHeldTouch_ = false;
+    out.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0});
+  }
   if (current_) script_.Poll(realTime - scriptStartReal_, out);
 }
 
 void Autoplay::BeginMission(GameManager& gm) {
   current_ = &gm;
   wonThisMission_ = false;
+  // Each track starts from a lifted finger, even when the last one was still
+  // pressing when the scene reloaded.
+  releaseHeldTouch_ = input::Input::GetMouseButton(0);
   engine::Engine& e = gm.engine();
   missionStartGame_ = e.gameTime();
   // The first events are due from the next frame's poll on.

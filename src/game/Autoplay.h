@@ -53,6 +53,7 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   double missionStartGame_ = 0;
   double lastReal_ = 0;
   bool wonThisMission_ = false;
+  bool releaseHeldTouch_ = false;  // a touch still held from the previous mission
   bool finished_ = false;
   bool failed_ = false;
   std::vector<Won> won_;
