@@ -90,10 +90,12 @@ void DragHandler::Update() {
   if (!manager || !manager->isInGamePlay) return;
   GetCloseJoint* picker = _getCloseJoint.get();
   const Vec2 pointer = input::Input::mousePosition();
+  // A press that began on a button or scroll bar belongs to the UI.
+  const bool uiTouch = input::Input::pointerConsumedByUI();
 
   if (!isDead) {
     currentMousePositionGlobal_ = FingerToWorld(pointer);
-    if (input::Input::GetMouseButtonDown(0)) {
+    if (input::Input::GetMouseButtonDown(0) && !uiTouch) {
       startMousePosition_ = pointer;
       startDragPos = FingerToWorld(pointer);
       // A touch that begins in the bottom tenth of the screen picks nothing.
@@ -101,9 +103,9 @@ void DragHandler::Update() {
     }
   }
 
-  isCharacterBonePicked_ = input::Input::GetMouseButton(0);
+  isCharacterBonePicked_ = input::Input::GetMouseButton(0) && !uiTouch;
 
-  if (input::Input::GetMouseButtonUp(0)) {
+  if (input::Input::GetMouseButtonUp(0) && !uiTouch) {
     // A later hold without a new pick must not pull.
     if (picker) picker->closestDistance = 3.4028235e38f;
     if (render::LineRenderer* line = lineRenderer.get()) line->enabled = false;

@@ -7,6 +7,10 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/puppet/PuppetController.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 #include "ragdoll/DragHandler.h"
 #include "ragdoll/GetCloseJoint.h"
 #include "support/RagdollFixture.h"
@@ -248,6 +252,34 @@ TEST_F(DragHandlerTest, NothingWhileNotInGameplay) {
   EXPECT_FALSE(Picker()->nearbyJointCollider);
   TouchUp();
   EXPECT_FALSE(manager_->isDragOnScreen);
+}
+
+TEST_F(DragHandlerTest, APressOnAButtonIsLeftToTheUi) {
+  Manager();
+  Handler();
+  auto* bone = Bone("Bone", {0, 0, 0});
+  Vec2 at = ScreenOf(bone->position());
+  E().AdoptSubsystem(std::make_unique<ui::UISystem>());  // after the fixture's input system
+  engine::Object* canvas = Create("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  engine::Object* button = Create("Button", canvas);
+  auto* rect = button->AddComponent<ui::RectTransform>();
+  rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
+  rect->anchoredPosition = at - Vec2{50, 50};
+  rect->sizeDelta = {100, 100};
+  button->AddComponent<ui::Button>();
+  Steps(1);
+
+  TouchDown(at);
+  EXPECT_FALSE(Picker()->nearbyJointCollider) << "the button over the bone takes the press";
+  TouchUp();
+  EXPECT_FALSE(manager_->isDragOnScreen) << "a button press is not the first drag";
+
+  button->SetActive(false);
+  TouchDown(at);
+  EXPECT_TRUE(Picker()->nearbyJointCollider) << "without the button the same press picks the bone";
+  TouchUp();
+  EXPECT_TRUE(manager_->isDragOnScreen);
 }
 
 }  // namespace
