@@ -9,6 +9,7 @@ void LightningCycle::Describe(engine::TypeBuilder<LightningCycle>& t) {
   t.Field("strike", &LightningCycle::strike)
       .Field("firstDelay", &LightningCycle::firstDelay)
       .Field("interval", &LightningCycle::interval)
+      .Field("burst", &LightningCycle::burst)
       .Operation("Strike", &LightningCycle::Strike);
 }
 
@@ -26,6 +27,7 @@ void LightningCycle::Strike() {
     CancelInvoke();
     return;
   }
+  if (engine::Object* b = burst.get()) b->SetActive(false);
   if (s->activeSelf()) s->SetActive(false);
   s->SetActive(true);
 }

@@ -14,6 +14,9 @@ class LightningCycle : public engine::Component {
   float firstDelay = 1;
   // Seconds of game time between strikes; 0 or less strikes once.
   float interval = 3;
+  // The strike's burst effect, if any: hidden when a new strike starts, so that
+  // the strike's end shows it afresh instead of leaving the last one on.
+  engine::Ref<engine::Object> burst;
 
   static void Describe(engine::TypeBuilder<LightningCycle>& t);
 

@@ -133,9 +133,11 @@ TEST_F(HazardsTest, StrikeIsLethalForItsWindowOnly) {
 TEST_F(HazardsTest, LightningCycleRestartsTheWindow) {
   auto* strike = Trigger("Strike", {0, 0, 0}, {1, 4, 1});
   strike->SetActive(false);
-  strike->AddComponent<ThunderBlast>()->thunderBrustParticle = Effect("Burst");
+  engine::Object* burst = Effect("Burst");
+  strike->AddComponent<ThunderBlast>()->thunderBrustParticle = burst;
   auto* cycle = Create("Cloud")->AddComponent<LightningCycle>();
   cycle->strike = strike;
+  cycle->burst = burst;
   cycle->firstDelay = 0.5f;
   cycle->interval = 2;
   Seconds(0.4f);
@@ -144,8 +146,12 @@ TEST_F(HazardsTest, LightningCycleRestartsTheWindow) {
   EXPECT_TRUE(strike->activeSelf()) << "first strike at 0.5 s";
   Seconds(1);
   EXPECT_FALSE(strike->activeSelf()) << "over 0.75 s later";
+  EXPECT_TRUE(burst->activeSelf()) << "the burst shows when the window ends";
   Seconds(1);
   EXPECT_TRUE(strike->activeSelf()) << "second strike at 2.5 s";
+  EXPECT_FALSE(burst->activeSelf()) << "the old burst is hidden, to show again at this strike's end";
+  Seconds(1);
+  EXPECT_TRUE(burst->activeSelf());
 }
 
 TEST_F(HazardsTest, TrapSprungByAProp) {
