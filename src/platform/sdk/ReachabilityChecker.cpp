@@ -1,26 +1,16 @@
 #include "platform/sdk/ReachabilityChecker.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/sdk/HttpClient.h"
 
 namespace sdk {
 namespace {
 
-struct Body {
-  std::string text;
-};
-
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
-  auto* body = static_cast<Body*>(user);
-  std::size_t bytes = size * n;
-  if (body->text.size() + bytes > 64 * 1024) return 0;  // a probe reply is small; a large page is not it
-  body->text.append(data, bytes);
-  return bytes;
-}
+// A probe reply is small; a larger page is not it.
+constexpr std::size_t kMaxProbeBytes = 64 * 1024;
 
 }  // namespace
 
@@ -53,24 +43,10 @@ NetStatus ReachabilityChecker::Classify(bool reached, long httpStatus, const std
 }
 
 NetStatus ReachabilityChecker::Probe(const ReachabilityOptions& options) {
-  static const bool init = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)init;
-  CURL* curl = curl_easy_init();
-  if (!curl) return NetStatus::NoDnsConnection;
-  Body body;
-  curl_easy_setopt(curl, CURLOPT_URL, options.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.timeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, kMaxProbeBytes);
   // A reply that was cut short (too large, say) still shows that a server answered.
-  bool reached = code == CURLE_OK || status != 0;
-  return Classify(reached, status, body.text, options);
+  bool reached = reply.transferred || reply.status != 0;
+  return Classify(reached, reply.status, reply.body, options);
 }
 
 void ReachabilityChecker::StartChecking(bool stopOnSuccess, bool interruptActiveChecks) {

@@ -1,39 +1,17 @@
 #include "platform/sdk/RemoteSettingsService.h"
 
-#include <curl/curl.h>
 #include <sqlite3.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/sdk/HttpClient.h"
 
 namespace sdk {
 namespace {
 
 constexpr const char* kCacheTable = "remote_settings_cache";
 constexpr const char* kCacheKey = "settings";
-
-void GlobalCurlInit() {
-  static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)once;
-}
-
-struct Body {
-  std::string text;
-  std::size_t limit;
-  bool tooLarge = false;
-};
-
-std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
-  auto* body = static_cast<Body*>(user);
-  std::size_t bytes = size * n;
-  if (body->text.size() + bytes > body->limit) {
-    body->tooLarge = true;
-    return 0;  // stops the transfer
-  }
-  body->text.append(data, bytes);
-  return bytes;
-}
 
 sqlite3* CacheDb() {
   engine::Engine* e = engine::Engine::TryGet();
@@ -90,36 +68,18 @@ void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const Settings
 }
 
 RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSettingsOptions& options) {
-  GlobalCurlInit();
+  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, options.maxResponseBytes);
   Response out;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    out.failure = "cannot start a request";
-    return out;
-  }
-  Body body{{}, options.maxResponseBytes};
-  curl_easy_setopt(curl, CURLOPT_URL, options.url.c_str());
-  // The URL is a setting: only web requests are made with it.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.timeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.timeoutSeconds * 1000));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (body.tooLarge) {
+  if (reply.tooLarge) {
     out.failure = std::string(SettingsErrorName(SettingsError::TooLarge)) + " (over " +
                   std::to_string(options.maxResponseBytes) + " bytes)";
-  } else if (code != CURLE_OK) {
-    out.failure = curl_easy_strerror(code);
-  } else if (status != 200) {
-    out.failure = "HTTP status " + std::to_string(status);
+  } else if (!reply.transferred) {
+    out.failure = reply.error;
+  } else if (reply.status != 200) {
+    out.failure = "HTTP status " + std::to_string(reply.status);
   } else {
     out.ok = true;
-    out.body = std::move(body.text);
+    out.body = std::move(reply.body);
   }
   return out;
 }
