@@ -186,12 +186,11 @@ void DragHandler::DragRagdoll(Vec3 nearByJointPos) {
       PushBodyOf(picked, (dir * f - vc) * kHand * dt * 1000.0f);
       return;
     }
+    // The grandparent takes the pull when it has a collider, else the parent.
     physics::Collider* grandCollider = ColliderOn(parent->parent());
-    if (!grandCollider) {
-      PushBodyOf(parentCollider, (dir * f - v) * kHand * dt * 1000.0f);
-      return;
-    }
-    PushBodyOf(grandCollider, (dir * f - v) * kHand * dt * 1000.0f);
+    PushBodyOf(grandCollider ? grandCollider : parentCollider, (dir * f - v) * kHand * dt * 1000.0f);
+    // Only a pull passed up to the grandparent goes on to the model follow.
+    if (!grandCollider) return;
   } else {
     body->AddForce((dir * f - v) * dt * 1000.0f, physics::ForceMode::Force);
   }
