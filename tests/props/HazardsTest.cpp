@@ -208,12 +208,10 @@ TEST_F(HazardsTest, TreadmillLeavesThePuppetLimpForGood) {
 }
 
 TEST_F(HazardsTest, TreadmillChangesOnlyTheFirstPuppetAtOnce) {
-  TearDown();
-  SetUp();
-  // A fresh two-character handler (the fixture's SetUp made a one-character one).
   auto* belt = Trigger("Treadmill", {0, 0, 0}, {1, 1, 1});
   auto* treadmill = belt->AddComponent<Treadmill>();
   treadmill->colliderObj = Create("Hard");
+  // The fixture's handler becomes a two-character one.
   handler_->isThereTwoCharacter = true;
   auto* second = Create("Character2");
   second->AddComponent<GetDragHandlerRef>()->_dragHandler = handler_;
