@@ -26,13 +26,13 @@ using engine::Object;
 constexpr int kMissions = GameManager::kMissionCount;
 
 // How the test scene is made: quotas per mission and the camera's shake kind.
-struct SceneSpec {
+struct SceneRecipe {
   int quota = 1;
   bool rigShake = false;
   bool twoCharacters = false;
 };
 
-SceneSpec g_spec;
+SceneRecipe g_recipe;
 
 void BuildGameplay(engine::Scene& s) {
   Object* facade = s.CreateObject("RemoteValues");
@@ -53,7 +53,7 @@ void BuildGameplay(engine::Scene& s) {
 
   Object* cam = s.CreateObject("Camera");
   gm->camera_Obj = cam;
-  if (g_spec.rigShake) {
+  if (g_recipe.rigShake) {
     Object* vcamObj = s.CreateObject("VCam", cam);
     auto* vcam = vcamObj->AddComponent<camrig::VirtualCamera>();
     vcamObj->AddComponent<RigCameraShake>()->rigvirtualcamera = vcam;
@@ -66,7 +66,7 @@ void BuildGameplay(engine::Scene& s) {
   for (int i = 0; i < kMissions; ++i) {
     Object* m = s.CreateObject("Mission " + std::to_string(i));
     auto* ld = m->AddComponent<LevelData>();
-    ld->istwoCharacter = g_spec.twoCharacters;
+    ld->istwoCharacter = g_recipe.twoCharacters;
     for (int c = 0; c < 2; ++c) {
       Object* a = s.CreateObject("Char" + std::to_string(c), m);
       a->SetActive(false);
@@ -82,7 +82,7 @@ void BuildGameplay(engine::Scene& s) {
     }
     m->SetActive(false);
     gm->missions.emplace_back(m);
-    gm->NoOfCharacterToDead.push_back(g_spec.quota);
+    gm->NoOfCharacterToDead.push_back(g_recipe.quota);
   }
 }
 
@@ -90,7 +90,7 @@ class GameFlowTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    g_spec = {};
+    g_recipe = {};
     host::HostActivity::Current().GetSystemService<host::Vibrator>("vibrator")->Clear();
     engine::Engine::RegisterScene("GamePlay Puppet", BuildGameplay);
   }
@@ -195,8 +195,8 @@ TEST_F(GameFlowTest, WinningStoresProgressAndReloadsTheNextMission) {
 }
 
 TEST_F(GameFlowTest, QuotaOfTwoWinsOnTheSecondDeathAndOnlyOnce) {
-  g_spec.quota = 2;
-  g_spec.twoCharacters = true;
+  g_recipe.quota = 2;
+  g_recipe.twoCharacters = true;
   GameManager& gm = StartMission();
   auto* ld = gm.currentMission->GetComponent<LevelData>();
   EXPECT_TRUE(ld->currentCharacter && ld->currentCharacter->activeSelf());
@@ -270,7 +270,7 @@ TEST_F(GameFlowTest, FirstDragHidesTheSelectionButtonAndTheTutorialOnce) {
 }
 
 TEST_F(GameFlowTest, ASecondDeathDoesNotLengthenTheCameraShake) {
-  g_spec.quota = 5;
+  g_recipe.quota = 5;
   GameManager& gm = StartMission();
   Object* cam = Find("Camera");
   auto* shake = cam->GetComponent<CameraShake>();
@@ -290,8 +290,8 @@ TEST_F(GameFlowTest, ASecondDeathDoesNotLengthenTheCameraShake) {
 }
 
 TEST_F(GameFlowTest, RigShakeRunsAtFullGainUntilOneSecondAfterTheLastCall) {
-  g_spec.rigShake = true;
-  g_spec.quota = 5;
+  g_recipe.rigShake = true;
+  g_recipe.quota = 5;
   GameManager& gm = StartMission();
   auto* vcam = Find("Camera/VCam")->GetComponent<camrig::VirtualCamera>();
   gm.OnLevelComplete();
@@ -306,7 +306,7 @@ TEST_F(GameFlowTest, RigShakeRunsAtFullGainUntilOneSecondAfterTheLastCall) {
 
 TEST_F(GameFlowTest, ACharacterBeyondTheListFallsBackToCharacterZeroWithOneLine) {
   P().SetInt("CurrentCharacter", 9);
-  g_spec.twoCharacters = true;
+  g_recipe.twoCharacters = true;
   StartMission();
   EXPECT_TRUE(Find("Mission 0/Char0")->activeSelf());
   EXPECT_TRUE(Find("Mission 0/CharB0")->activeSelf());
