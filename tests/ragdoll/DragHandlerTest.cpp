@@ -202,7 +202,7 @@ TEST_F(DragHandlerTest, HandWithoutColliderParentHasItsDampingShortened) {
 TEST_F(DragHandlerTest, TwoCharactersFirstDeathAndReleaseOfBoth) {
   Manager(2);
   Handler(/*twoCharacters=*/true);
-  auto* bone1 = Bone("Bone1", {-1, 0, 0}, 0);
+  Bone("Bone1", {-1, 0, 0}, 0);
   auto* bone2 = Bone("Bone2", {1, 0, 0}, 1);
   Puppet(0)->SetWeights(0.3f, 0.3f);
   Puppet(1)->SetWeights(0.3f, 0.3f);
@@ -239,7 +239,6 @@ TEST_F(DragHandlerTest, TwoCharactersFirstDeathAndReleaseOfBoth) {
   EXPECT_EQ(Deaths(), 2);
   Seconds(2);
   EXPECT_TRUE(handler_->isDead);
-  (void)bone1;
 }
 
 TEST_F(DragHandlerTest, NothingWhileNotInGameplay) {

@@ -62,8 +62,8 @@ TEST_F(PickingTest, OnlyTheOriginDistanceCounts) {
   // A wide slab whose surface is inside the sphere but whose origin is 3 away,
   // against a small prop whose origin is 2 away: the small prop wins, and with it
   // gone the slab is still picked at distance 3 though its origin lies outside the radius.
-  auto* slab = Box("Slab", {0, -3, 0}, {20, 5.8f, 1}, "DragOnly", 1, true);
-  auto* small = Box("Small", {2, 0, 0}, {0.2f, 0.2f, 0.2f}, "HitObject", 1, true);
+  Box("Slab", {0, -3, 0}, {20, 5.8f, 1}, "DragOnly", 1, true);
+  Box("Small", {2, 0, 0}, {0.2f, 0.2f, 0.2f}, "HitObject", 1, true);
   auto* picker = JointPicker(1);
   Steps(1);
   picker->GetNearByJoint({0, 0, 0});
@@ -75,8 +75,6 @@ TEST_F(PickingTest, OnlyTheOriginDistanceCounts) {
   EXPECT_EQ(PickedName(picker->nearbyJointCollider), "Small");
   EXPECT_FLOAT_EQ(picker->closestDistance, 2);
   EXPECT_EQ(picker->colliders.size(), 2u) << "every touching collider is kept";
-  (void)slab;
-  (void)small;
 }
 
 TEST_F(PickingTest, CandidatesOfEachPicker) {
