@@ -57,11 +57,7 @@ void ReachabilityChecker::StartChecking(bool stopOnSuccess, bool interruptActive
   std::uint64_t generation = generation_;
   if (options_.url.empty()) {
     engine::Log::Info("reachability checker: no probe URL is configured; the connection is taken as available");
-    engine::MainThreadQueue::Get().Post([this, generation] {
-      if (generation != generation_) return;
-      ++probes_;
-      SetStatus(NetStatus::InternetAvailable);
-    });
+    PostOutcome(NetStatus::InternetAvailable, generation);
     return;
   }
   {
@@ -74,15 +70,19 @@ void ReachabilityChecker::StartChecking(bool stopOnSuccess, bool interruptActive
 void ReachabilityChecker::Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation) {
   for (;;) {
     NetStatus s = Probe(options);
-    engine::MainThreadQueue::Get().Post([this, s, generation] {
-      if (generation != generation_) return;
-      ++probes_;
-      SetStatus(s);
-    });
+    PostOutcome(s, generation);
     if (stopOnSuccess && s == NetStatus::InternetAvailable) return;
     std::unique_lock lock(mutex_);
     if (wake_.wait_for(lock, std::chrono::duration<float>(options.intervalSeconds), [this] { return stop_; })) return;
   }
+}
+
+void ReachabilityChecker::PostOutcome(NetStatus status, std::uint64_t generation) {
+  engine::MainThreadQueue::Get().Post([this, status, generation] {
+    if (generation != generation_) return;
+    ++probes_;
+    SetStatus(status);
+  });
 }
 
 void ReachabilityChecker::StopChecking() {

@@ -66,6 +66,8 @@ class ReachabilityChecker {
   ReachabilityChecker() = default;
   static NetStatus Probe(const ReachabilityOptions& options);
   void Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation);
+  // Hands one probe's outcome to the main thread; outcomes from before a Reset are dropped there.
+  void PostOutcome(NetStatus status, std::uint64_t generation);
 
   ReachabilityOptions options_;
   std::vector<StatusChanged> handlers_;

@@ -52,18 +52,17 @@ void RemoteSettingsService::AddFetchCompletedHandler(FetchCompleted handler) {
 void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const SettingsAttributes&) {
   std::uint64_t generation = generation_;
   if (options_.url.empty()) {
-    engine::MainThreadQueue::Get().Post([this, generation] {
-      if (generation == generation_) Complete(Response{false, {}, "no settings URL is configured"});
-    });
+    PostCompletion(Response{false, {}, "no settings URL is configured"}, generation);
     return;
   }
   RemoteSettingsOptions options = options_;
   std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, options, generation] {
-    Response r = Request(options);
-    engine::MainThreadQueue::Get().Post([this, generation, r = std::move(r)]() mutable {
-      if (generation == generation_) Complete(std::move(r));
-    });
+  threads_.emplace_back([this, options, generation] { PostCompletion(Request(options), generation); });
+}
+
+void RemoteSettingsService::PostCompletion(Response response, std::uint64_t generation) {
+  engine::MainThreadQueue::Get().Post([this, generation, r = std::move(response)]() mutable {
+    if (generation == generation_) Complete(std::move(r));
   });
 }
 

@@ -76,6 +76,8 @@ class RemoteSettingsService {
     std::string failure;  // why the request failed
   };
   static Response Request(const RemoteSettingsOptions& options);
+  // Hands a request's outcome to the main thread; outcomes from before a Reset are dropped there.
+  void PostCompletion(Response response, std::uint64_t generation);
   void Complete(Response response);
   static bool WriteCache(const std::string& text);
 
