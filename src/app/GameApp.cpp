@@ -15,7 +15,6 @@
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/GLBackend.h"
@@ -228,7 +227,6 @@ int GameApp::Run(int argc, char** argv) {
   int code = kOk;
   {
     engine::Engine e(config);
-    engine::Random::Seed(seed);
     std::unique_ptr<WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
