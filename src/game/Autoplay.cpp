@@ -19,7 +19,6 @@ std::string Autoplay::TrackPath(int mission) {
 }
 
 void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
-  lastReal_ = realTime;
   if (releaseHeldTouch_) {
     releaseHeldTouch_ = false;
     out.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0});

@@ -51,7 +51,6 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   input::TouchScript script_;
   double scriptStartReal_ = 0;
   double missionStartGame_ = 0;
-  double lastReal_ = 0;
   bool wonThisMission_ = false;
   bool releaseHeldTouch_ = false;  // a touch still held from the previous mission
   bool finished_ = false;
