@@ -928,7 +928,6 @@ void WorldImpl::Dispatch() {
   });
   std::vector<Event> events;
   events.swap(events_);
-  dispatching_ = true;
   for (std::size_t i = 0; i < events.size(); ++i) {
     Event& e = events[i];
     if (e.kind == 0) {
@@ -981,7 +980,6 @@ void WorldImpl::Dispatch() {
     SendTo(bObj, nullptr, hook, toB);
     SendTo(bBody, bObj, hook, toB);
   }
-  dispatching_ = false;
 }
 
 }  // namespace physics

@@ -136,7 +136,6 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unordered_map<std::uint64_t, PairState> contacts_;
   std::unordered_map<std::uint64_t, PairState> triggers_;
   std::vector<Event> events_;
-  bool dispatching_ = false;
   // Bodies live side by side in chunks, as Bullet's own arrays do, so stepping
   // walks memory in order instead of hopping between engine allocations.
   btRigidBody* NewBody(const btRigidBody::btRigidBodyConstructionInfo& info);
