@@ -32,6 +32,16 @@ float DampingFor(float drag, float dt) {
 
 btTransform ObjectTransform(const engine::Object& o) { return btTransform(ToBt(o.rotation()), ToBt(o.position())); }
 
+// Sets the local pose that puts an object at world pose (pos, rot) under a
+// parent at (parentPos, parentRot) with scale `parentScale`.
+void SetPoseUnder(engine::Object& o, Vec3 pos, Quat rot, Vec3 parentPos, Quat parentRot, Vec3 parentScale) {
+  Quat inv = parentRot.Inverse();
+  Vec3 l = inv * (pos - parentPos);
+  auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
+  o.SetLocalPosition({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)});
+  o.SetLocalRotation(inv * rot);
+}
+
 // Sets an object's world pose without the matrix inverse of Object::SetPosition.
 void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
   engine::Object* p = o.parent();
@@ -40,14 +50,7 @@ void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
     o.SetLocalRotation(rot);
     return;
   }
-  Vec3 pp = p->position();
-  Quat pr = p->rotation();
-  Vec3 ps = p->lossyScale();
-  Quat inv = pr.Inverse();
-  Vec3 l = inv * (pos - pp);
-  auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
-  o.SetLocalPosition({div(l.x, ps.x), div(l.y, ps.y), div(l.z, ps.z)});
-  o.SetLocalRotation(inv * rot);
+  SetPoseUnder(o, pos, rot, p->position(), p->rotation(), p->lossyScale());
 }
 
 int Depth(const engine::Object& o) {
@@ -798,12 +801,7 @@ void WorldImpl::SyncOut() {
       const btTransform& pt = b->parentBody_->body_->getWorldTransform();
       Quat pr = FromBt(pt.getRotation());
       Vec3 pp = FromBt(pt.getOrigin()) - pr * b->parentBody_->com_;
-      Vec3 ps = o.parent()->lossyScale();
-      Quat inv = pr.Inverse();
-      Vec3 l = inv * (p - pp);
-      auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
-      o.SetLocalPosition({div(l.x, ps.x), div(l.y, ps.y), div(l.z, ps.z)});
-      o.SetLocalRotation(inv * r);
+      SetPoseUnder(o, p, r, pp, pr, o.parent()->lossyScale());
     } else {
       SetWorldPose(o, p, r);
     }
