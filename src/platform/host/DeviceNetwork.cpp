@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <map>
 #include <string_view>
 
@@ -13,6 +14,16 @@ namespace {
 std::optional<NetworkReachability>& Override() {
   static std::optional<NetworkReachability> value;
   return value;
+}
+
+struct LastReading {
+  std::optional<NetworkReachability> value;
+  std::chrono::steady_clock::time_point at;
+};
+
+LastReading& Last() {
+  static LastReading r;
+  return r;
 }
 
 bool IsCarrier(std::string_view name) {
@@ -63,9 +74,18 @@ NetworkReachability DeviceNetwork::Classify(const std::vector<NetworkInterface>&
 
 NetworkReachability DeviceNetwork::Reachability() {
   if (Override()) return *Override();
-  return Classify(Interfaces());
+  LastReading& last = Last();
+  auto now = std::chrono::steady_clock::now();
+  if (!last.value || std::chrono::duration<double>(now - last.at).count() >= kMaxAgeSeconds) {
+    last.value = Classify(Interfaces());
+    last.at = now;
+  }
+  return *last.value;
 }
 
-void DeviceNetwork::SetOverride(std::optional<NetworkReachability> reachability) { Override() = reachability; }
+void DeviceNetwork::SetOverride(std::optional<NetworkReachability> reachability) {
+  Override() = reachability;
+  Last().value.reset();
+}
 
 }  // namespace host

@@ -24,8 +24,11 @@ struct NetworkInterface {
 
 class DeviceNetwork {
  public:
-  // The reachability now: the override when set, else from the interfaces.
+  // The reachability now: the override when set, else from the interfaces. The
+  // operating system is asked at most every kMaxAgeSeconds: the game asks every
+  // frame, and listing the interfaces costs a system call.
   static NetworkReachability Reachability();
+  static constexpr double kMaxAgeSeconds = 0.25;
   // The interfaces the operating system lists, one entry per name.
   static std::vector<NetworkInterface> Interfaces();
   // Reachability from a list of interfaces: a local-area interface wins over carrier data.
