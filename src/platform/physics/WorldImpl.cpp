@@ -53,6 +53,11 @@ void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
   SetPoseUnder(o, pos, rot, p->position(), p->rotation(), p->lossyScale());
 }
 
+// The body settings recorded as applied in `appliedFlags_`: kinematic, gravity, continuous collision.
+int BodyFlags(const Rigidbody& b) {
+  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) | (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
+}
+
 int Depth(const engine::Object& o) {
   int d = 0;
   for (const engine::Object* p = o.parent(); p; p = p->parent()) ++d;
@@ -515,7 +520,7 @@ void WorldImpl::ReAddBody(Rigidbody* b) {
 void WorldImpl::ApplyBodyFields(Rigidbody* b) {
   btRigidBody* rb = b->body_;
   bool ccd = b->collisionDetectionMode != CollisionDetectionMode::Discrete;
-  int flags = (b->isKinematic ? 1 : 0) | (b->useGravity ? 2 : 0) | (ccd ? 4 : 0);
+  int flags = BodyFlags(*b);
   bool readd = false;
   if (b->mass != b->appliedMass_ || flags != b->appliedFlags_) {
     float m = b->mass;
@@ -698,9 +703,7 @@ void WorldImpl::Sync() {
     btRigidBody* rb = b->body_;
     if (!rb) continue;
     if (b->mass != b->appliedMass_ || b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_ ||
-        b->object().layer() != b->appliedLayer_ ||
-        ((b->isKinematic ? 1 : 0) | (b->useGravity ? 2 : 0) |
-         (b->collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0)) != b->appliedFlags_)
+        b->object().layer() != b->appliedLayer_ || BodyFlags(*b) != b->appliedFlags_)
       ApplyBodyFields(b);
     std::uint64_t v = b->object().transformVersion();
     if (v != b->syncedVersion_) {
