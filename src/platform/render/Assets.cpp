@@ -23,7 +23,6 @@ std::string Assets::Resolve(const std::string& path) {
     fs::path p = r / path;
     if (fs::exists(p, ec)) return p.string();
   }
-  if (fs::exists(path, ec)) return path;
   return path;
 }
 
