@@ -30,10 +30,7 @@ void RagdollCharacterController::Awake() {
 }
 
 void RagdollCharacterController::FixedUpdate() {
-  if (isLimp != appliedLimp_) {
-    if (isLimp) CancelInvoke("Recover");
-    ApplyLimp();
-  }
+  if (isLimp != appliedLimp_) SetLimp(isLimp);
   MeasureFall();
 }
 
