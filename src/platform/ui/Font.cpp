@@ -76,10 +76,8 @@ FontRef Font::Load(const std::string& path) {
   }
   int ascent, descent, gap;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  const float scale = stbtt_ScaleForMappingEmToPixels(&info, kAtlasSize);
   // BakeFontBitmap scales by pixel height (ascent - descent), not by the em.
   const float bakeScale = stbtt_ScaleForPixelHeight(&info, kAtlasSize);
-  (void)scale;
   f->ascent_ = float(ascent) * bakeScale;
   f->descent_ = float(descent) * bakeScale;
   f->lineGap_ = float(ascent - descent + gap) * bakeScale;
