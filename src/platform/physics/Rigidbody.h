@@ -120,10 +120,6 @@ class Rigidbody : public engine::Component {
   int appliedLayer_ = -1;
   int appliedFlags_ = -1;
   bool loggedRefusal_ = false;
-  bool hasMoveTarget_ = false;
-  engine::Vec3 movePosition_;
-  engine::Quat moveRotation_;
-  std::uint32_t index_ = 0;         // slot in the world's body list
   int depth_ = 0;                   // hierarchy depth, for writing poses parents first
   Rigidbody* parentBody_ = nullptr; // body on the parent object, whose pose places this one
 };

@@ -120,7 +120,6 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
   std::vector<Collider*> colliders_;     // registered
-  std::vector<Collider*> ownObjects_;    // colliders with their own Bullet object
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
   std::vector<Collider*> dirtyColliders_;
