@@ -23,27 +23,6 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
-// Decodes UTF-8 into code points; bytes that do not decode stand for themselves.
-std::vector<unsigned> Decode(const std::string& s) {
-  std::vector<unsigned> out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size()) {
-      out.push_back(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu));
-      i += 2;
-    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size()) {
-      out.push_back('?');
-      i += 3;
-    } else if (c >= 0xF0 && i + 3 < s.size()) {
-      out.push_back('?');
-      i += 4;
-    } else {
-      out.push_back(c);
-      ++i;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 FontRef Font::Load(const std::string& path) {
@@ -106,6 +85,27 @@ FontRef Font::Load(const std::string& path) {
     g.advance = b.xadvance;
   }
   return cache[path] = f;
+}
+
+std::vector<unsigned> Font::Decode(const std::string& s) {
+  std::vector<unsigned> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size()) {
+      out.push_back(((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu));
+      i += 2;
+    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size()) {
+      out.push_back('?');
+      i += 3;
+    } else if (c >= 0xF0 && i + 3 < s.size()) {
+      out.push_back('?');
+      i += 4;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
 }
 
 const Glyph& Font::glyph(unsigned c) const { return glyphs_[c >= 32 && c < 256 ? c : unsigned('?')]; }

@@ -5,6 +5,7 @@
 // be read at all.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Math.h"
 #include "platform/render/Texture.h"
@@ -30,6 +31,9 @@ class Font {
   static FontRef Load(const std::string& path);
   static FontRef Default() { return Load(kDefaultPath); }
 
+  // The code points of UTF-8 text as the atlas draws them: longer sequences
+  // read '?', bytes that do not decode stand for themselves.
+  static std::vector<unsigned> Decode(const std::string& utf8);
   const Glyph& glyph(unsigned codepoint) const;
   // Width in pixels of a line of text at `size`.
   float MeasureWidth(const std::string& utf8, float size) const;

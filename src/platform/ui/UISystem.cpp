@@ -104,9 +104,7 @@ void DrawText(render::RenderBackend& backend, Text& t, RectTransform& rt) {
   for (const std::string& line : lines) {
     const float w = font->MeasureWidth(line, t.fontSize);
     float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      unsigned cp = static_cast<unsigned char>(line[i]);
-      if (cp >= 0xC0 && cp < 0xE0 && i + 1 < line.size()) cp = ((cp & 0x1Fu) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3Fu);
+    for (unsigned cp : Font::Decode(line)) {
       const Glyph& g = font->glyph(cp);
       if (g.x1 > g.x0) {
         Vec2 c[4];
