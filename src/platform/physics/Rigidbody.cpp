@@ -44,12 +44,13 @@ void Rigidbody::EnsureBuilt() const {
   if (!body_ && world_) world_->Sync();
 }
 
-bool Rigidbody::Refuse(Vec3 v, const char* what) {
-  if (Finite(v)) return false;
+bool Rigidbody::LogRefusal(const char* what) {
   if (!loggedRefusal_) engine::Log::Error(Where(what, object()));
   loggedRefusal_ = true;
   return true;
 }
+
+bool Rigidbody::Refuse(Vec3 v, const char* what) { return !Finite(v) && LogRefusal(what); }
 
 Vec3 Rigidbody::velocity() const {
   EnsureBuilt();
@@ -110,7 +111,7 @@ Quat Rigidbody::rotation() const { return object().rotation(); }
 
 void Rigidbody::SetRotation(Quat r) {
   if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z) || !std::isfinite(r.w)) {
-    Refuse({NAN, 0, 0}, "Rigidbody.SetRotation: refused a rotation that is not finite");
+    LogRefusal("Rigidbody.SetRotation: refused a rotation that is not finite");
     return;
   }
   object().SetRotation(r);
@@ -178,7 +179,7 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
 void Rigidbody::AddExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
   if (!std::isfinite(strength) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) ||
       Refuse(centre, "Rigidbody.AddExplosionForce: refused a centre that is not finite")) {
-    Refuse({NAN, 0, 0}, "Rigidbody.AddExplosionForce: refused a strength, radius or modifier that is not finite");
+    LogRefusal("Rigidbody.AddExplosionForce: refused a strength, radius or modifier that is not finite");
     return;
   }
   Vec3 p = worldCenterOfMass();

@@ -106,6 +106,9 @@ class Rigidbody : public engine::Component {
 
  private:
   friend class WorldImpl;
+  // Logs `what` the first time this body refuses something; returns true.
+  bool LogRefusal(const char* what);
+  // True, through LogRefusal, when `v` is not finite.
   bool Refuse(engine::Vec3 v, const char* what);
   void EnsureBuilt() const;
   btRigidBody* body_ = nullptr;

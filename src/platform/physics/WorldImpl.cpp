@@ -525,8 +525,7 @@ void WorldImpl::ApplyBodyFields(Rigidbody* b) {
   if (b->mass != b->appliedMass_ || flags != b->appliedFlags_) {
     float m = b->mass;
     if (!(m > 0) || !std::isfinite(m)) {
-      if (!b->loggedRefusal_) engine::Log::Error(Where("Rigidbody: refused a mass that is not a positive number; using 1", b->object()));
-      b->loggedRefusal_ = true;
+      b->LogRefusal("Rigidbody: refused a mass that is not a positive number; using 1");
       m = 1;
     }
     bool kinematicChanged = ((b->appliedFlags_ ^ flags) & 1) != 0 || b->appliedFlags_ < 0;
