@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/render/SceneQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FingerMarker.h"
@@ -24,11 +24,8 @@ namespace {
 
 std::vector<Canvas*> Canvases() {
   std::vector<Canvas*> out;
-  engine::Engine* e = engine::Engine::TryGet();
-  if (!e) return out;
-  for (engine::Scene* s : {&e->activeScene(), &e->persistentScene()})
-    for (Canvas* c : s->FindComponents<Canvas>())
-      if (c->enabled() && !c->object().parent()) out.push_back(c);
+  for (Canvas* c : render::detail::ActiveComponents<Canvas>())
+    if (c->enabled() && !c->object().parent()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
