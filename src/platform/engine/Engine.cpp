@@ -129,12 +129,8 @@ void Engine::RunStarts() {
     Component* c = r.get();
     if (!c) continue;
     c->startQueued_ = false;
-    if (c->started_ || !c->isActiveAndEnabled()) {
-      if (!c->started_ && !c->destroyed_) {
-        // Not enabled now: it starts when next enabled.
-      }
-      continue;
-    }
+    // One not enabled now starts when next enabled.
+    if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     Guard(c, "Start", [c] { c->Start(); });
   }
