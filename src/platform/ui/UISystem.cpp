@@ -171,8 +171,10 @@ void UISystem::DrawOverlay(render::RenderBackend& backend) {
     if (!rt) continue;
     if (auto* m = o->GetComponent<FingerMarker>(); m && m->enabled() && !m->shown()) continue;
     Color tint = Color::White();
-    if (auto* b = o->GetComponent<Button>(); b && b->pressed()) tint = b->pressedColor;
-    if (auto* b = o->GetComponent<Button>(); b && !b->interactable) tint = {0.7f, 0.7f, 0.7f, 0.6f};
+    if (auto* b = o->GetComponent<Button>()) {
+      if (!b->interactable) tint = {0.7f, 0.7f, 0.7f, 0.6f};
+      else if (b->pressed()) tint = b->pressedColor;
+    }
     if (auto* img = o->GetComponent<Image>(); img && img->enabled()) DrawImage(backend, *img, *rt, tint);
     if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && !s->handle) {
       const Rect h = s->handleScreenRect();
