@@ -295,37 +295,28 @@ class Builder {
   }
 
   void ApplyProperties(Object* o, const json& j, Context& ctx, const std::string& where) {
-    NullResolver none;
     if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
     if (j.contains("tag")) {
       if (j["tag"].is_string()) o->SetTag(j["tag"].get<std::string>());
       else Error(ctx.file, where, "tag: " + TypeError("text", j["tag"]));
     }
     if (j.contains("layer")) ReadLayer(o, j["layer"], ctx, where);
-    if (j.contains("active")) {
-      bool a = true;
-      std::string e = FieldTraits<bool>::Read(j["active"], a, none);
-      if (e.empty()) SetActiveDeclared(o, a);
-      else Error(ctx.file, where, "active: " + e);
-    }
-    if (j.contains("position")) {
-      Vec3 p;
-      std::string e = FieldTraits<Vec3>::Read(j["position"], p, none);
-      if (e.empty()) o->SetLocalPosition(p);
-      else Error(ctx.file, where, "position: " + e);
-    }
-    if (j.contains("rotation")) {
-      Quat q;
-      std::string e = FieldTraits<Quat>::Read(j["rotation"], q, none);
-      if (e.empty()) o->SetLocalRotation(q);
-      else Error(ctx.file, where, "rotation: " + e);
-    }
-    if (j.contains("scale")) {
-      Vec3 s;
-      std::string e = FieldTraits<Vec3>::Read(j["scale"], s, none);
-      if (e.empty()) o->SetLocalScale(s);
-      else Error(ctx.file, where, "scale: " + e);
-    }
+    ReadProperty<bool>(j, "active", ctx, where, [&](bool a) { SetActiveDeclared(o, a); });
+    ReadProperty<Vec3>(j, "position", ctx, where, [o](Vec3 p) { o->SetLocalPosition(p); });
+    ReadProperty<Quat>(j, "rotation", ctx, where, [o](Quat q) { o->SetLocalRotation(q); });
+    ReadProperty<Vec3>(j, "scale", ctx, where, [o](Vec3 s) { o->SetLocalScale(s); });
+  }
+
+  // Reads `key` of `j`, when present, as a T and hands it to `apply`; a bad value
+  // is an error of the file.
+  template <class T, class Apply>
+  void ReadProperty(const json& j, const char* key, Context& ctx, const std::string& where, Apply apply) {
+    if (!j.contains(key)) return;
+    NullResolver none;
+    T v{};
+    std::string e = FieldTraits<T>::Read(j[key], v, none);
+    if (e.empty()) apply(v);
+    else Error(ctx.file, where, key + (": " + e));
   }
 
   void ReadLayer(Object* o, const json& v, Context& ctx, const std::string& where) {
