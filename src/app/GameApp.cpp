@@ -36,6 +36,14 @@ std::string ParseCount(const std::string& v, long long min, long long& out) {
   return {};
 }
 
+// Applies a flag whose value is a text kept in `field`; `missing` is the error for an empty value.
+std::function<std::string(GameApp&, const std::string&)> TextFlag(std::string GameApp::*field, const char* missing) {
+  return [field, missing](GameApp& a, const std::string& v) {
+    a.*field = v;
+    return v.empty() ? std::string(missing) : std::string();
+  };
+}
+
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "ragdoll-puppet").string();
   if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/ragdoll-puppet").string();
@@ -129,10 +137,8 @@ std::vector<Flag>& GameApp::Flags() {
          a.frames = int(n);
          return e;
        }},
-      {"screenshot", true, "FILE: write a PNG of the last frame",
-       [](GameApp& a, const std::string& v) { a.screenshotPath = v; return v.empty() ? std::string("expected a file name") : std::string(); }},
-      {"script", true, "FILE: a touch script (times with down/move/up x y, axis v)",
-       [](GameApp& a, const std::string& v) { a.scriptPath = v; return v.empty() ? std::string("expected a file name") : std::string(); }},
+      {"screenshot", true, "FILE: write a PNG of the last frame", TextFlag(&GameApp::screenshotPath, "expected a file name")},
+      {"script", true, "FILE: a touch script (times with down/move/up x y, axis v)", TextFlag(&GameApp::scriptPath, "expected a file name")},
       {"seed", true, "N: seed of the random source",
        [](GameApp& a, const std::string& v) {
          long long n;
@@ -140,12 +146,9 @@ std::vector<Flag>& GameApp::Flags() {
          a.seed = static_cast<unsigned long long>(n);
          return e;
        }},
-      {"data-dir", true, "DIR: where the stored settings (settings.db) live",
-       [](GameApp& a, const std::string& v) { a.dataDir = v; return v.empty() ? std::string("expected a folder") : std::string(); }},
-      {"scene", true, "NAME: load this registered scene first (e.g. Demo)",
-       [](GameApp& a, const std::string& v) { a.sceneOverride = v; return v.empty() ? std::string("expected a scene name") : std::string(); }},
-      {"log-file", true, "FILE: also write the log there",
-       [](GameApp& a, const std::string& v) { a.logFile = v; return v.empty() ? std::string("expected a file name") : std::string(); }},
+      {"data-dir", true, "DIR: where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder")},
+      {"scene", true, "NAME: load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name")},
+      {"log-file", true, "FILE: also write the log there", TextFlag(&GameApp::logFile, "expected a file name")},
       {"check-assets", false, "validate every scene and prefab file; non-zero exit with the errors",
        [](GameApp& a, const std::string&) { a.checkAssets = true; return std::string(); }},
       {"autoplay", true, "N: play N missions with their solution tracks (headless), print each win, exit",
