@@ -126,6 +126,8 @@ struct PendingField {
   std::string where;  // object path
 };
 
+const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
+const std::set<std::string, std::less<>> kPrefabKeys = {"object"};
 const std::set<std::string, std::less<>> kObjectKeys = {"name", "tag", "layer", "active", "position",
                                                          "rotation", "scale", "components", "children"};
 const std::set<std::string, std::less<>> kInstanceKeys = {"prefab", "name",  "tag",   "layer",    "active",
@@ -142,8 +144,7 @@ class Builder {
   // Builds a scene document's roots.
   void BuildScene(const json& doc, const std::string& file) {
     Context& ctx = NewContext(file);
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "name" && it.key() != "objects") Error(file, "", "unknown key \"" + it.key() + "\"");
+    ReportUnknownKeys(doc, kSceneKeys, file, "");
     if (!doc.contains("objects") || !doc["objects"].is_array()) {
       Error(file, "", "\"objects\" must be a list of objects");
       return;
@@ -168,8 +169,7 @@ class Builder {
       return nullptr;
     }
     const json& doc = parsed->doc;
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "object") Error(full, "", "unknown key \"" + it.key() + "\"");
+    ReportUnknownKeys(doc, kPrefabKeys, full, "");
     if (!doc.contains("object") || !doc["object"].is_object()) {
       Error(full, "", "a prefab file holds one \"object\"");
       return nullptr;
@@ -205,6 +205,13 @@ class Builder {
     errors_.push_back(file + ": " + (where.empty() ? std::string() : "object \"" + where + "\": ") + what);
   }
 
+  // One error for each key of `j` that is not in `known`.
+  void ReportUnknownKeys(const json& j, const std::set<std::string, std::less<>>& known, const std::string& file,
+                         const std::string& where) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!known.count(it.key())) Error(file, where, "unknown key \"" + it.key() + "\"");
+  }
+
   static std::string Join(const std::string& parentPath, const std::string& name) {
     return parentPath.empty() ? name : parentPath + "/" + name;
   }
@@ -221,8 +228,7 @@ class Builder {
       else Error(ctx.file, parentPath, "name: " + TypeError("text", j["name"]));
     }
     std::string where = Join(parentPath, name);
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (!kObjectKeys.count(it.key())) Error(ctx.file, where, "unknown key \"" + it.key() + "\"");
+    ReportUnknownKeys(j, kObjectKeys, ctx.file, where);
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
@@ -236,8 +242,7 @@ class Builder {
 
   Object* BuildInstance(const json& j, Object* parent, Context& outer, const std::string& parentPath) {
     std::string where = Join(parentPath, j.value("name", std::string("(prefab instance)")));
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (!kInstanceKeys.count(it.key())) Error(outer.file, where, "unknown key \"" + it.key() + "\"");
+    ReportUnknownKeys(j, kInstanceKeys, outer.file, where);
     if (!j["prefab"].is_string()) {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
       return nullptr;
@@ -269,8 +274,7 @@ class Builder {
       Error(outer.file, targetWhere, "override path \"" + path + "\" is not in the prefab");
       return;
     }
-    for (auto it = e.begin(); it != e.end(); ++it)
-      if (!kOverrideKeys.count(it.key())) Error(outer.file, targetWhere, "unknown key \"" + it.key() + "\"");
+    ReportUnknownKeys(e, kOverrideKeys, outer.file, targetWhere);
     ApplyProperties(target, e, outer, targetWhere);
     if (e.contains("components")) ApplyComponents(target, e["components"], outer, targetWhere, true);
   }
