@@ -137,20 +137,20 @@ void Engine::RunStarts() {
 }
 
 void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)()) {
+  // Components that do not override this hook, or are no longer enabled, leave
+  // the list; enabling a component puts it back.
+  auto leaves = [bit](const Component* c) { return !(c->wants_ & bit) || !c->isActiveAndEnabled(); };
   bool drop = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
-    if (!(c->wants_ & bit) || !c->isActiveAndEnabled()) {
+    if (leaves(c)) {
       drop = true;
       continue;
     }
     if (!c->started_) continue;
     Guard(c, hook, [c, fn] { (c->*fn)(); });
   }
-  // Components that do not override this hook, or are no longer enabled, leave
-  // the list; enabling a component puts it back.
-  if (drop)
-    std::erase_if(list, [bit](Component* c) { return !(c->wants_ & bit) || !c->isActiveAndEnabled(); });
+  if (drop) std::erase_if(list, leaves);
 }
 
 // ---------------------------------------------------------------------------
