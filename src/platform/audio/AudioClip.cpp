@@ -12,10 +12,10 @@ namespace audio {
 
 namespace {
 // Converts a loaded WAV to float samples at the mixer rate.
-bool Convert(const SDL_AudioSpec& spec, Uint8* data, Uint32 length, AudioClip& out) {
-  const int channels = spec.channels >= 2 ? 2 : 1;
+bool Convert(const SDL_AudioSpec& wav, Uint8* data, Uint32 length, AudioClip& out) {
+  const int channels = wav.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, Uint8(channels), AudioClip::kRate) < 0) return false;
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, Uint8(channels), AudioClip::kRate) < 0) return false;
   std::vector<Uint8> buf(std::size_t(length) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
   std::copy_n(data, length, buf.begin());
   cvt.buf = buf.data();
@@ -34,17 +34,17 @@ AudioClipRef AudioClip::Load(const std::string& path) {
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   auto clip = std::make_shared<AudioClip>();
   clip->name = path;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
   namespace fs = std::filesystem;
   const std::string file = fs::path(path).is_absolute() ? path : (fs::path(engine::SceneData::AssetsRoot()) / path).string();
-  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(file.c_str(), &wav, &data, &length)) {
     engine::Log::Error("sound " + path + " could not be loaded (" + SDL_GetError() + "); playing silence");
     clip->placeholder = true;
     clip->samples.assign(kRate / 10, 0.0f);
   } else {
-    if (!Convert(spec, data, length, *clip)) {
+    if (!Convert(wav, data, length, *clip)) {
       engine::Log::Error("sound " + path + " has an unsupported format; playing silence");
       clip->placeholder = true;
       clip->channels = 1;
