@@ -8,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
     : target_(missions), timeout_(timeoutSeconds), out_(out) {}
@@ -23,7 +24,21 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
     releaseHeldTouch_ = false;
     out.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0});
   }
-  if (current_) script_.Poll(realTime - scriptStartReal_, out);
+  if (!current_) return;
+  const std::size_t first = out.size();
+  script_.Poll(realTime - scriptStartReal_, out);
+  // Tracks are written in stage coordinates, so they keep working however the
+  // camera frames the stage: each finger position goes through the camera that
+  // is looking at the stage when the event is due.
+  render::Camera* cam = render::Camera::main();
+  for (std::size_t i = first; i < out.size(); ++i) {
+    input::InputEvent& ev = out[i];
+    if (ev.type == input::InputEventType::Axis) continue;
+    if (cam) {
+      const engine::Vec3 screen = cam->WorldToScreenPoint({ev.position.x, ev.position.y, 0});
+      ev.position = {screen.x, screen.y};
+    }
+  }
 }
 
 void Autoplay::BeginMission(GameManager& gm) {

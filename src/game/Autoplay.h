@@ -1,7 +1,9 @@
 #pragma once
 // Headless autoplay: plays missions of the stored cycle with their solution
 // tracks (scripted touch timelines under <assets>/tracks/mission_NN.txt, in the
-// touch script format; times count from the mission's first frame), prints one
+// touch script format; times count from the mission's first frame; finger
+// positions are stage coordinates, world x and y on the plane z = 0, mapped to
+// the screen through the main camera as each event falls due), prints one
 // line per won mission and asks the engine to quit after the requested number.
 //
 // It is both the input source of the headless input system and an engine
