@@ -224,7 +224,6 @@ void DragHandler::KillPuppet(int ragdollNo) {
   // Each puppet dies once; the other one may still die while the handler is
   // dead from the first death.
   if (puppetDead_[index]) return;
-  puppetDead_[index] = true;
   isDead = true;
   DeathSequence(index);
 }
@@ -232,6 +231,7 @@ void DragHandler::KillPuppet(int ragdollNo) {
 void DragHandler::ChangeMaterialAfterDeath() { DeathSequence(0); }
 
 void DragHandler::DeathSequence(int index) {
+  puppetDead_[index] = true;
   if (engine::Object* skin = animatedSkin.get())
     skin->SetActive(false);
   else

@@ -108,8 +108,6 @@ class DragHandler : public engine::Component {
   // With two, each puppet dies once, also while the handler is still dead from
   // the other puppet's death, and the death sequence works on that puppet.
   void KillPuppet(int ragdollNo = 0);
-  // Whether the puppet numbered `ragdollNo` has died in this scene load.
-  bool puppetDead(int ragdollNo) const { return puppetDead_[DeathIndex(ragdollNo)]; }
 
   // The puppet chosen by the picker's number: the first without two characters;
   // with two, 0 the first, 1 the second, anything else none.
@@ -144,6 +142,7 @@ class DragHandler : public engine::Component {
   float force_Applied_ = 0;
   engine::Vec2 startMousePosition_;
   engine::Vec3 currentMousePositionGlobal_;
+  // Which puppets the death sequence has run for, by puppet index.
   bool puppetDead_[2] = {false, false};
   // Puppet indices of the deaths whose follow-up is still due, oldest first
   // (every follow-up waits the same time, so they come due in this order).

@@ -265,10 +265,11 @@ TEST_F(DragHandlerTest, TwoCharactersHoldingOneMakesItLimpAndReleasingRestoresBo
   EXPECT_FLOAT_EQ(Puppet(1)->muscleWeight, 0.55f);
 }
 
-// A two-character stage: each puppet dies by its own bone (a fatal joint, or a
-// single-use mine of its own), in either order, the second death early or late.
+// A two-character stage: each puppet dies by its own bone (a fatal joint, a hard
+// prop thrown at it, or a single-use mine of its own), in either order, the
+// second death early or late.
 TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
-  enum class Killer { FatalJoint, Mine };
+  enum class Killer { FatalJoint, HardHit, Mine };
   struct Row {
     const char* why;
     Killer killer;
@@ -279,6 +280,7 @@ TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
       {"second puppet first, the other later", Killer::FatalJoint, 1, 2.0f},
       {"first puppet first, the other later", Killer::FatalJoint, 0, 2.0f},
       {"second puppet first, the other within the follow-up", Killer::FatalJoint, 1, 0.3f},
+      {"hard hits: second puppet first, the other within the follow-up", Killer::HardHit, 1, 0.3f},
       {"mines: second puppet first, the other later", Killer::Mine, 1, 2.0f},
       {"mines: the other within the follow-up", Killer::Mine, 1, 0.3f},
       {"mines: first puppet first, the other within the follow-up", Killer::Mine, 0, 0.3f},
@@ -289,7 +291,7 @@ TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
     SetUp();
     Manager(2);
     Handler(/*twoCharacters=*/true);
-    handler_->RagdollbreakForce = 1e9f;  // only the chosen killer kills
+    handler_->RagdollbreakForce = row.killer == Killer::HardHit ? 1.0f : 1e9f;  // only the chosen killer kills
     engine::Object* bones[2] = {Bone("Bone0", {-2, 0, 0}, 0), Bone("Bone1", {2, 0, 0}, 1)};
     engine::Object* mines[2] = {nullptr, nullptr};
     if (row.killer == Killer::Mine)
@@ -304,6 +306,10 @@ TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
       if (row.killer == Killer::FatalJoint) {
         bones[n]->GetComponent<CollisionCheckPuppet>()->isJointBroke = true;
         bones[n]->AddComponent<physics::HingeJoint>()->breakForce = 0;  // breaks at the next step
+      } else if (row.killer == Killer::HardHit) {
+        const Vec3 from = bones[n]->position() + Vec3{0, 1.5f, 0};
+        auto* prop = Box("Prop" + std::to_string(n), from, {0.3f, 0.3f, 0.3f}, "HitObject", 1, true);
+        prop->GetComponent<physics::Rigidbody>()->SetVelocity({0, -6, 0});
       } else {
         auto* body = bones[n]->GetComponent<physics::Rigidbody>();
         body->SetVelocity((mines[n]->position() - bones[n]->position()).Normalized() * 4);
@@ -330,6 +336,9 @@ TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
       EXPECT_FALSE(CharacterRoot(first)->activeSelf()) << "1.5 s later the dead puppet goes";
       EXPECT_TRUE(CharacterRoot(other)->activeSelf()) << "the living one stays";
       EXPECT_FALSE(handler_->isDead) << "the living one can be dragged again";
+      TouchDown(ScreenOf(bones[first]->position()));
+      EXPECT_FALSE(Picker()->nearbyJointCollider) << "the dead one can no longer be picked";
+      TouchUp();
       TouchDown(ScreenOf(bones[other]->position()));
       ASSERT_TRUE(Picker()->nearbyJointCollider);
       EXPECT_EQ(&Picker()->nearbyJointCollider->object(), bones[other]);
