@@ -39,6 +39,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Field("levelNoAdd", &GameManager::levelNoAdd)
       .Field("isNothanksCmp", &GameManager::isNothanksCmp)
       .Operation("ResetScene", &GameManager::ResetScene)
+      .Operation("NextLevel", &GameManager::NextLevel)
       .Operation("OpenSettingPanel", &GameManager::OpenSettingPanel)
       .Operation("CloseSettingPanel", &GameManager::CloseSettingPanel)
       .Operation("OpenCharacterPanel", &GameManager::OpenCharacterPanel)
@@ -109,6 +110,13 @@ void GameManager::ResetScene() {
   Loading->SetActive(true);
   if (auto* lm = Loading->GetComponent<LoadingManager>()) lm->LoadScene(2, kGameplayScene);
   else engine::Log::Error("GameManager: the Loading panel has no LoadingManager");
+}
+
+void GameManager::NextLevel() {
+  // The completion is pending exactly from the winning death until it runs.
+  if (isResetScene || !IsInvoking("LevelComplete")) return;
+  CancelInvoke("LevelComplete");
+  LevelComplete();
 }
 
 void GameManager::OpenSettingPanel() { settingPanel->SetActive(true); }

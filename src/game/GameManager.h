@@ -56,6 +56,10 @@ class GameManager : public engine::Component {
   // --- Operations (bound to buttons in the scene). ---
   // Restart: replays the same mission through the loading panel (once per scene load).
   void ResetScene();
+  // The NEXT button of the won mission: runs the pending delayed completion at
+  // once (the win is stored and the next mission loads). Does nothing before the
+  // win or once a reload has started.
+  void NextLevel();
   // Shows the settings panel.
   void OpenSettingPanel();
   // Hides the settings panel.

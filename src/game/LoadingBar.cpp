@@ -18,9 +18,12 @@ engine::Routine LoadingBar::BarRoutine(float duration) {
   while (time < duration) {
     SetFill(time / std::max(duration, 0.2f));
     time += engine::Time::deltaTime();
-    if (time > duration) StartRoutine(LoadRoutine(), "LoadRoutine");
+    // The load starts in the step whose time reaches the length: frame steps
+    // that add up to it exactly (1/64, 0.125, 0.25 s) land on it, not past it.
+    if (time >= duration) break;
     co_await engine::EndOfFrame{};
   }
+  StartRoutine(LoadRoutine(), "LoadRoutine");
 }
 
 void LoadingBar::SetFill(float fill) {

@@ -17,5 +17,5 @@ void AcidBoiller::OnTriggerEnter(physics::Collider& other) {
   DragHandler* victim = CollisionCheckPuppet::HandlerOf(&other.object());
   if (!victim) return;
   _dragHandler.Reset(victim);
-  victim->KillPuppet();
+  victim->KillPuppet(CollisionCheckPuppet::RagdollNoOf(&other.object()));
 }

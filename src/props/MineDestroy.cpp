@@ -25,5 +25,5 @@ void MineDestroy::OnCollisionEnter(const physics::Collision& collision) {
   DragHandler* victim = CollisionCheckPuppet::HandlerOf(collision.object);
   if (!victim) return;
   _dragHandler.Reset(victim);
-  victim->KillPuppet();
+  victim->KillPuppet(CollisionCheckPuppet::RagdollNoOf(collision.object));
 }

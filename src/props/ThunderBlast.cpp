@@ -26,7 +26,7 @@ void ThunderBlast::OnTriggerEnter(physics::Collider& other) {
   DragHandler* victim = CollisionCheckPuppet::HandlerOf(&other.object());
   if (!victim) return;
   _dragHandler.Reset(victim);
-  victim->KillPuppet();
+  victim->KillPuppet(CollisionCheckPuppet::RagdollNoOf(&other.object()));
 }
 
 void ThunderBlast::BrustParticleOff() {

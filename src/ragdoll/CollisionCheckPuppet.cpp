@@ -25,6 +25,11 @@ DragHandler* CollisionCheckPuppet::HandlerOf(const engine::Object* toucher) {
   return watcher ? watcher->dragHandler.get() : nullptr;
 }
 
+int CollisionCheckPuppet::RagdollNoOf(const engine::Object* toucher) {
+  auto* watcher = toucher ? toucher->GetComponent<CollisionCheckPuppet>() : nullptr;
+  return watcher ? watcher->RagdollNo : 0;
+}
+
 bool CollisionCheckPuppet::IsFatalHit(float speed, int otherLayer, float breakForce) {
   // A speed equal to the threshold kills.
   return speed >= breakForce && otherLayer == physics::Layers::NameToLayer("HitObject");
@@ -34,10 +39,10 @@ void CollisionCheckPuppet::OnCollisionEnter(const physics::Collision& collision)
   DragHandler* handler = dragHandler.get();
   if (!handler || !collision.object) return;
   if (!IsFatalHit(collision.relativeVelocity.Length(), collision.object->layer(), handler->RagdollbreakForce)) return;
-  handler->KillPuppet();
+  handler->KillPuppet(RagdollNo);
 }
 
 void CollisionCheckPuppet::OnJointBreak(float) {
   if (!isJointBroke) return;
-  if (DragHandler* handler = dragHandler.get()) handler->KillPuppet();
+  if (DragHandler* handler = dragHandler.get()) handler->KillPuppet(RagdollNo);
 }

@@ -31,6 +31,9 @@ class CollisionCheckPuppet : public engine::Component {
   // The victim lookup of the hazards: the handler named by the watcher on
   // `toucher`, or null when it has no watcher or the watcher has no handler.
   static DragHandler* HandlerOf(const engine::Object* toucher);
+  // The puppet number of the bone `toucher` (0 without a watcher), which tells
+  // the handler which of its puppets died.
+  static int RagdollNoOf(const engine::Object* toucher);
   // True when a contact of `speed` against an object on `otherLayer` kills with `breakForce`.
   static bool IsFatalHit(float speed, int otherLayer, float breakForce);
 };

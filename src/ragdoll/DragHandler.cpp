@@ -69,10 +69,14 @@ Vec3 DragHandler::FingerToWorld(Vec2 screen) const {
 }
 
 void DragHandler::Awake() {
+  // No pull yet: the line and the finger marker stay hidden until the first
+  // pulling step shows them, whatever the scene left them as.
   if (render::LineRenderer* line = lineRenderer.get()) {
     line->startWidth = 0.1f;
     line->endWidth = 0.1f;
+    line->enabled = false;
   }
+  if (engine::Object* marker = FingerPointer.get()) marker->SetActive(false);
   if (!mainCam) {
     render::Camera* cam = object().GetComponent<render::Camera>();
     mainCam.Reset(cam ? cam : render::Camera::main());
@@ -202,22 +206,42 @@ void DragHandler::DragRagdoll(Vec3 nearByJointPos) {
   }
 }
 
-void DragHandler::KillPuppet() {
-  if (isDead) return;
-  isDead = true;
-  ChangeMaterialAfterDeath();
+puppet::PuppetController* DragHandler::PuppetAt(int index) const {
+  return index == 1 ? puppetController2.get() : puppetController.get();
 }
 
-void DragHandler::ChangeMaterialAfterDeath() {
+void DragHandler::KillPuppet(int ragdollNo) {
+  if (!isThereTwoCharacter) {
+    if (isDead) return;
+    isDead = true;
+    ChangeMaterialAfterDeath();
+    return;
+  }
+  if (ragdollNo != 0 && ragdollNo != 1)
+    engine::Log::Warning("DragHandler on " + object().name() + ": a bone of puppet " + std::to_string(ragdollNo) +
+                         " died in a two-character mission; counted as the first puppet");
+  const int index = DeathIndex(ragdollNo);
+  // Each puppet dies once; the other one may still die while the handler is
+  // dead from the first death.
+  if (puppetDead_[index]) return;
+  isDead = true;
+  DeathSequence(index);
+}
+
+void DragHandler::ChangeMaterialAfterDeath() { DeathSequence(0); }
+
+void DragHandler::DeathSequence(int index) {
+  puppetDead_[index] = true;
   if (engine::Object* skin = animatedSkin.get())
     skin->SetActive(false);
   else
     engine::Log::Warning("DragHandler on " + object().name() + ": no animatedSkin to hide at death");
-  // Always the first puppet, also in two-character missions.
-  if (puppet::PuppetController* puppet = puppetController.get())
+  // The puppet that died goes limp for good.
+  if (puppet::PuppetController* puppet = PuppetAt(index))
     puppet->SetEnabled(false);
   else
-    engine::Log::Warning("DragHandler on " + object().name() + ": no puppetController to release at death");
+    engine::Log::Warning("DragHandler on " + object().name() + ": no puppet controller " + std::to_string(index) +
+                         " to release at death");
   if (engine::Object* effect = explosion.get()) effect->SetActive(true);
   for (const auto& partRef : bodyParts) {
     engine::Object* part = partRef.get();
@@ -226,12 +250,18 @@ void DragHandler::ChangeMaterialAfterDeath() {
     if (part->parent()) part->SetParent(nullptr, true);
   }
   if (GameManager* manager = GameManager::Instance.get()) manager->OnLevelComplete();
+  followUps_.push_back(index);
   Invoke("CallForTwoCharacter", kFollowUpSeconds);
 }
 
 void DragHandler::CallForTwoCharacter() {
+  int index = 0;
+  if (!followUps_.empty()) {
+    index = followUps_.front();
+    followUps_.pop_front();
+  }
   if (!isThereTwoCharacter) return;
-  if (puppet::PuppetController* puppet = puppetController.get()) puppet->object().SetActive(false);
-  GameManager* manager = GameManager::Instance.get();
-  if (manager && manager->charactersDead <= 1) isDead = false;
+  if (puppet::PuppetController* puppet = PuppetAt(index)) puppet->object().SetActive(false);
+  // Dragging resumes while the other puppet still lives.
+  if (!puppetDead_[1 - index]) isDead = false;
 }

@@ -9,6 +9,7 @@
 //
 // It also owns the puppet's death sequence (ChangeMaterialAfterDeath), started by
 // the bones' damage watchers and the hazards through KillPuppet.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -95,14 +96,18 @@ class DragHandler : public engine::Component {
   // The pull step toward the finger point of the last frame.
   void FixedUpdate() override;
 
-  // The death sequence: hides the model, frees the body, shows the explosion and
-  // reports one death. Neither tests nor sets isDead (see KillPuppet).
+  // The death sequence of the first puppet: hides the model, frees the body,
+  // shows the explosion and reports one death. Neither tests nor sets isDead
+  // (see KillPuppet).
   void ChangeMaterialAfterDeath();
-  // Follow-up of a death, 1.5 s later: in a two-character mission the first
-  // puppet's object goes away and, after a first death, dragging resumes.
+  // Follow-up of a death, 1.5 s later: in a two-character mission the puppet
+  // that died goes away and, while the other one lives, dragging resumes.
   void CallForTwoCharacter();
-  // The kill step: if not yet dead, mark dead and run the death sequence.
-  void KillPuppet();
+  // The kill step for the puppet numbered `ragdollNo` (the bone's RagdollNo):
+  // with one character, if not yet dead, mark dead and run the death sequence.
+  // With two, each puppet dies once, also while the handler is still dead from
+  // the other puppet's death, and the death sequence works on that puppet.
+  void KillPuppet(int ragdollNo = 0);
 
   // The puppet chosen by the picker's number: the first without two characters;
   // with two, 0 the first, 1 the second, anything else none.
@@ -126,9 +131,20 @@ class DragHandler : public engine::Component {
   void DragRagdoll(engine::Vec3 nearByJointPos);
   engine::Vec3 FingerToWorld(engine::Vec2 screen) const;
   void FirstDragNotice();
+  // The death sequence for puppet `index` (0 first, 1 second).
+  void DeathSequence(int index);
+  // Puppet index of a death: the second puppet only for number 1 in a
+  // two-character mission, the first for every other number.
+  int DeathIndex(int ragdollNo) const { return isThereTwoCharacter && ragdollNo == 1 ? 1 : 0; }
+  puppet::PuppetController* PuppetAt(int index) const;
 
   bool isCharacterBonePicked_ = false;
   float force_Applied_ = 0;
   engine::Vec2 startMousePosition_;
   engine::Vec3 currentMousePositionGlobal_;
+  // Which puppets the death sequence has run for, by puppet index.
+  bool puppetDead_[2] = {false, false};
+  // Puppet indices of the deaths whose follow-up is still due, oldest first
+  // (every follow-up waits the same time, so they come due in this order).
+  std::deque<int> followUps_;
 };

@@ -7,6 +7,7 @@
 
 #include "ads/RemoteValues.h"
 #include "game/CameraShake.h"
+#include "game/GameCommands.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "game/LoadingManager.h"
@@ -15,8 +16,14 @@
 #include "platform/camrig/VirtualCamera.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/host/HostActivity.h"
+#include "platform/engine/SceneData.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Layers.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ragdoll/DragHandler.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -86,10 +93,31 @@ void BuildGameplay(engine::Scene& s) {
   }
 }
 
-class GameFlowTest : public testing_support::EngineFixture {
+// An engine whose frame step a test can choose.
+class SteppedFixture : public testing_support::EngineFixture {
+ protected:
+  engine::EngineConfig Config() override {
+    engine::EngineConfig c;
+    c.frameDelta = frameStep_;
+    return c;
+  }
+  // Starts a fresh engine whose frames step `step` seconds.
+  void RestartWithFrameStep(float step) {
+    frameStep_ = step;
+    TearDown();
+    SetUp();
+  }
+  float frameStep_ = 1.0f / 60.0f;
+};
+
+// Frame steps whose sums land exactly on the bars' lengths (2 s and 4 s), and
+// one that passes them.
+const float kFrameSteps[] = {1.0f / 64.0f, 0.125f, 0.25f, 1.0f / 60.0f};
+
+class GameFlowTest : public SteppedFixture {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
+    SteppedFixture::SetUp();
     g_recipe = {};
     host::HostActivity::Current().GetSystemService<host::Vibrator>("vibrator")->Clear();
     engine::Engine::RegisterScene("GamePlay Puppet", BuildGameplay);
@@ -256,6 +284,74 @@ TEST_F(GameFlowTest, RestartWithinTheDelayReplaysTheSameMissionWithoutRecordingT
   EXPECT_EQ(GameManager::Instance->levelNo, 7) << "the same mission again";
 }
 
+TEST_F(GameFlowTest, NextAfterTheWinMovesOnAtOnceWithTheWinStored) {
+  struct Row {
+    const char* why;
+    float pressAfter;  // seconds after the winning death; < 0: before any death
+    int levelAfter, tempAfter;
+    int completionInterstitials;
+  };
+  const Row rows[] = {
+      {"pressed at once", 0.0f, 5, 8, 1},
+      {"pressed just before the delayed completion", 1.4f, 5, 8, 1},
+      {"pressed after the delayed completion ran: nothing more", 1.6f, 5, 8, 1},
+      {"pressed before the mission is won: nothing", -1.0f, 4, 7, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    P().DeleteAll();
+    P().SetInt("TempLevelNo", 7);
+    P().SetInt("LevelNo", 4);
+    GameManager& gm = StartMission();
+    engine::Log::ClearLines();
+    engine::Ref<GameManager> old(&gm);
+    if (r.pressAfter >= 0) {
+      gm.OnLevelComplete();
+      if (r.pressAfter > 0) Seconds(r.pressAfter);
+    }
+    // The NEXT button is wired in the scene data; here it is pressed by name.
+    gm.CallOperation("NextLevel");
+    EXPECT_FALSE(Find("Loading")->activeSelf()) << "never the restart's loading panel";
+    EXPECT_EQ(P().GetInt("LevelNo"), r.levelAfter);
+    EXPECT_EQ(P().GetInt("TempLevelNo"), r.tempAfter);
+    Seconds(2.0f);
+    EXPECT_EQ(Count("RemoteValues.GameOverHome_Interstitial_Ad"), r.completionInterstitials) << "the completion runs once";
+    EXPECT_EQ(Count("RemoteValues.PauseRestart_Interstitial_Ad"), 0);
+    EXPECT_EQ(P().GetInt("LevelNo"), r.levelAfter) << "the win is stored once";
+    if (r.pressAfter < 0) {
+      EXPECT_TRUE(old) << "no reload before the win";
+    } else {
+      EXPECT_FALSE(old) << "the scene was reloaded";
+      ASSERT_TRUE(GameManager::Instance);
+      EXPECT_EQ(GameManager::Instance->levelNo, 8) << "the next mission, not a replay";
+    }
+  }
+}
+
+TEST_F(GameFlowTest, ARestartReloadsWhateverTheFrameStepAndTheNextRestartWorksToo) {
+  for (float step : kFrameSteps) {
+    SCOPED_TRACE("frame step " + std::to_string(step));
+    RestartWithFrameStep(step);
+    P().SetInt("TempLevelNo", 2);
+    StartMission();
+    for (int restart = 0; restart < 2; ++restart) {
+      SCOPED_TRACE("restart " + std::to_string(restart));
+      ASSERT_TRUE(GameManager::Instance);
+      GameManager& gm = *GameManager::Instance;
+      engine::Ref<GameManager> old(&gm);
+      gm.ResetScene();
+      ASSERT_TRUE(Find("Loading")->activeSelf());
+      Seconds(1.9f);
+      EXPECT_TRUE(old) << "not before the 2 s bar";
+      Seconds(0.5f);
+      EXPECT_FALSE(old) << "the 2 s bar and its 0.1 s wait are over: the scene reloaded";
+      ASSERT_TRUE(GameManager::Instance);
+      EXPECT_FALSE(GameManager::Instance->isResetScene) << "the new scene load accepts a restart";
+      EXPECT_EQ(GameManager::Instance->levelNo, 2);
+    }
+  }
+}
+
 TEST_F(GameFlowTest, FirstDragHidesTheSelectionButtonAndTheTutorialOnce) {
   GameManager& gm = StartMission();
   Object* tut = Find("Mission 0/Tutorial");
@@ -337,10 +433,10 @@ TEST_F(GameFlowTest, CamTargetAimsOnlyWhenAsked) {
   EXPECT_EQ(vcam->lookAt.get(), spot);
 }
 
-class SplashTest : public testing_support::EngineFixture {
+class SplashTest : public SteppedFixture {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
+    SteppedFixture::SetUp();
     engine::Engine::RegisterScene("GamePlay Puppet", [](engine::Scene& s) { s.CreateObject("Arrived"); });
   }
   Splash* Launch() {
@@ -366,6 +462,19 @@ TEST_F(SplashTest, LaunchesAreCountedOnceAndTheSecondSetsShowAdOpen) {
   }
 }
 
+TEST_F(SplashTest, TheGameplaySceneLoadsAfterFourSecondsWhateverTheFrameStep) {
+  for (float step : kFrameSteps) {
+    SCOPED_TRACE("frame step " + std::to_string(step));
+    RestartWithFrameStep(step);
+    Launch();
+    Seconds(3.9f);
+    EXPECT_EQ(E().activeSceneName(), "");
+    Seconds(0.6f);
+    EXPECT_EQ(E().activeSceneName(), "GamePlay Puppet");
+    EXPECT_EQ(engine::Log::Count("replaces the pending load"), 0) << "the load was asked for once";
+  }
+}
+
 TEST_F(SplashTest, TheBarFollowsGameTimeAndLoadsTheGameplaySceneOnce) {
   Splash* s = Launch();
   auto* bar = s->loadingBar.get();
@@ -384,6 +493,47 @@ TEST_F(SplashTest, TheBarFollowsGameTimeAndLoadsTheGameplaySceneOnce) {
   Seconds(0.2f);
   EXPECT_EQ(E().activeSceneName(), "GamePlay Puppet");
   EXPECT_EQ(engine::Log::Count("replaces the pending load"), 0) << "the load was asked for once";
+}
+
+// The game's own gameplay scene, loaded from its scene data: what its win
+// screen's button does when pressed.
+class GameplaySceneTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    physics::Layers::ResetToDefaults();
+    render::Screen::Reset();
+    input::Input::Reset();
+    engine::SceneData::ClearCache();
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+  }
+};
+
+TEST_F(GameplaySceneTest, TheNextButtonShownOnAWinStoresItAndLoadsTheNextMission) {
+  E().prefs().SetInt("TempLevelNo", 3);
+  E().prefs().SetInt("LevelNo", 3);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  engine::Ref<GameManager> gm = GameManager::Instance;
+  ASSERT_TRUE(gm);
+  ASSERT_EQ(gm->levelNo, 3);
+  auto* handler = gm->currentMission->GetComponentInChildren<DragHandler>();
+  ASSERT_NE(handler, nullptr);
+  ASSERT_EQ(gm->NoOfCharacterToDead.at(3), 1);
+  handler->KillPuppet();
+  ASSERT_TRUE(gm->ControlBtn && gm->ControlBtn->activeInHierarchy()) << "the win shows the button";
+  auto* next = gm->ControlBtn->GetComponent<ui::Button>();
+  ASSERT_NE(next, nullptr);
+  Seconds(0.5f);
+  next->Click();
+  EXPECT_EQ(E().prefs().GetInt("LevelNo"), 4) << "the win is stored at the press";
+  EXPECT_EQ(E().prefs().GetInt("TempLevelNo"), 4);
+  EXPECT_FALSE(gm->Loading->activeSelf()) << "not the restart's loading panel";
+  Seconds(0.5f);
+  EXPECT_FALSE(gm) << "the scene reloaded";
+  ASSERT_TRUE(GameManager::Instance);
+  EXPECT_EQ(GameManager::Instance->levelNo, 4);
+  EXPECT_EQ(E().prefs().GetInt("LevelNo"), 4) << "the pending completion did not run again";
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include "game/GameManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/HingeJoint.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/puppet/PuppetController.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FingerMarker.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "props/MineDestroy.h"
+#include "ragdoll/CollisionCheckPuppet.h"
 #include "ragdoll/DragHandler.h"
 #include "ragdoll/GetCloseJoint.h"
 #include "support/RagdollFixture.h"
@@ -93,6 +97,48 @@ TEST_F(DragHandlerTest, ReleaseResetsTheDistanceAndAHoldInTheBandStillGoesLimp) 
   EXPECT_FLOAT_EQ(Puppet(0)->pinWeight, 0.01f);
   EXPECT_NEAR(Velocity(bone).Length(), 0, 1e-4f);
   TouchUp();
+}
+
+TEST_F(DragHandlerTest, TheLineAndMarkerShowFromTheFirstPullingStepOnly) {
+  struct Row {
+    const char* why;
+    Vec3 touch;        // where the touch starts, on the stage plane
+    bool pulls;
+  };
+  const Row rows[] = {
+      {"a pick in reach pulls from the next step", {0.2f, 0, 0}, true},
+      {"a pick beyond the allowed distance never pulls", {0.9f, 0, 0}, false},
+      {"a touch that picks nothing", {5, 0, 0}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    Manager();
+    Handler();
+    handler_->distanceAllowedForLine = 0.5f;
+    Bone("Bone", {0, 0, 0});
+    engine::Object* marker = handler_->FingerPointer.get();
+    Steps(1);
+    EXPECT_FALSE(marker->activeInHierarchy()) << "hidden before any touch";
+    EXPECT_FALSE(handler_->lineRenderer->enabled);
+    // The first touch of the scene load: nothing is shown until a pull.
+    TouchDown(ScreenOf(row.touch));
+    EXPECT_FALSE(marker->activeInHierarchy()) << "the touch frame has not pulled yet";
+    Steps(1);
+    EXPECT_EQ(marker->activeInHierarchy(), row.pulls);
+    EXPECT_EQ(handler_->lineRenderer->enabled, row.pulls);
+    TouchMove(ScreenOf(row.touch + Vec3{0.1f, 0.1f, 0}));
+    EXPECT_EQ(marker->activeInHierarchy(), row.pulls) << "while held";
+    if (row.pulls) {
+      EXPECT_TRUE(marker->GetComponent<ui::FingerMarker>()->shown());
+      const Vec2 at = ScreenOf(row.touch + Vec3{0.1f, 0.1f, 0});
+      EXPECT_NEAR(marker->position().x, at.x, 0.5f) << "it follows the finger";
+      EXPECT_NEAR(marker->position().y, at.y, 0.5f);
+    }
+    TouchUp();
+    EXPECT_FALSE(marker->activeInHierarchy());
+  }
 }
 
 TEST_F(DragHandlerTest, PickAtExactlyTheAllowedDistanceDoesNotPull) {
@@ -199,7 +245,7 @@ TEST_F(DragHandlerTest, HandWithoutColliderParentHasItsDampingShortened) {
   }
 }
 
-TEST_F(DragHandlerTest, TwoCharactersFirstDeathAndReleaseOfBoth) {
+TEST_F(DragHandlerTest, TwoCharactersHoldingOneMakesItLimpAndReleasingRestoresBoth) {
   Manager(2);
   Handler(/*twoCharacters=*/true);
   Bone("Bone1", {-1, 0, 0}, 0);
@@ -208,7 +254,6 @@ TEST_F(DragHandlerTest, TwoCharactersFirstDeathAndReleaseOfBoth) {
   Puppet(1)->SetWeights(0.3f, 0.3f);
   Steps(1);
 
-  // Holding the second puppet makes only it limp; releasing restores both.
   TouchDown(ScreenOf(bone2->position()));
   ASSERT_EQ(Picker()->RagdollNo, 1);
   Steps(2);
@@ -218,27 +263,98 @@ TEST_F(DragHandlerTest, TwoCharactersFirstDeathAndReleaseOfBoth) {
   EXPECT_FLOAT_EQ(Puppet(0)->pinWeight, 0.55f);
   EXPECT_FLOAT_EQ(Puppet(1)->pinWeight, 0.55f);
   EXPECT_FLOAT_EQ(Puppet(1)->muscleWeight, 0.55f);
+}
 
-  // The second puppet dies first: the first puppet's controller and object go.
-  handler_->KillPuppet();
-  EXPECT_TRUE(handler_->isDead);
-  EXPECT_FALSE(Puppet(0)->enabled());
-  EXPECT_FALSE(handler_->animatedSkin->activeSelf());
-  EXPECT_EQ(Deaths(), 1);
-  Seconds(1.4f);
-  EXPECT_TRUE(CharacterRoot(0)->activeSelf());
-  Seconds(0.2f);
-  EXPECT_FALSE(CharacterRoot(0)->activeSelf()) << "1.5 s after the first death";
-  EXPECT_FALSE(handler_->isDead) << "the remaining character can be dragged again";
+// A two-character stage: each puppet dies by its own bone (a fatal joint, a hard
+// prop thrown at it, or a single-use mine of its own), in either order, the
+// second death early or late.
+TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
+  enum class Killer { FatalJoint, HardHit, Mine };
+  struct Row {
+    const char* why;
+    Killer killer;
+    int first;         // puppet that dies first
+    float secondAfter; // seconds after the first death that the second is set off
+  };
+  const Row rows[] = {
+      {"second puppet first, the other later", Killer::FatalJoint, 1, 2.0f},
+      {"first puppet first, the other later", Killer::FatalJoint, 0, 2.0f},
+      {"second puppet first, the other within the follow-up", Killer::FatalJoint, 1, 0.3f},
+      {"hard hits: second puppet first, the other within the follow-up", Killer::HardHit, 1, 0.3f},
+      {"mines: second puppet first, the other later", Killer::Mine, 1, 2.0f},
+      {"mines: the other within the follow-up", Killer::Mine, 1, 0.3f},
+      {"mines: first puppet first, the other within the follow-up", Killer::Mine, 0, 0.3f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    Manager(2);
+    Handler(/*twoCharacters=*/true);
+    handler_->RagdollbreakForce = row.killer == Killer::HardHit ? 1.0f : 1e9f;  // only the chosen killer kills
+    engine::Object* bones[2] = {Bone("Bone0", {-2, 0, 0}, 0), Bone("Bone1", {2, 0, 0}, 1)};
+    engine::Object* mines[2] = {nullptr, nullptr};
+    if (row.killer == Killer::Mine)
+      for (int n = 0; n < 2; ++n) {
+        mines[n] = Box("Mine" + std::to_string(n), {n == 0 ? -4.0f : 4.0f, 0, 0}, {0.5f, 0.5f, 0.5f}, "Default");
+        mines[n]->AddComponent<MineDestroy>();
+      }
+    Steps(1);
+    // Sets off the death of puppet n and steps until it is reported.
+    auto kill = [&](int n) {
+      const int before = Deaths();
+      if (row.killer == Killer::FatalJoint) {
+        bones[n]->GetComponent<CollisionCheckPuppet>()->isJointBroke = true;
+        bones[n]->AddComponent<physics::HingeJoint>()->breakForce = 0;  // breaks at the next step
+      } else if (row.killer == Killer::HardHit) {
+        const Vec3 from = bones[n]->position() + Vec3{0, 1.5f, 0};
+        auto* prop = Box("Prop" + std::to_string(n), from, {0.3f, 0.3f, 0.3f}, "HitObject", 1, true);
+        prop->GetComponent<physics::Rigidbody>()->SetVelocity({0, -6, 0});
+      } else {
+        auto* body = bones[n]->GetComponent<physics::Rigidbody>();
+        body->SetVelocity((mines[n]->position() - bones[n]->position()).Normalized() * 4);
+      }
+      for (int i = 0; i < 100 && Deaths() == before; ++i) Steps(1);
+      ASSERT_EQ(Deaths(), before + 1) << "puppet " << n << " died";
+    };
+    const int first = row.first, other = 1 - row.first;
 
-  // It can be picked and pulled, and its death is the second: isDead stays.
-  TouchDown(ScreenOf(bone2->position()));
-  EXPECT_EQ(&Picker()->nearbyJointCollider->object(), bone2);
-  TouchUp();
-  handler_->KillPuppet();
-  EXPECT_EQ(Deaths(), 2);
-  Seconds(2);
-  EXPECT_TRUE(handler_->isDead);
+    kill(first);
+    EXPECT_TRUE(handler_->isDead);
+    EXPECT_FALSE(Puppet(first)->enabled()) << "the puppet that died goes limp";
+    EXPECT_TRUE(Puppet(other)->enabled()) << "the living one keeps standing";
+
+    const float toFollowUp = DragHandler::kFollowUpSeconds + 0.05f;
+    if (row.secondAfter < DragHandler::kFollowUpSeconds) {
+      Seconds(row.secondAfter);
+      kill(other);  // while the handler is still dead from the first death
+      Seconds(toFollowUp - row.secondAfter);
+      EXPECT_FALSE(CharacterRoot(first)->activeSelf());
+      EXPECT_TRUE(handler_->isDead) << "both are dead: no drag resumes";
+    } else {
+      Seconds(toFollowUp);
+      EXPECT_FALSE(CharacterRoot(first)->activeSelf()) << "1.5 s later the dead puppet goes";
+      EXPECT_TRUE(CharacterRoot(other)->activeSelf()) << "the living one stays";
+      EXPECT_FALSE(handler_->isDead) << "the living one can be dragged again";
+      TouchDown(ScreenOf(bones[first]->position()));
+      EXPECT_FALSE(Picker()->nearbyJointCollider) << "the dead one can no longer be picked";
+      TouchUp();
+      TouchDown(ScreenOf(bones[other]->position()));
+      ASSERT_TRUE(Picker()->nearbyJointCollider);
+      EXPECT_EQ(&Picker()->nearbyJointCollider->object(), bones[other]);
+      EXPECT_EQ(Picker()->RagdollNo, other);
+      TouchUp();
+      Seconds(row.secondAfter - toFollowUp);
+      kill(other);
+    }
+    EXPECT_EQ(Deaths(), 2) << "each puppet's death counts once";
+    EXPECT_FALSE(Puppet(other)->enabled());
+    EXPECT_TRUE(manager_->IsInvoking("LevelComplete")) << "the quota of 2 is met";
+    Seconds(2);
+    EXPECT_TRUE(handler_->isDead) << "after the second death the handler stays dead";
+    EXPECT_FALSE(CharacterRoot(other)->activeSelf()) << "its follow-up takes the second puppet too";
+    EXPECT_EQ(Deaths(), 2) << "a dead puppet dies once";
+  }
 }
 
 TEST_F(DragHandlerTest, NothingWhileNotInGameplay) {

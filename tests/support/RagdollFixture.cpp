@@ -16,6 +16,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/FingerMarker.h"
 #include "ragdoll/CollisionCheckPuppet.h"
 #include "ragdoll/DragHandler.h"
 #include "ragdoll/GetCloseJoint.h"
@@ -121,10 +122,11 @@ DragHandler* RagdollFixture::Handler(bool twoCharacters) {
   engine::Object* drag = Create("Drag");
   auto* picker = drag->AddComponent<GetCloseJoint>();
   picker->jointRadius = 1;
+  // The line and the marker start shown, as a scene may leave them; the handler
+  // hides them until it pulls.
   auto* line = drag->AddComponent<render::LineRenderer>();
-  line->enabled = false;
   engine::Object* marker = Create("FingerPointer");
-  marker->SetActive(false);
+  marker->AddComponent<ui::FingerMarker>();
   engine::Object* skin = Create("AnimatedSkin");
 
   // The handler's fields are set before it is created, as scene data would.
