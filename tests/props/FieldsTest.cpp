@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneData.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
@@ -233,6 +234,43 @@ TEST_F(MountedFieldTest, MountWithoutAPuppetLeavesTheObjectWhereItIs) {
   Steps(1);
   EXPECT_FALSE(mount->mounted());
   EXPECT_EQ(push->parent(), nullptr);
+}
+
+// The treadmill stage as shipped: a puppet set down on the belt is carried into
+// the end wall and dies there; without the belt's push the same drop is survived.
+TEST_F(MountedFieldTest, TreadmillStageCarriesItsPuppetIntoTheEndWall) {
+  struct Row {
+    const char* why;
+    bool push;
+    bool dies;
+  };
+  const Row rows[] = {
+      {"the belt's push kills", true, true},
+      {"the belt alone does not", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    engine::Object* mission = manager_->missions.front().get();
+    auto stage = engine::SceneData::InstantiateChecked("prefabs/stages/TreadmillRun.json", mission);
+    ASSERT_TRUE(stage.ok()) << (stage.errors.empty() ? "" : stage.errors.front());
+    auto cast = engine::SceneData::InstantiateChecked("prefabs/characters/Character0.json", mission);
+    ASSERT_TRUE(cast.ok()) << (cast.errors.empty() ? "" : cast.errors.front());
+    engine::Object* character = cast.roots.front();
+    character->SetActive(false);
+    character->SetPosition({0.3f, 0.25f, 0});  // standing on the belt, inside its trigger
+    mission->GetComponent<LevelData>()->characters = {character};
+    auto* push = mission->GetComponentInChildren<floatRigidBodyRIght>(true);
+    ASSERT_NE(push, nullptr);
+    if (!row.push) push->floatStrength = 0;
+    auto* victim = character->GetComponentInChildren<DragHandler>(true);
+    Seconds(3);
+    ASSERT_TRUE(mission->GetComponentInChildren<Treadmill>(true)->isFloat) << "the puppet stepped on the belt";
+    EXPECT_TRUE(push->GetComponent<BoneMount>()->mounted());
+    EXPECT_EQ(victim->isDead, row.dies);
+    EXPECT_EQ(Deaths(), row.dies ? 1 : 0);
+  }
 }
 
 }  // namespace
