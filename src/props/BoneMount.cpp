@@ -1,0 +1,35 @@
+#include "props/BoneMount.h"
+
+#include "game/GameManager.h"
+#include "game/LevelData.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/puppet/PuppetBuilder.h"
+
+RG_COMPONENT(BoneMount)
+
+void BoneMount::Describe(engine::TypeBuilder<BoneMount>& t) {
+  t.Field("bone", &BoneMount::bone).Field("puppet", &BoneMount::puppet).Field("secondCharacter", &BoneMount::secondCharacter);
+}
+
+engine::Object* BoneMount::PuppetObject() const {
+  if (engine::Object* p = puppet.get()) return p;
+  GameManager* manager = GameManager::Instance.get();
+  engine::Object* mission = manager ? manager->currentMission.get() : nullptr;
+  LevelData* data = mission ? mission->GetComponent<LevelData>() : nullptr;
+  if (!data) return nullptr;
+  return secondCharacter ? data->currentCharacter2.get() : data->currentCharacter.get();
+}
+
+void BoneMount::Start() {
+  engine::Object* root = PuppetObject();
+  auto* builder = root ? root->GetComponentInChildren<puppet::PuppetBuilder>() : nullptr;
+  engine::Object* target = builder ? builder->Bone(bone) : nullptr;
+  if (!target) {
+    engine::Log::Warning("BoneMount on " + object().name() + ": no puppet bone \"" + bone + "\" to ride on");
+    return;
+  }
+  object().SetParent(target, false);
+  object().SetLocalPosition({});
+  mounted_ = true;
+}
