@@ -169,9 +169,10 @@ std::vector<Flag>& GameApp::Flags() {
       {"seed", true, "seed of the random source (default 1)",
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
       {"data-dir", true, "where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
-      {"mission", true, "store mission N (0 to 36) as the one to play; later runs go on from it",
+      {"mission", true, "play mission N (0 to 36), as if the N before it were won (the label shows LEVEL N+1); "
+                        "stored, so later runs go on from it",
        WholeFlag(&GameApp::mission, 0, GameManager::kMissionCount - 1), "N"},
-      {"character", true, "store character N (0 to 5) as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
+      {"character", true, "play with character N (0 to 5); stored as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
       {"scene", true, "load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name"), "NAME"},
       {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"), "FILE"},
       {"check-assets", false, "validate every scene and prefab file, print the errors, exit (5 on errors)",
@@ -331,7 +332,10 @@ int GameApp::Run(int argc, char** argv) {
   int code = kOk;
   {
     engine::Engine e(config);
-    if (mission >= 0) e.prefs().SetInt("TempLevelNo", mission);
+    if (mission >= 0) {
+      e.prefs().SetInt("TempLevelNo", mission);
+      e.prefs().SetInt("LevelNo", mission);
+    }
     if (character >= 0) e.prefs().SetInt("CurrentCharacter", character);
     std::unique_ptr<WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
