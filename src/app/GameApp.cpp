@@ -283,9 +283,6 @@ int GameApp::Run(int argc, char** argv) {
   if (action) return action();
 
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
-  if (!headless && !checkAssets && !HasDisplay())
-    return Fail(kNoWindow, "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
-                           "without a window, or run under a virtual display: xvfb-run -a " + std::string(argv[0]));
   if (dataDir.empty()) dataDir = DefaultDataDir();
   if (auto e = PrepareDataDir(dataDir); !e.empty()) return Fail(kBadArguments, e);
   std::unique_ptr<input::TouchScript> script;
@@ -299,6 +296,10 @@ int GameApp::Run(int argc, char** argv) {
     if (!probe) return Fail(kBadArguments, "cannot write the log file " + logFile);
     engine::Log::SetFile(logFile);
   }
+  // Input files are checked first, so a bad one is reported the same way with or without a display.
+  if (!headless && !checkAssets && !HasDisplay())
+    return Fail(kNoWindow, "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
+                           "without a window, or run under a virtual display: xvfb-run -a " + std::string(argv[0]));
   FindAssets();
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();

@@ -104,6 +104,8 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
                    "without a window, or run under a virtual display: xvfb-run -a ") + RG_GAME_EXE,
        noDisplay},
+      {"a bad script is reported the same without a display", "--script negative.txt", 2,
+       "negative.txt:1: times count from the start and cannot be negative, got -5", noDisplay},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
