@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "ads/RemoteValuesParser.h"
+#include "platform/engine/TextFile.h"
 #include "platform/sdk/ReachabilityChecker.h"
 #include "platform/sdk/RemoteSettingsService.h"
 
@@ -57,11 +56,10 @@ std::string SettingsCommands::SetReachabilityUrl(const std::string& url) {
 }
 
 std::string SettingsCommands::LoadSettingsFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return "cannot read \"" + path + "\"";
-  std::ostringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  // The file holds a few URLs and numbers: a larger one is the wrong file, refused before it fills memory.
+  std::string text;
+  if (auto e = engine::TextFile::Read(path, kMaxSettingsFileBytes, "settings file", text); !e.empty()) return e;
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "\"" + path + "\" is not a JSON object";
   Settings& s = Current();
   std::string error;

@@ -7,6 +7,7 @@
 //   --reachability-url URL        the connectivity probe URL (overrides the file)
 //   --print-default-settings      prints the built-in document and exits
 // Each flag configures the remote settings service and the reachability checker at once.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct SettingsFlag {
 
 class SettingsCommands {
  public:
+  // Largest --remote-settings-file read.
+  static constexpr std::size_t kMaxSettingsFileBytes = 64u << 10;
   // The value-taking flags above, for the program's flag table.
   static std::vector<SettingsFlag> Flags();
   // Applies one flag; returns an error text, or empty on success.

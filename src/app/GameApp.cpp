@@ -2,15 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "app/DemoScene.h"
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
+#include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
@@ -29,11 +35,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ParseCount(const std::string& v, long long min, long long& out) {
-  char* end = nullptr;
-  out = std::strtoll(v.c_str(), &end, 10);
-  if (v.empty() || *end || out < min) return "expected a whole number of at least " + std::to_string(min) + ", got \"" + v + "\"";
+// A whole number from `min` to `max` in `out`; an error text naming the range, or empty.
+// Only digits are taken: no sign, no spaces, nothing after them.
+template <class T>
+std::string ParseWhole(const std::string& v, T min, T max, T& out) {
+  const std::string range = "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (!digits || ec == std::errc::invalid_argument || end != v.data() + v.size()) return range + ", got \"" + v + "\"";
+  if (ec == std::errc::result_out_of_range || n < static_cast<unsigned long long>(min) || n > static_cast<unsigned long long>(max))
+    return range + ", got " + v + " (out of range)";
+  out = static_cast<T>(n);
   return {};
+}
+
+// Applies a flag whose value is a whole number from `min` to `max` kept in `field`.
+template <class T>
+std::function<std::string(GameApp&, const std::string&)> WholeFlag(T GameApp::*field, T min, T max) {
+  return [field, min, max](GameApp& a, const std::string& v) { return ParseWhole(v, min, max, a.*field); };
 }
 
 // Applies a flag whose value is a text kept in `field`; `missing` is the error for an empty value.
@@ -62,6 +82,15 @@ std::string PrepareDataDir(const std::string& dir) {
   }
   fs::remove(probe, ec);
   return {};
+}
+
+// True when a window can be shown: an X or Wayland display, or a video driver the
+// user chose (SDL_VIDEODRIVER, e.g. offscreen). Without one, SDL would fall back to
+// an offscreen driver and the game would run where nobody sees it.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
 }
 
 // When RG_ASSETS is not set, points it at the assets folder beside or above the program.
@@ -127,40 +156,105 @@ class WindowInput : public input::InputSource {
 }  // namespace
 
 std::vector<Flag>& GameApp::Flags() {
+  constexpr int kMostInt = std::numeric_limits<int>::max();
   static std::vector<Flag> flags = {
-      {"headless", false, "run without a window; nothing is drawn",
+      {"headless", false, "run without a window: nothing is drawn, the clock is fixed",
        [](GameApp& a, const std::string&) { a.headless = true; return std::string(); }},
-      {"frames", true, "N: run N frames, then exit",
-       [](GameApp& a, const std::string& v) {
-         long long n;
-         auto e = ParseCount(v, 1, n);
-         a.frames = int(n);
-         return e;
-       }},
-      {"screenshot", true, "FILE: write a PNG of the last frame", TextFlag(&GameApp::screenshotPath, "expected a file name")},
-      {"script", true, "FILE: a touch script (times with down/move/up x y, axis v)", TextFlag(&GameApp::scriptPath, "expected a file name")},
-      {"seed", true, "N: seed of the random source",
-       [](GameApp& a, const std::string& v) {
-         long long n;
-         auto e = ParseCount(v, 0, n);
-         a.seed = static_cast<unsigned long long>(n);
-         return e;
-       }},
-      {"data-dir", true, "DIR: where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder")},
-      {"scene", true, "NAME: load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name")},
-      {"log-file", true, "FILE: also write the log there", TextFlag(&GameApp::logFile, "expected a file name")},
-      {"check-assets", false, "validate every scene and prefab file; non-zero exit with the errors",
+      {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt), "N"},
+      {"screenshot", true, "write a PNG of the last frame (needs a window; works under xvfb-run)",
+       TextFlag(&GameApp::screenshotPath, "expected a file name"), "FILE"},
+      {"script", true, "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
+                       "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
+       TextFlag(&GameApp::scriptPath, "expected a file name"), "FILE"},
+      {"seed", true, "seed of the random source (default 1)",
+       WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
+      {"data-dir", true, "where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
+      {"mission", true, "play mission N (0 to 36), as if the N before it were won (the label shows LEVEL N+1); "
+                        "stored, so later runs go on from it",
+       WholeFlag(&GameApp::mission, 0, GameManager::kMissionCount - 1), "N"},
+      {"character", true, "play with character N (0 to 5); stored as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
+      {"scene", true, "load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name"), "NAME"},
+      {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"), "FILE"},
+      {"check-assets", false, "validate every scene and prefab file, print the errors, exit (5 on errors)",
        [](GameApp& a, const std::string&) { a.checkAssets = true; return std::string(); }},
-      {"autoplay", true, "N: play N missions with their solution tracks (headless), print each win, exit",
+      {"autoplay", true, "play N missions headless with their solution tracks, print each win, exit (6 on a failure)",
        [](GameApp& a, const std::string& v) {
-         long long n;
-         auto e = ParseCount(v, 1, n);
-         a.autoplay = int(n);
          a.headless = true;
-         return e;
-       }},
+         return ParseWhole(v, 1, kMostInt, a.autoplay);
+       },
+       "N"},
   };
   return flags;
+}
+
+std::string GameApp::HelpText() {
+  constexpr std::size_t kWidth = 80, kMostLeft = 30;
+  auto valueName = [](const Flag& f) -> std::string {
+    if (!f.takesValue) return {};
+    if (!f.valueName.empty()) return f.valueName;
+    auto endsWith = [&](const char* tail) { return f.name.size() >= std::strlen(tail) && f.name.ends_with(tail); };
+    return endsWith("-url") ? "URL" : endsWith("-file") ? "FILE" : endsWith("-dir") ? "DIR" : "VALUE";
+  };
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Flag& f : Flags()) {
+    const std::string v = valueName(f);
+    rows.push_back({"--" + f.name + (v.empty() ? "" : " " + v), f.help});
+  }
+  rows.push_back({"-h, --help", "print this help and exit"});
+  std::size_t column = 0;
+  for (const auto& [left, help] : rows)
+    if (left.size() <= kMostLeft) column = std::max(column, left.size());
+  column += 4;  // two spaces before the flag, two after
+
+  // Left part, then the help wrapped at kWidth under its column; a left part
+  // wider than the column puts the help on the next line.
+  std::string out;
+  auto row = [&](const std::string& left, const std::string& help, std::size_t column) {
+    std::string line = "  " + left;
+    if (line.size() + 2 > column) {
+      out += line + "\n";
+      line.clear();
+    }
+    line.resize(column, ' ');
+    std::istringstream words(help);
+    bool first = true;
+    for (std::string w; words >> w; first = false) {
+      if (!first && line.size() + 1 + w.size() > kWidth) {
+        out += line + "\n";
+        line.assign(column, ' ');
+        first = true;
+      }
+      line += (first ? "" : " ") + w;
+    }
+    out += line + "\n";
+  };
+
+  out += "usage: ragdoll_game [flags]\n"
+         "Plays the game in a window, or without one with --headless or --autoplay.\n"
+         "A flag's value follows it (--frames 600) or joins it (--frames=600).\n\nFlags:\n";
+  for (const auto& [left, help] : rows) row(left, help, column);
+  out += "\nWindow keys:\n";
+  row("mouse", "the finger: press on a puppet, drag, release to throw", 22);
+  row("Left or A", "horizontal axis -1 while held", 22);
+  row("Right or D", "horizontal axis +1 while held", 22);
+  row("Esc", "quit (as closing the window does)", 22);
+  out += "\nClock: headless runs, and every run with --frames, advance a fixed 1/60 s\n"
+         "per frame whatever the wall clock (physics in 0.02 s steps); with the seeded\n"
+         "random source (--seed), the same flags and script play the same run. A\n"
+         "windowed run without --frames follows the wall clock. Script times count on\n"
+         "this clock from the start of the run.\n";
+  out += "\nNo display: without DISPLAY or WAYLAND_DISPLAY (and no SDL_VIDEODRIVER), a run\n"
+         "that needs a window exits with code 3; add --headless, or use a virtual\n"
+         "display: xvfb-run -a ragdoll_game --frames 600 --screenshot shot.png\n";
+  out += "\nExit codes:\n";
+  row("0", "done", 6);
+  row("2", "a bad flag, value or input file (one message on standard error)", 6);
+  row("3", "no window could be opened (no display)", 6);
+  row("4", "the screenshot could not be written", 6);
+  row("5", "--check-assets found errors", 6);
+  row("6", "--autoplay did not win every mission", 6);
+  out += "\nThe formats of the files the flags take are described in README.md.\n";
+  return out;
 }
 
 int GameApp::Fail(int code, const std::string& message) {
@@ -172,19 +266,21 @@ int GameApp::Run(int argc, char** argv) {
   engine::CommandLine cl(argc, argv);
   std::vector<std::string> known{"help"};
   for (const Flag& f : Flags()) known.push_back(f.name);
-  if (cl.Has("help")) {
-    std::printf("usage: ragdoll_game [flags]\n");
-    for (const Flag& f : Flags()) std::printf("  --%-12s %s\n", f.name.c_str(), f.help.c_str());
-    return kOk;
-  }
   if (auto unknown = cl.Unknown(known); !unknown.empty()) return Fail(kBadArguments, "unknown flag " + unknown.front() + " (see --help)");
   if (!cl.positional().empty()) return Fail(kBadArguments, "unexpected argument \"" + cl.positional().front() + "\" (see --help)");
+  if (!cl.repeated().empty()) return Fail(kBadArguments, cl.repeated().front() + " is given more than once");
+  if (cl.Has("help") && !cl.Get("help").empty()) return Fail(kBadArguments, "--help takes no value");
   for (const Flag& f : Flags()) {
     if (!cl.Has(f.name)) continue;
     const std::string v = cl.Get(f.name);
-    if (!f.takesValue && !v.empty()) return Fail(kBadArguments, "--" + f.name + " takes no value");
+    if (!f.takesValue && !v.empty()) return Fail(kBadArguments, "--" + f.name + " takes no value, got \"" + v + "\"");
     if (auto e = f.apply(*this, v); !e.empty()) return Fail(kBadArguments, "--" + f.name + ": " + e);
   }
+  if (cl.Has("help")) {
+    std::fputs(HelpText().c_str(), stdout);
+    return kOk;
+  }
+  if (action) return action();
 
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
   if (dataDir.empty()) dataDir = DefaultDataDir();
@@ -200,6 +296,10 @@ int GameApp::Run(int argc, char** argv) {
     if (!probe) return Fail(kBadArguments, "cannot write the log file " + logFile);
     engine::Log::SetFile(logFile);
   }
+  // Input files are checked first, so a bad one is reported the same way with or without a display.
+  if (!headless && !checkAssets && !HasDisplay())
+    return Fail(kNoWindow, "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
+                           "without a window, or run under a virtual display: xvfb-run -a " + std::string(argv[0]));
   FindAssets();
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();
@@ -224,12 +324,20 @@ int GameApp::Run(int argc, char** argv) {
     render::Screen::Reset();
   }
 
+  // With --autoplay the mission lines are the output: the log's info lines go to the log file only.
+  if (autoplayer) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+
   engine::EngineConfig config;
   config.seed = seed;
   config.settingsPath = (fs::path(dataDir) / "settings.db").string();
   int code = kOk;
   {
     engine::Engine e(config);
+    if (mission >= 0) {
+      e.prefs().SetInt("TempLevelNo", mission);
+      e.prefs().SetInt("LevelNo", mission);
+    }
+    if (character >= 0) e.prefs().SetInt("CurrentCharacter", character);
     std::unique_ptr<WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
@@ -272,6 +380,14 @@ int GameApp::Run(int argc, char** argv) {
     if (autoplayer) {
       e.RemoveSubsystem(autoplayer.get());
       if (autoplayer->exitCode() != 0 || !autoplayer->finished()) code = kAutoplayFailed;
+      double seconds = 0;
+      int dead = 0;
+      for (const Autoplay::Won& w : autoplayer->won()) {
+        seconds += w.gameSeconds;
+        dead += w.deaths;
+      }
+      std::printf("autoplay: %zu of %d mission(s) won in %.2f s of game time, %d dead\n", autoplayer->won().size(), autoplay,
+                  seconds, dead);
     }
   }
   audio::AudioSystem::Shutdown();

@@ -3,12 +3,12 @@
 // platform subsystems (input, rendering, UI, audio), loads the first scene and
 // runs the frame loop, in a window or headless.
 //
-// Flags (see Flags()): --headless, --frames N, --screenshot FILE (a PNG after
-// the last frame), --script FILE (a touch script), --seed N, --data-dir DIR
-// (settings.db lives there), --scene NAME (the first scene), --log-file FILE,
-// --help. Other parts add their own
-// with AddFlag before Run. A bad flag, an unreadable script or an unwritable data
-// folder gives one clear message on standard error and a non-zero exit code.
+// Every flag is a row of Flags(); --help prints the table, so a flag added with
+// AddFlag before Run is listed, parsed and checked like the built-in ones. Every
+// flag is checked before anything runs: a bad flag or value, a flag given twice,
+// an unreadable script or an unwritable data folder gives one clear message on
+// standard error and a non-zero exit code. Without a display and without
+// --headless the program exits with kNoWindow instead of running unseen.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +19,18 @@ namespace app {
 class GameApp;
 
 struct Flag {
-  std::string name;       // without the leading "--"
+  using Apply = std::function<std::string(GameApp&, const std::string& value)>;
+  Flag(std::string name, bool takesValue, std::string help, Apply apply, std::string valueName = {})
+      : name(std::move(name)), takesValue(takesValue), help(std::move(help)), apply(std::move(apply)), valueName(std::move(valueName)) {}
+
+  std::string name;  // without the leading "--"
   bool takesValue = false;
-  std::string help;
+  std::string help;  // one sentence for --help, without the value's name
   // Applies the flag; returns an error text, or empty on success.
-  std::function<std::string(GameApp&, const std::string& value)> apply;
+  Apply apply;
+  // The value's name in --help ("N", "FILE"); empty: from the flag's name
+  // ("...-url" URL, "...-file" FILE, "...-dir" DIR), else VALUE.
+  std::string valueName;
 };
 
 class GameApp {
@@ -44,6 +51,14 @@ class GameApp {
   std::string sceneOverride;  // --scene: replaces firstScene
   bool checkAssets = false;  // --check-assets: validate every scene and prefab file, then exit
   int autoplay = 0;          // --autoplay N: play N missions with their solution tracks (headless)
+  int mission = -1;          // --mission N: store N as the mission to play and as won so far (-1: keep the stored progress)
+  int character = -1;        // --character N: store N as the chosen character (-1: keep the stored one)
+  // A flag that does its own work instead of playing (--print-default-settings):
+  // run once every flag has been checked; its result is the exit code.
+  std::function<int()> action;
+
+  // Characters a mission holds, indices 0 to 5 (the selection carousel's six).
+  static constexpr int kCharacters = 6;
 
   // The flag table; other parts append to it before Run.
   static std::vector<Flag>& Flags();
@@ -51,6 +66,9 @@ class GameApp {
 
   // Runs the program; returns the process exit code.
   int Run(int argc, char** argv);
+  // The text --help prints: every flag of the table, the window's keys, the
+  // fixed clock of headless runs and the exit codes.
+  static std::string HelpText();
 
   // Exit codes.
   static constexpr int kOk = 0, kBadArguments = 2, kNoWindow = 3, kScreenshotFailed = 4;

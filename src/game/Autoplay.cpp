@@ -89,8 +89,8 @@ void Autoplay::EndFrame() {
   double taken = e->gameTime() - missionStartGame_;
   if (!wonThisMission_ && m.charactersDead >= quota) {
     wonThisMission_ = true;
-    won_.push_back({m.levelNo, taken});
-    std::fprintf(out_, "mission %d won in %.2f s\n", m.levelNo, taken);
+    won_.push_back({m.levelNo, taken, m.charactersDead});
+    std::fprintf(out_, "mission %d won in %.2f s, %d dead\n", m.levelNo, taken, m.charactersDead);
     std::fflush(out_);
     return;
   }

@@ -24,6 +24,7 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   struct Won {
     int mission;         // the mission index played
     double gameSeconds;  // game time from the mission's first frame to the winning death
+    int deaths;          // characters dead when it was won
   };
 
   // Plays `missions` missions; a mission not won within `timeoutSeconds` of game time fails the run.

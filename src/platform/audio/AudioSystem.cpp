@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -49,10 +50,28 @@ void Callback(void*, Uint8* stream, int len) {
   std::erase_if(M().voices, [](const Voice& v) { return !v.loop && v.frame >= v.clip->samples.size() / std::size_t(v.clip->channels); });
   for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
+
+void IgnoreSoundLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+// While SDL probes for a sound card, the ALSA library prints its own error lines
+// to standard error (several per missing card). The one warning below says what
+// matters, so those lines are dropped: the handler is set on the library that SDL
+// loads next (the same loaded copy), and nothing happens when it is not installed.
+void QuietSoundLibrary() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(IgnoreSoundLibraryError);
+}
+
 }  // namespace
 
 void AudioSystem::Init(bool withDevice) {
   if (!withDevice || M().device) return;
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine::Log::Warning(std::string("no audio device (") + SDL_GetError() + "); sound is off");
     return;

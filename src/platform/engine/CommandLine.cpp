@@ -10,21 +10,32 @@ CommandLine::CommandLine(int argc, char** argv) {
   Parse(args);
 }
 
-// "--name=value", "--name value" (when the next word is not a flag) and "--flag".
+// "--name=value", "--name value" (when the next word is not a flag), "--flag",
+// and "-h" for "--help".
 void CommandLine::Parse(const std::vector<std::string>& args) {
+  auto set = [this](std::string name, std::string value) {
+    if (values_.count(name) && std::find(repeated_.begin(), repeated_.end(), "--" + name) == repeated_.end())
+      repeated_.push_back("--" + name);
+    values_[std::move(name)] = std::move(value);
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "-h") {
+      set("help", "");
+      continue;
+    }
     if (a.rfind("--", 0) != 0) {
       positional_.push_back(a);
       continue;
     }
     auto eq = a.find('=');
     if (eq != std::string::npos) {
-      values_[a.substr(2, eq - 2)] = a.substr(eq + 1);
-    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-      values_[a.substr(2)] = args[++i];
+      set(a.substr(2, eq - 2), a.substr(eq + 1));
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 && args[i + 1] != "-h") {
+      set(a.substr(2), args[i + 1]);
+      ++i;
     } else {
-      values_[a.substr(2)] = "";
+      set(a.substr(2), "");
     }
   }
 }

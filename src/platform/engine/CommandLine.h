@@ -1,5 +1,7 @@
 #pragma once
-// Command-line flags of the programs: "--name value" and bare "--flag".
+// Command-line flags of the programs: "--name value", "--name=value", bare
+// "--flag", and "-h" as "--help". A flag given twice keeps its last value and is
+// listed in repeated(), so a program can refuse it.
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,11 +22,14 @@ class CommandLine {
   const std::vector<std::string>& positional() const { return positional_; }
   // The flags given that are not in `known`, for a clear error.
   std::vector<std::string> Unknown(const std::vector<std::string>& known) const;
+  // The flags given more than once ("--name"), in the order first repeated.
+  const std::vector<std::string>& repeated() const { return repeated_; }
 
  private:
   void Parse(const std::vector<std::string>& args);
   std::map<std::string, std::string, std::less<>> values_;
   std::vector<std::string> positional_;
+  std::vector<std::string> repeated_;
 };
 
 }  // namespace engine

@@ -1,20 +1,37 @@
 #include "platform/input/TouchScript.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
+
+#include "platform/engine/TextFile.h"
 
 namespace input {
 
+namespace {
+
+// A whole word as a finite number; false for "soon", "0.1s", "nan" or "inf".
+bool ReadNumber(const std::string& word, double& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(word.c_str(), &end);
+  return *end == 0 && std::isfinite(out);
+}
+
+// A number in seconds as written back in messages: "0.5", "-5", "1.25".
+std::string Seconds(double t) {
+  std::ostringstream s;
+  s << t;
+  return s.str();
+}
+
+}  // namespace
+
 bool TouchScript::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read input script " + path;
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), path, error);
+  std::string text;
+  if (error = engine::TextFile::Read(path, kMaxFileBytes, "input script", text); !error.empty()) return false;
+  return LoadText(text, path, error);
 }
 
 bool TouchScript::LoadText(const std::string& text, const std::string& name, std::string& error) {
@@ -25,48 +42,74 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
   double last = 0;
   while (std::getline(lines, line)) {
     ++number;
+    const std::string at = name + ":" + std::to_string(number) + ": ";
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
-    std::string kind;
+    std::string word;
+    if (!(words >> word)) continue;  // blank or comment only
     ScriptedEvent ev;
-    if (!(words >> ev.time)) {
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      error = name + ":" + std::to_string(number) + ": expected a time in seconds";
+    if (!ReadNumber(word, ev.time)) {
+      error = at + "expected a time in seconds, got \"" + word + "\"";
       return false;
     }
+    if (ev.time < 0) {
+      error = at + "times count from the start and cannot be negative, got " + Seconds(ev.time);
+      return false;
+    }
+    if (ev.time < last) {
+      error = at + "times must not decrease (" + Seconds(ev.time) + " after " + Seconds(last) + ")";
+      return false;
+    }
+    std::string kind;
     if (!(words >> kind)) {
-      error = name + ":" + std::to_string(number) + ": expected down, move, up or axis";
+      error = at + "expected down, move, up or axis after the time";
       return false;
     }
-    bool ok = true;
+    std::vector<std::string> fields;
+    while (words >> word) fields.push_back(word);
+    // How many numbers each event takes (down and move a position, up an optional
+    // one, axis a value), and its form for messages.
+    std::size_t least = 0, most = 2;
+    const char* form = "";
     if (kind == "down" || kind == "move") {
       ev.event.type = kind == "down" ? InputEventType::PointerDown : InputEventType::PointerMove;
-      ok = bool(words >> ev.event.position.x >> ev.event.position.y);
+      least = 2;
+      form = kind == "down" ? "down x y" : "move x y";
     } else if (kind == "up") {
       ev.event.type = InputEventType::PointerUp;
-      float x, y;
-      if (words >> x) {
-        ok = bool(words >> y);
-        ev.event.position = {x, y};
-      } else if (!parsed.empty()) {
-        // Without a position, released where the pointer last was.
-        for (auto it = parsed.rbegin(); it != parsed.rend(); ++it)
-          if (it->event.type != InputEventType::Axis) { ev.event.position = it->event.position; break; }
-      }
+      form = "up [x y]";
     } else if (kind == "axis") {
       ev.event.type = InputEventType::Axis;
-      ok = bool(words >> ev.event.axis) && ev.event.axis >= -1 && ev.event.axis <= 1;
+      least = most = 1;
+      form = "axis v (v from -1 to 1)";
     } else {
-      error = name + ":" + std::to_string(number) + ": unknown event \"" + kind + "\"";
+      error = at + "unknown event \"" + kind + "\" (expected down, move, up or axis)";
       return false;
     }
+    if (fields.size() > most) {
+      error = at + "unexpected \"" + fields[most] + "\" after the event (expected " + form + ", one event per line)";
+      return false;
+    }
+    std::vector<double> values;
+    for (const std::string& f : fields)
+      if (double v; ReadNumber(f, v)) values.push_back(v);
+    const bool ok = values.size() == fields.size() && values.size() >= least && (kind != "up" || values.size() != 1) &&
+                    (kind != "axis" || (values[0] >= -1 && values[0] <= 1));
     if (!ok) {
-      error = name + ":" + std::to_string(number) + ": bad values for " + kind;
+      error = at + "bad values for " + kind + " (expected " + form + ")";
       return false;
     }
-    if (ev.time < last || ev.time < 0) {
-      error = name + ":" + std::to_string(number) + ": times must not decrease";
-      return false;
+    if (kind == "axis") {
+      ev.event.axis = float(values[0]);
+    } else if (values.size() == 2) {
+      ev.event.position = {float(values[0]), float(values[1])};
+    } else {
+      // Up without a position: released where the pointer last was.
+      for (auto it = parsed.rbegin(); it != parsed.rend(); ++it)
+        if (it->event.type != InputEventType::Axis) {
+          ev.event.position = it->event.position;
+          break;
+        }
     }
     last = ev.time;
     parsed.push_back(ev);

@@ -4,11 +4,15 @@
 //
 //   <seconds> down <x> <y>      the primary touch goes down at pixel (x, y)
 //   <seconds> move <x> <y>      it moves (held or not)
-//   <seconds> up [<x> <y>]      it is released
+//   <seconds> up [<x> <y>]      it is released (without x y: where it last was)
 //   <seconds> axis <value>      the horizontal axis becomes value (-1..1)
 //
-// Times must not decrease. A line that does not parse is an error naming the
-// file and the line; the script then holds no events.
+// Pixels count from the bottom-left corner of the screen (x to the right, y up),
+// as the engine's screen coordinates do. Times are seconds of the engine's real
+// clock from the start of the run; they start at 0 and must not decrease. A line
+// that does not parse, or carries a field too many, is an error naming the file
+// and the line; the script then holds no events.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,14 @@ struct ScriptedEvent {
 
 class TouchScript : public InputSource {
  public:
+  // Longest script file read (a script is a few lines per second of play).
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
+
   TouchScript() = default;
   explicit TouchScript(std::vector<ScriptedEvent> events) : events_(std::move(events)) {}
 
-  // Reads a script file; false (error text set, nothing logged) when it cannot
-  // be read or a line is bad.
+  // Reads a script file; false (error text set, nothing logged) when it is
+  // missing, a folder, larger than kMaxFileBytes, unreadable, or a line is bad.
   bool LoadFile(const std::string& path, std::string& error);
   // Reads script text; `name` names it in errors.
   bool LoadText(const std::string& text, const std::string& name, std::string& error);

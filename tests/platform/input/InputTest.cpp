@@ -27,11 +27,21 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
     const char* error;
   };
   const Row bad[] = {
-      {"0.1 down 10 20\nsoon up\n", "t.txt:2: expected a time in seconds"},
-      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\""},
-      {"0.1 down 10\n", "t.txt:1: bad values for down"},
-      {"0.1 axis 2\n", "t.txt:1: bad values for axis"},
-      {"0.5 down 1 1\n0.2 up\n", "t.txt:2: times must not decrease"},
+      {"0.1 down 10 20\nsoon up\n", "t.txt:2: expected a time in seconds, got \"soon\""},
+      {"0.1s down 10 20\n", "t.txt:1: expected a time in seconds, got \"0.1s\""},
+      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\" (expected down, move, up or axis)"},
+      {"0.1\n", "t.txt:1: expected down, move, up or axis after the time"},
+      {"0.1 down 10\n", "t.txt:1: bad values for down (expected down x y)"},
+      {"0.1 move 10 north\n", "t.txt:1: bad values for move (expected move x y)"},
+      {"0.1 up 10\n", "t.txt:1: bad values for up (expected up [x y])"},
+      {"0.1 axis 2\n", "t.txt:1: bad values for axis (expected axis v (v from -1 to 1))"},
+      // A field too many is refused, not ignored: it is usually two events on one line.
+      {"1 down 1 1 extra\n", "t.txt:1: unexpected \"extra\" after the event (expected down x y, one event per line)"},
+      {"1 down 1 1 2 up\n", "t.txt:1: unexpected \"2\" after the event (expected down x y, one event per line)"},
+      {"1 axis 0.5 0.5\n", "t.txt:1: unexpected \"0.5\" after the event (expected axis v (v from -1 to 1), one event per line)"},
+      // A negative time is its own mistake, told apart from times out of order.
+      {"-5 down 1 1\n", "t.txt:1: times count from the start and cannot be negative, got -5"},
+      {"0.5 down 1 1\n0.2 up\n", "t.txt:2: times must not decrease (0.2 after 0.5)"},
   };
   for (const Row& r : bad) {
     SCOPED_TRACE(r.text);
@@ -42,7 +52,10 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
     EXPECT_TRUE(t.events().empty());
   }
   EXPECT_FALSE(s.LoadFile("/nonexistent/script.txt", error));
-  EXPECT_NE(error.find("cannot read input script"), std::string::npos);
+  EXPECT_EQ(error, "cannot read input script /nonexistent/script.txt: no such file");
+  const std::string folder = ::testing::TempDir();
+  EXPECT_FALSE(s.LoadFile(folder, error));
+  EXPECT_EQ(error, "input script " + folder + " is a folder, not a file");
 }
 
 class InputTest : public testing_support::EngineFixture {
