@@ -138,6 +138,17 @@ std::vector<Flag>& GameApp::Flags() {
          return e;
        }},
       {"screenshot", true, "FILE: write a PNG of the last frame", TextFlag(&GameApp::screenshotPath, "expected a file name")},
+      {"window", true, "WxH: the window's size in pixels (default 1280x720)",
+       [](GameApp& a, const std::string& v) {
+         int w = 0, h = 0;
+         char x = 0, rest = 0;
+         if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 || h < 1 ||
+             w > 16384 || h > 16384)
+           return std::string("expected WIDTHxHEIGHT in pixels, e.g. 1080x2340");
+         a.windowWidth = w;
+         a.windowHeight = h;
+         return std::string();
+       }},
       {"script", true, "FILE: a touch script (times with down/move/up x y, axis v)", TextFlag(&GameApp::scriptPath, "expected a file name")},
       {"seed", true, "N: seed of the random source",
        [](GameApp& a, const std::string& v) {
@@ -216,7 +227,7 @@ int GameApp::Run(int argc, char** argv) {
   std::unique_ptr<render::RenderBackend> backend;
   if (!headless) {
     std::string error;
-    window = render::Window::Open("Ragdoll Puppet", render::Screen::kDefaultWidth, render::Screen::kDefaultHeight, error);
+    window = render::Window::Open("Ragdoll Puppet", windowWidth, windowHeight, error);
     if (!window) return Fail(kNoWindow, error + " (run with --headless to play without a window)");
     backend = render::GLBackend::Create(*window, error);
     if (!backend) return Fail(kNoWindow, error);

@@ -4,7 +4,7 @@
 // runs the frame loop, in a window or headless.
 //
 // Flags (see Flags()): --headless, --frames N, --screenshot FILE (a PNG after
-// the last frame), --script FILE (a touch script), --seed N, --data-dir DIR
+// the last frame), --window WxH, --script FILE (a touch script), --seed N, --data-dir DIR
 // (settings.db lives there), --scene NAME (the first scene), --log-file FILE,
 // --help. Other parts add their own
 // with AddFlag before Run. A bad flag, an unreadable script or an unwritable data
@@ -37,6 +37,7 @@ class GameApp {
   bool headless = false;
   int frames = -1;  // -1: until the window closes (headless: 600 frames)
   std::string screenshotPath;
+  int windowWidth = 1280, windowHeight = 720;  // --window WxH
   std::string scriptPath;
   unsigned long long seed = 1;
   std::string dataDir;
