@@ -260,6 +260,7 @@ struct KillRow {
   const char* layer;
   bool dies;
 };
+void PrintTo(const KillRow& row, std::ostream* os) { *os << row.layer << (row.dies ? " kills" : " spares"); }
 
 class CarKillTest : public VehiclesTest, public ::testing::WithParamInterface<KillRow> {};
 
