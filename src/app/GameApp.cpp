@@ -163,6 +163,18 @@ std::vector<Flag>& GameApp::Flags() {
       {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt), "N"},
       {"screenshot", true, "write a PNG of the last frame (needs a window; works under xvfb-run)",
        TextFlag(&GameApp::screenshotPath, "expected a file name"), "FILE"},
+      {"window", true, "open the window at W x H pixels (default 1280x720), e.g. 1080x2340 for a portrait phone",
+       [](GameApp& a, const std::string& v) {
+         int w = 0, h = 0;
+         char x = 0, rest = 0;
+         if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 1 || h < 1 ||
+             w > 16384 || h > 16384)
+           return std::string("expected WIDTHxHEIGHT in pixels, e.g. 1080x2340");
+         a.windowWidth = w;
+         a.windowHeight = h;
+         return std::string();
+       },
+       "WxH"},
       {"script", true, "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
                        "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
        TextFlag(&GameApp::scriptPath, "expected a file name"), "FILE"},
@@ -316,7 +328,7 @@ int GameApp::Run(int argc, char** argv) {
   std::unique_ptr<render::RenderBackend> backend;
   if (!headless) {
     std::string error;
-    window = render::Window::Open("Ragdoll Puppet", render::Screen::kDefaultWidth, render::Screen::kDefaultHeight, error);
+    window = render::Window::Open("Ragdoll Puppet", windowWidth, windowHeight, error);
     if (!window) return Fail(kNoWindow, error + " (run with --headless to play without a window)");
     backend = render::GLBackend::Create(*window, error);
     if (!backend) return Fail(kNoWindow, error);

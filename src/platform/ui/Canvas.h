@@ -1,5 +1,6 @@
 #pragma once
-// The root of a UI tree drawn over the world in screen space. Its rectangle is
+// The root of a UI tree drawn over the world in screen space (it may sit
+// anywhere in the scene, except inside another canvas). Its rectangle is
 // the whole screen, divided by the scale factor; with a reference height the
 // scale factor follows the screen (screen height / referenceHeight) so a layout
 // made for one size reads the same on others. Children with a RectTransform are

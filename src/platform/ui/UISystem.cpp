@@ -22,10 +22,18 @@ using engine::Vec3;
 
 namespace {
 
+// A canvas is drawn on its own unless it sits inside another canvas; a stage's
+// own controls can so live in the stage, shown only while the stage is active.
+bool InsideCanvas(const engine::Object& o) {
+  for (const engine::Object* p = o.parent(); p; p = p->parent())
+    if (p->GetComponent<Canvas>()) return true;
+  return false;
+}
+
 std::vector<Canvas*> Canvases() {
   std::vector<Canvas*> out;
   for (Canvas* c : render::detail::ActiveComponents<Canvas>())
-    if (c->enabled() && !c->object().parent()) out.push_back(c);
+    if (c->enabled() && !InsideCanvas(c->object())) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }

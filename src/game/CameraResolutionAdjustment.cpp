@@ -1,0 +1,47 @@
+#include "game/CameraResolutionAdjustment.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/render/Camera.h"
+
+RG_COMPONENT(CameraResolutionAdjustment)
+
+void CameraResolutionAdjustment::Describe(engine::TypeBuilder<CameraResolutionAdjustment>& t) {
+  t.Field("maintainwidth", &CameraResolutionAdjustment::maintainwidth)
+      .Field("adaptposition", &CameraResolutionAdjustment::adaptposition)
+      .Field("referenceAspect", &CameraResolutionAdjustment::referenceAspect)
+      .Field("keepHeight", &CameraResolutionAdjustment::keepHeight);
+}
+
+void CameraResolutionAdjustment::Start() {
+  render::Camera* cam = render::Camera::main();
+  if (!cam) {
+    engine::Log::Warning("CameraResolutionAdjustment on " + object().name() + ": no main camera to frame");
+    return;
+  }
+  CameraPos_ = cam->object().position();
+  defaultheight_ = cam->orthographicSize;
+  const float aspect = referenceAspect > 0 ? referenceAspect : cam->aspect();
+  defaultwidth_ = cam->orthographicSize * aspect;
+  started_ = true;
+}
+
+float CameraResolutionAdjustment::SizeFor(float aspect) const {
+  const float size = defaultwidth_ / aspect;
+  return keepHeight ? std::max(size, defaultheight_) : size;
+}
+
+void CameraResolutionAdjustment::Update() {
+  render::Camera* cam = render::Camera::main();
+  if (!started_ || !cam) return;
+  const float aspect = cam->aspect();
+  if (!(aspect > 0)) return;
+  if (maintainwidth) {
+    cam->orthographicSize = SizeFor(aspect);
+  } else {
+    const float x = (defaultwidth_ - cam->orthographicSize * aspect) * float(adaptposition);
+    cam->object().SetPosition({x, CameraPos_.y, CameraPos_.z});
+  }
+}
