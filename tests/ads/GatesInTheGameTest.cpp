@@ -124,9 +124,10 @@ TEST_F(GatesInTheGameTest, AFailingProbeShowsTheNoInternetPanelAndStopsGameTime)
   }
 }
 
-// Runs the game executable with `flags`; its exit code, with its output in `out`.
+// Runs the game executable with `flags` (stopped after 60 s, exit code 124); its
+// exit code, with its output in `out`.
 int RunGame(const std::string& flags, std::string& out) {
-  std::string cmd = std::string(RG_GAME_EXE) + " " + flags + " 2>&1";
+  std::string cmd = "timeout 60 " + std::string(RG_GAME_EXE) + " " + flags + " 2>&1";
   std::FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];
