@@ -154,12 +154,26 @@ TEST_F(GatesInTheGameTest, TheGameShowsTheNoInternetPanelWhenItsProbeFails) {
     res.set_content(kCheckingDocument, "application/json");
   });
   probe.server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  const std::string data = " --data-dir " + dir.File("data");
+
+  // A launch with the settings server keeps its document (a run may end before
+  // the fetch lands, so it is tried a few times).
+  const std::string settingsUrl = settings.Start();
+  bool kept = false;
+  for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+    std::string out;
+    ASSERT_EQ(RunGame("--headless --frames 600" + data + " --remote-settings-url " + settingsUrl, out), 0) << out;
+    kept = out.find("Downloading New Remote Values") != std::string::npos;
+  }
+  ASSERT_TRUE(kept);
+
+  // The next launch has no settings URL: the kept document applies after the
+  // first frame, and its probe is answered 500.
   std::string log = dir.File("game.log");
   std::string out;
-  int code = RunGame("--headless --frames 600 --data-dir " + dir.File("data") + " --log-file " + log +
-                         " --remote-settings-url " + settings.Start() + " --reachability-url " + probe.Start(),
-                     out);
+  int code = RunGame("--headless --frames 600" + data + " --log-file " + log + " --reachability-url " + probe.Start(), out);
   EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Using Cached Remote Values"), std::string::npos) << out;
   std::ifstream in(log);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);)
