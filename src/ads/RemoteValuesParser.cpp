@@ -311,13 +311,20 @@ std::string WithDoubleRangeNumbers(std::string_view text) {
   return out;
 }
 
+// A float as a JSON number that reads back to it: JSON has no infinities, so they
+// are written as 1e39 of their sign, which lies beyond the float range.
+double WritableFloat(float v) {
+  if (std::isinf(v)) return v > 0 ? 1e39 : -1e39;
+  return double(v);
+}
+
 nlohmann::json Write(const char* record, const RecordTable& table) {
   nlohmann::json out = nlohmann::json::object();
   for (const FieldEntry& f : table.fields) {
     const char* p = record + f.offset;
     switch (f.kind) {
       case Kind::Bool: out[std::string(f.name)] = *reinterpret_cast<const bool*>(p); break;
-      case Kind::Float: out[std::string(f.name)] = *reinterpret_cast<const float*>(p); break;
+      case Kind::Float: out[std::string(f.name)] = WritableFloat(*reinterpret_cast<const float*>(p)); break;
       case Kind::Text: out[std::string(f.name)] = *reinterpret_cast<const std::string*>(p); break;
       case Kind::Record: out[std::string(f.name)] = Write(p, *f.table); break;
     }

@@ -33,7 +33,7 @@ class RemoteValuesParser {
 
   // Overwrite-parses `text` into `tree` (through a scratch copy, so invalid text changes nothing).
   [[nodiscard]] static RemoteValuesParseResult Parse(std::string_view text, RemoteValuesLoad& tree);
-  // Every field of the tree as a document of the same shape.
+  // Every field of the tree as a document of the same shape (an infinity as 1e39 of its sign), which reads back to the same tree.
   static nlohmann::json ToJson(const RemoteValuesLoad& tree);
 };
 

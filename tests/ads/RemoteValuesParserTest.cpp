@@ -207,6 +207,11 @@ TEST(RemoteValuesDocument, NumbersAreReadAsTheFloatConversionReadsThem) {
   EXPECT_EQ(tree.AdIds.OakIds.OakBannerId, "-1e400");
   EXPECT_EQ(tree.Other_Varibles.Min_Total_RAM, -std::numeric_limits<float>::infinity());
   EXPECT_EQ(tree.Other_Varibles.Available_RAM_Threshold, 25.0f);
+
+  // The written form of an infinity reads back to it.
+  RemoteValuesLoad again;
+  ASSERT_TRUE(RemoteValuesParser::Parse(RemoteValuesParser::ToJson(tree).dump(), again).ok);
+  EXPECT_EQ(again.Other_Varibles.Min_Total_RAM, -std::numeric_limits<float>::infinity());
 }
 
 TEST(RemoteValuesDocument, RejectionsNameTheFieldPath) {
