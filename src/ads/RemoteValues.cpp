@@ -37,6 +37,11 @@ void RemoteValues::Start() {
   int removeAds = engine().prefs().GetInt("RemoveAds");
   if (removeAds == 0) AdsPurchased = false;
   else if (removeAds == 1) AdsPurchased = true;
+  // The first frame's flags are set; outcomes that arrived before it apply now, over them.
+  firstFrameDone_ = true;
+  std::vector<sdk::ConfigOrigin> held;
+  held.swap(heldOutcomes_);
+  for (sdk::ConfigOrigin origin : held) ApplyRemoteSettings(origin);
 }
 
 void RemoteValues::FetchRemoteConfiguration() {
@@ -44,13 +49,17 @@ void RemoteValues::FetchRemoteConfiguration() {
   auto& service = sdk::RemoteSettingsService::Get();
   engine::Ref<RemoteValues> self(this);
   service.AddFetchCompletedHandler([self](sdk::ConfigOrigin origin) {
-    if (RemoteValues* r = self.get()) r->ApplyRemoteSettings(origin);
+    RemoteValues* r = self.get();
+    if (!r) return;
+    // An outcome never overtakes the first frame, which would reset what the apply sets.
+    if (r->firstFrameDone_) r->ApplyRemoteSettings(origin);
+    else r->heldOutcomes_.push_back(origin);
   });
   service.FetchAsync({}, {});
-  engine::Log::Info("Fetched Settings");
 }
 
 void RemoteValues::ApplyRemoteSettings(sdk::ConfigOrigin response) {
+  engine::Log::Info("Fetched Settings");
   switch (response) {
     case sdk::ConfigOrigin::Fetched:
       engine::Log::Info("Downloading New Remote Values");

@@ -11,6 +11,7 @@
 // recorded as a debug line "RemoteValues.<operation>".
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ads/AcornAdsController.h"
 #include "ads/OakMediationController.h"
@@ -49,10 +50,11 @@ class RemoteValues : public engine::Component {
 
   // Publishes this component (unless one is), starts the fetch and survives scene loads.
   void Awake() override;
-  // Resets the interstitial flags and reads stored "RemoveAds".
+  // Resets the interstitial flags and reads stored "RemoveAds", then handles fetch outcomes that came earlier.
   void Start() override;
 
-  // Starts one remote settings fetch (only while the object is active); logs "Fetched Settings".
+  // Starts one remote settings fetch (only while the object is active). Its outcome is
+  // handled on the main thread, never before this component's first frame.
   void FetchRemoteConfiguration();
   // The apply step: parses the document in force over the tree, then hands out
   // identifiers, timers, panel settings and RAM thresholds. Stops after a failed parse.
@@ -94,6 +96,9 @@ class RemoteValues : public engine::Component {
   static void Describe(engine::TypeBuilder<RemoteValues>& t);
 
  private:
-  // The fetch-completed handler: per origin, log and (default) write the fallback values, then apply.
+  // The fetch-completed handler: logs "Fetched Settings", then per origin logs and
+  // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
+  bool firstFrameDone_ = false;                   // Start has run
+  std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

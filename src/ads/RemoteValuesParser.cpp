@@ -1,7 +1,11 @@
 #include "ads/RemoteValuesParser.h"
 
-#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <system_error>
 #include <utility>
 
 // Index: the built-in document; field tables built from the records' Fields
@@ -154,9 +158,10 @@ class OverwriteSax {
       return std::string();
     });
   }
-  bool number_integer(std::int64_t v) { return Number(double(v)); }
-  bool number_unsigned(std::uint64_t v) { return Number(double(v)); }
-  bool number_float(double v, const std::string&) { return Number(v); }
+  // Whole numbers convert to the nearest float directly (no detour through a double).
+  bool number_integer(std::int64_t v) { return Number(float(v)); }
+  bool number_unsigned(std::uint64_t v) { return Number(float(v)); }
+  bool number_float(double v, const std::string& text) { return Number(ToFloat(text, v)); }
   bool string(std::string& s) {
     return Leaf("string", [&s](const FieldEntry& f, char* rec) {
       if (f.kind != Kind::Text) return Expected(f, "string");
@@ -204,8 +209,13 @@ class OverwriteSax {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    if (e.id == kNumberOverflow) numberOverflow = true;
     return Refuse(std::string("not valid JSON: ") + e.what());
   }
+
+  // The JSON parser refuses a number too large for a double (error 406); as a float it is an infinity.
+  static constexpr int kNumberOverflow = 406;
+  bool numberOverflow = false;
 
  private:
   struct Frame {
@@ -214,11 +224,23 @@ class OverwriteSax {
     std::string_view name;
   };
 
-  bool Number(double v) {
+  // A number as a 32-bit float reads it from its text: the nearest float, rounded
+  // once from the decimal digits; beyond the float range the infinity of that
+  // sign, below it a zero of that sign. `parsed` is the parser's double of the same text.
+  static float ToFloat(const std::string& text, double parsed) {
+    float out = 0;
+    const std::errc ec = std::from_chars(text.data(), text.data() + text.size(), out).ec;
+    if (ec == std::errc()) return out;
+    const float sign = std::signbit(parsed) ? -1.0f : 1.0f;
+    if (ec == std::errc::result_out_of_range)
+      return std::fabs(parsed) >= 1 ? sign * std::numeric_limits<float>::infinity() : sign * 0.0f;
+    return float(parsed);  // not expected for a token the parser accepted
+  }
+
+  bool Number(float v) {
     return Leaf("number", [v](const FieldEntry& f, char* rec) {
       if (f.kind != Kind::Float) return Expected(f, "number");
-      if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return std::string("out of range for a 32-bit float");
-      *At<float>(rec, f) = float(v);
+      *At<float>(rec, f) = v;
       return std::string();
     });
   }
@@ -257,13 +279,52 @@ class OverwriteSax {
   int skip_ = 0;                         // depth inside a value that is being skipped
 };
 
+// `text` with every number too large for a double written as 1e308 of the same
+// sign, which reads as the same float (an infinity) and which the JSON parser accepts.
+std::string WithDoubleRangeNumbers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c != '-' && !(c >= '0' && c <= '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && text[end] != '\0' && std::strchr("0123456789.eE+-", text[end]) != nullptr) ++end;
+    const std::string number(text.substr(i, end - i));
+    if (std::isinf(std::strtod(number.c_str(), nullptr))) out += c == '-' ? "-1e308" : "1e308";
+    else out += number;
+    i = end;
+  }
+  return out;
+}
+
+// A float as a JSON number that reads back to it: JSON has no infinities, so they
+// are written as 1e39 of their sign, which lies beyond the float range.
+double WritableFloat(float v) {
+  if (std::isinf(v)) return v > 0 ? 1e39 : -1e39;
+  return double(v);
+}
+
 nlohmann::json Write(const char* record, const RecordTable& table) {
   nlohmann::json out = nlohmann::json::object();
   for (const FieldEntry& f : table.fields) {
     const char* p = record + f.offset;
     switch (f.kind) {
       case Kind::Bool: out[std::string(f.name)] = *reinterpret_cast<const bool*>(p); break;
-      case Kind::Float: out[std::string(f.name)] = *reinterpret_cast<const float*>(p); break;
+      case Kind::Float: out[std::string(f.name)] = WritableFloat(*reinterpret_cast<const float*>(p)); break;
       case Kind::Text: out[std::string(f.name)] = *reinterpret_cast<const std::string*>(p); break;
       case Kind::Record: out[std::string(f.name)] = Write(p, *f.table); break;
     }
@@ -286,6 +347,13 @@ RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteV
   RemoteValuesLoad scratch = tree;
   OverwriteSax sax(scratch, result);
   bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
+  if (!parsed && sax.numberOverflow) {
+    result = {};
+    scratch = tree;
+    const std::string widened = WithDoubleRangeNumbers(text);
+    OverwriteSax again(scratch, result);
+    parsed = nlohmann::json::sax_parse(widened.begin(), widened.end(), &again);
+  }
   if (!parsed) {
     if (result.error.empty()) result.error = "not valid JSON";
     result.rejected = 0;

@@ -4,6 +4,7 @@
 // keys are skipped with their whole value; absent keys leave their field as it was.
 // A value of the wrong JSON type (or a null) leaves its field unchanged and is
 // reported; text that is not one JSON object leaves the whole tree unchanged.
+// Numbers are read into 32-bit floats the way a float is read from text.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 struct RemoteValuesParseResult {
   bool ok = false;                    // the text was one JSON object and was applied
   std::string error;                  // why the whole text was refused (empty when ok)
-  int rejected = 0;                   // values that left their field unchanged (wrong type, null, out of range)
+  int rejected = 0;                   // values that left their field unchanged (wrong type, null)
   std::vector<std::string> problems;  // the first kMaxProblems rejections, "path: reason"
   // One line for the log: the rejections, or empty when there were none.
   std::string Summary() const;
@@ -32,7 +33,7 @@ class RemoteValuesParser {
 
   // Overwrite-parses `text` into `tree` (through a scratch copy, so invalid text changes nothing).
   [[nodiscard]] static RemoteValuesParseResult Parse(std::string_view text, RemoteValuesLoad& tree);
-  // Every field of the tree as a document of the same shape.
+  // Every field of the tree as a document of the same shape (an infinity as 1e39 of its sign), which reads back to the same tree.
   static nlohmann::json ToJson(const RemoteValuesLoad& tree);
 };
 

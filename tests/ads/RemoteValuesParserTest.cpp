@@ -1,8 +1,10 @@
 // The remote settings document: the built-in copy and the overwrite parse.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -139,7 +141,6 @@ TEST(RemoteValuesDocument, OverwriteParseEdgeCases) {
       {"a null leaves the field unchanged", R"({"Other_Varibles":{"Min_Total_RAM":null}})", json::object(), 1},
       {"a bool is not a number", R"({"Other_Varibles":{"Min_Total_RAM":true}})", json::object(), 1},
       {"a number is not a string", R"({"AdIds":{"OakIds":{"OakBannerId":17}}})", json::object(), 1},
-      {"a float out of 32-bit range is refused", R"({"Other_Varibles":{"Min_Total_RAM":1e39}})", json::object(), 1},
       {"a record given a scalar or an array is reported and skipped",
        R"({"Banner":5,"Rewarded":[{"Revive_Rewarded":{"AdStatus":true}}]})", json::object(), 2},
       {"a leaf given an object or an array is reported and skipped",
@@ -159,6 +160,58 @@ TEST(RemoteValuesDocument, OverwriteParseEdgeCases) {
     EXPECT_EQ(r.rejected, c.rejected) << r.Summary();
     EXPECT_EQ(r.Summary().empty(), c.rejected == 0);
   }
+}
+
+TEST(RemoteValuesDocument, NumbersAreReadAsTheFloatConversionReadsThem) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float max = std::numeric_limits<float>::max();
+  // Half an ulp above 1 is 1 + 2^-24; a text just above it rounds up when read
+  // straight into a float, but to 1 when it goes through a double first.
+  const float aboveOne = std::nextafter(1.0f, 2.0f);
+  struct Row {
+    const char* why;
+    const char* number;
+    float expected;
+  };
+  const Row rows[] = {
+      {"the usual written form of the largest float", "3.4028235e38", max},
+      {"just below the rounding point to infinity", "3.4028235677973366e38", max},
+      {"just past the rounding point", "3.40282357e38", inf},
+      {"far beyond the float range", "1e39", inf},
+      {"far beyond even a double's range", "1e400", inf},
+      {"negative beyond the range", "-1e39", -inf},
+      {"an integer beyond 64 bits, at the rounding point (ties to even: infinity)",
+       "340282356779733661637539395458142568448", inf},
+      {"an integer between two floats ties to even", "16777217", 16777216.0f},
+      {"rounded once, from the decimal digits", "1.0000000596046447755", aboveOne},
+      {"below the smallest float: a zero", "1e-50", 0.0f},
+      {"a fraction", "0.1", 0.1f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.why) + ": " + row.number);
+    RemoteValuesLoad tree;
+    tree.Other_Varibles.Min_Total_RAM = 7;
+    RemoteValuesParseResult r =
+        RemoteValuesParser::Parse(std::string(R"({"Other_Varibles":{"Min_Total_RAM":)") + row.number + "}}", tree);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.rejected, 0) << r.Summary();
+    EXPECT_EQ(tree.Other_Varibles.Min_Total_RAM, row.expected);
+  }
+  RemoteValuesLoad tree;
+  ASSERT_TRUE(RemoteValuesParser::Parse(R"({"Other_Varibles":{"Min_Total_RAM":-1e-50}})", tree).ok);
+  EXPECT_TRUE(std::signbit(tree.Other_Varibles.Min_Total_RAM)) << "a zero keeps the sign of its text";
+
+  // A number beyond a double's range among other values: the text and the other numbers are read as written.
+  ASSERT_TRUE(RemoteValuesParser::Parse(R"({"AdIds":{"OakIds":{"OakBannerId":"-1e400"}},
+      "Other_Varibles":{"Min_Total_RAM":-1e400,"Available_RAM_Threshold":2.5e1}})", tree).ok);
+  EXPECT_EQ(tree.AdIds.OakIds.OakBannerId, "-1e400");
+  EXPECT_EQ(tree.Other_Varibles.Min_Total_RAM, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(tree.Other_Varibles.Available_RAM_Threshold, 25.0f);
+
+  // The written form of an infinity reads back to it.
+  RemoteValuesLoad again;
+  ASSERT_TRUE(RemoteValuesParser::Parse(RemoteValuesParser::ToJson(tree).dump(), again).ok);
+  EXPECT_EQ(again.Other_Varibles.Min_Total_RAM, -std::numeric_limits<float>::infinity());
 }
 
 TEST(RemoteValuesDocument, RejectionsNameTheFieldPath) {

@@ -2,9 +2,14 @@
 // settings server on loopback, and what each apply hands out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "support/LoopbackServer.h"
 #include "support/SettingsFixture.h"
 
 namespace {
@@ -43,7 +48,6 @@ TEST_F(RemoteValuesTest, CreationPublishesFetchesAndSurvivesSceneLoads) {
   engine::Engine::RegisterScene("NextScene", [](engine::Scene& s) { s.CreateObject("Stage"); });
   RemoteValues* rv = CreateRemoteValues();
   EXPECT_EQ(RemoteValues::Instance.get(), rv);
-  EXPECT_TRUE(engine::Log::Contains("Fetched Settings")) << "logged at once, without waiting for the fetch";
   EXPECT_EQ(sdk::RemoteSettingsService::Get().completedFetches(), 0);
 
   // A second RemoteValues neither replaces the first nor is removed.
@@ -117,6 +121,76 @@ TEST_F(RemoteValuesTest, ThreeOutcomesAgainstTheSettingsServer) {
     EXPECT_EQ(acorn->Acorn_Rewarded_Id, (std::vector<std::string>{"00010", "00011", "00012"}));
     EXPECT_EQ(acorn->Acorn_AppOpen_Id[0], "00013");
     EXPECT_EQ(oak->InterstitialAdUnitId, "00018");
+  }
+}
+
+TEST_F(RemoteValuesTest, FetchedSettingsIsLoggedWhenTheRequestCompletes) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  testing_support::LoopbackServer http;
+  http.server.Get("/", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+    res.set_content(R"({"RemoteJsonValues":"{}"})", "application/json");
+  });
+  UseSettingsUrl(http.Start(), 6);
+  CreateRemoteValues();
+  Frames(5);
+  EXPECT_FALSE(engine::Log::Contains("Fetched Settings")) << "the request is still open";
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(WaitForFetch());
+  EXPECT_EQ(engine::Log::Count("Fetched Settings"), 1);
+  const auto& lines = engine::Log::Lines();
+  auto at = [&](const char* text) {
+    return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.find(text) != std::string::npos; });
+  };
+  EXPECT_LT(at("Fetched Settings"), at("Downloading New Remote Values"));
+}
+
+TEST_F(RemoteValuesTest, TheFirstFrameRunsBeforeTheApplyWithoutASettingsUrl) {
+  // What the apply sets and the first frame resets: copies of the record tree's
+  // scene values (the built-in document and the cached one lack these keys).
+  auto sceneValues = [](RemoteValues& r) {
+    r.LoadRemoteValues.Other_Varibles.CoreGameplayLoop = true;
+    r.LoadRemoteValues.Other_Varibles.Menu_To_Gameplay = true;
+    r.LoadRemoteValues.Interstitial_LoadingPanel.ShowPanel = false;
+  };
+  struct Row {
+    const char* why;
+    bool cached;
+    sdk::ConfigOrigin origin;
+  };
+  const Row rows[] = {
+      {"a first launch: the default outcome", false, sdk::ConfigOrigin::Default},
+      {"a copy kept from an earlier launch: the cached outcome", true, sdk::ConfigOrigin::Cached},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::filesystem::remove(dir.File("settings.db"));
+    Relaunch();
+    if (row.cached) {
+      SettingsServer server(dir.Write("served.json", R"({"Banner":{}})"));
+      UseSettingsUrl(server.url());
+      CreateRemoteValues();
+      ASSERT_TRUE(WaitForFetch());
+      ASSERT_EQ(sdk::RemoteSettingsService::Get().origin(), sdk::ConfigOrigin::Fetched);
+      Relaunch();
+    }
+    RemoteValues* rv = CreateRemoteValues(sceneValues);
+    Frames(1);
+    ASSERT_EQ(sdk::RemoteSettingsService::Get().completedFetches(), 1);
+    EXPECT_EQ(sdk::RemoteSettingsService::Get().origin(), row.origin);
+    EXPECT_TRUE(rv->IsCoreGameplayLoop);
+    EXPECT_TRUE(rv->Menu_To_Gameplay_Loop);
+    EXPECT_FALSE(rv->ShowIntersititalPanel);
+    Frames(2);
+    EXPECT_TRUE(rv->IsCoreGameplayLoop) << "nothing resets the applied values later";
+    EXPECT_EQ(engine::Log::Count("Fetched Settings"), 1);
   }
 }
 

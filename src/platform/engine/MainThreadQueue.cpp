@@ -3,8 +3,9 @@
 namespace engine {
 
 MainThreadQueue& MainThreadQueue::Get() {
-  static MainThreadQueue q;
-  return q;
+  // Never destroyed: a worker thread that finishes while the process exits may still post.
+  static MainThreadQueue* q = new MainThreadQueue;
+  return *q;
 }
 
 void MainThreadQueue::Post(std::function<void()> work) {

@@ -42,8 +42,8 @@ NetStatus ReachabilityChecker::Classify(bool reached, long httpStatus, const std
   return NetStatus::InternetAvailable;
 }
 
-NetStatus ReachabilityChecker::Probe(const ReachabilityOptions& options) {
-  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, kMaxProbeBytes);
+NetStatus ReachabilityChecker::Probe(const ReachabilityOptions& options, HttpAbort* abort) {
+  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, kMaxProbeBytes, abort);
   // A reply that was cut short (too large, say) still shows that a server answered.
   bool reached = reply.transferred || reply.status != 0;
   return Classify(reached, reply.status, reply.body, options);
@@ -64,12 +64,17 @@ void ReachabilityChecker::StartChecking(bool stopOnSuccess, bool interruptActive
     std::lock_guard lock(mutex_);
     stop_ = false;
   }
-  worker_ = std::thread([this, options = options_, stopOnSuccess, generation] { Run(options, stopOnSuccess, generation); });
+  probeAbort_ = std::make_shared<HttpAbort>();
+  worker_ = std::thread([this, options = options_, stopOnSuccess, generation, abort = probeAbort_] {
+    Run(options, stopOnSuccess, generation, *abort);
+  });
 }
 
-void ReachabilityChecker::Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation) {
+void ReachabilityChecker::Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation,
+                              HttpAbort& abort) {
   for (;;) {
-    NetStatus s = Probe(options);
+    NetStatus s = Probe(options, &abort);
+    if (abort.aborted()) return;  // stopped during the probe: its outcome means nothing
     PostOutcome(s, generation);
     if (stopOnSuccess && s == NetStatus::InternetAvailable) return;
     std::unique_lock lock(mutex_);
@@ -91,7 +96,10 @@ void ReachabilityChecker::StopChecking() {
     stop_ = true;
   }
   wake_.notify_all();
+  // A probe in flight is abandoned, so stopping never waits for the network.
+  if (probeAbort_) probeAbort_->Abort();
   if (worker_.joinable()) worker_.join();
+  probeAbort_.reset();
 }
 
 void ReachabilityChecker::SetStatus(NetStatus status) {

@@ -10,10 +10,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/sdk/HttpClient.h"
 
 namespace sdk {
 
@@ -46,7 +49,7 @@ class ReachabilityChecker {
   // `stopOnSuccess`. A check already running is stopped first with
   // `interruptActiveChecks`, and otherwise left running (this call then does nothing).
   void StartChecking(bool stopOnSuccess, bool interruptActiveChecks);
-  // Stops probing (waits for a probe in flight, at most its timeout).
+  // Stops probing; a probe in flight is abandoned, so this returns at once.
   void StopChecking();
   bool checking() const { return worker_.joinable(); }
   // The status in force.
@@ -64,8 +67,8 @@ class ReachabilityChecker {
 
  private:
   ReachabilityChecker() = default;
-  static NetStatus Probe(const ReachabilityOptions& options);
-  void Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation);
+  static NetStatus Probe(const ReachabilityOptions& options, HttpAbort* abort);
+  void Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation, HttpAbort& abort);
   // Hands one probe's outcome to the main thread; outcomes from before a Reset are dropped there.
   void PostOutcome(NetStatus status, std::uint64_t generation);
 
@@ -75,6 +78,7 @@ class ReachabilityChecker {
   int probes_ = 0;
   std::uint64_t generation_ = 0;
   std::thread worker_;
+  std::shared_ptr<HttpAbort> probeAbort_;  // the running worker's probes
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

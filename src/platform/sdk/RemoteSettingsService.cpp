@@ -56,8 +56,13 @@ void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const Settings
     return;
   }
   RemoteSettingsOptions options = options_;
+  auto abort = std::make_shared<HttpAbort>();
   std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, options, generation] { PostCompletion(Request(options), generation); });
+  aborts_.push_back(abort);
+  threads_.emplace_back([this, options, generation, abort] {
+    Response response = Request(options, abort.get());
+    if (!abort->aborted()) PostCompletion(std::move(response), generation);
+  });
 }
 
 void RemoteSettingsService::PostCompletion(Response response, std::uint64_t generation) {
@@ -66,8 +71,8 @@ void RemoteSettingsService::PostCompletion(Response response, std::uint64_t gene
   });
 }
 
-RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSettingsOptions& options) {
-  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, options.maxResponseBytes);
+RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSettingsOptions& options, HttpAbort* abort) {
+  HttpClient::Reply reply = HttpClient::Get(options.url, options.timeoutSeconds, options.maxResponseBytes, abort);
   Response out;
   if (reply.tooLarge) {
     out.failure = std::string(SettingsErrorName(SettingsError::TooLarge)) + " (over " +
@@ -144,7 +149,8 @@ void RemoteSettingsService::Complete(Response response) {
       origin_ = ConfigOrigin::Default;
     }
     if (!options_.url.empty())
-      engine::Log::Warning("remote settings: fetch from \"" + options_.url + "\" failed (" + failure + "); using the " +
+      engine::Log::Warning("remote settings: fetch from \"" + HttpClient::LoggableUrl(options_.url) + "\" failed (" +
+                           failure + "); using the " +
                            ConfigOriginName(origin_) + " settings");
   }
   ++completed_;
@@ -163,6 +169,10 @@ void RemoteSettingsService::Reset() {
   {
     std::lock_guard lock(threadsMutex_);
     threads.swap(threads_);
+    // Requests in flight are abandoned rather than waited for: a stalled server
+    // must not hold up the end of a run.
+    for (auto& a : aborts_) a->Abort();
+    aborts_.clear();
   }
   for (auto& t : threads)
     if (t.joinable()) t.join();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdk/HttpClient.h"
 #include "platform/sdk/RemoteSettingsResponse.h"
 
 namespace sdk {
@@ -61,8 +63,9 @@ class RemoteSettingsService {
   // Completed fetches since the last Reset.
   int completedFetches() const { return completed_; }
 
-  // Waits for running requests, then forgets handlers, settings in force and the
-  // options; notices still queued from before are dropped. For a new run or test.
+  // Abandons running requests (they end at once and report nothing), then forgets
+  // handlers, settings in force and the options; notices still queued from before
+  // are dropped. For a new run or test, and at the end of the process.
   void Reset();
 
   // The cached response text in the engine's settings database, or empty.
@@ -75,7 +78,7 @@ class RemoteSettingsService {
     std::string body;
     std::string failure;  // why the request failed
   };
-  static Response Request(const RemoteSettingsOptions& options);
+  static Response Request(const RemoteSettingsOptions& options, HttpAbort* abort);
   // Hands a request's outcome to the main thread; outcomes from before a Reset are dropped there.
   void PostCompletion(Response response, std::uint64_t generation);
   void Complete(Response response);
@@ -89,6 +92,7 @@ class RemoteSettingsService {
   std::uint64_t generation_ = 0;
   std::mutex threadsMutex_;
   std::vector<std::thread> threads_;
+  std::vector<std::shared_ptr<HttpAbort>> aborts_;  // one per request in threads_
 };
 
 }  // namespace sdk

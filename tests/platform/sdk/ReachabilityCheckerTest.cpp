@@ -8,6 +8,7 @@
 #include "platform/sdk/ReachabilityChecker.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
+#include "support/StallingServer.h"
 
 namespace {
 
@@ -83,6 +84,18 @@ TEST_F(ReachabilityCheckerTest, ProbesRepeatAndNotifyOnlyOnChange) {
   WaitForProbes(4);
   ReachabilityChecker::Get().StopChecking();
   EXPECT_EQ(notices, (std::vector<NetStatus>{NetStatus::InternetAvailable, NetStatus::WalledGarden}));
+}
+
+TEST_F(ReachabilityCheckerTest, StoppingAbandonsAStalledProbe) {
+  testing_support::StallingServer stalling;
+  ReachabilityChecker::Get().Configure({stalling.Start(), 204, "", 60, 60});
+  ReachabilityChecker::Get().StartChecking(false, true);
+  ASSERT_TRUE(stalling.WaitForRequest());
+  ReachabilityChecker::Get().StopChecking();
+  EXPECT_FALSE(stalling.answered()) << "StopChecking returned without waiting for the server";
+  EXPECT_FALSE(ReachabilityChecker::Get().checking());
+  Frames(2);
+  EXPECT_TRUE(notices.empty()) << "an abandoned probe reports nothing";
 }
 
 TEST_F(ReachabilityCheckerTest, WithoutUrlTheConnectionIsTakenAsAvailable) {

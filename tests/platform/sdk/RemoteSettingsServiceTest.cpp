@@ -8,7 +8,9 @@
 #include "platform/engine/Log.h"
 #include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
+#include "platform/sdk/HttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/StallingServer.h"
 
 namespace {
 
@@ -120,6 +122,39 @@ TEST_F(RemoteSettingsServiceTest, SlowServerTimesOut) {
   RemoteSettingsService::Get().Configure({http.Start(), 0.2f});
   EXPECT_EQ(Fetch(), ConfigOrigin::Default);
   EXPECT_TRUE(engine::Log::Contains("Timeout"));
+}
+
+TEST_F(RemoteSettingsServiceTest, ResetAbandonsAStalledFetch) {
+  testing_support::StallingServer stalling;
+  RemoteSettingsService::Get().Configure({stalling.Start(), 60});
+  RemoteSettingsService::Get().FetchAsync({}, {});
+  ASSERT_TRUE(stalling.WaitForRequest());
+  RemoteSettingsService::Get().Reset();
+  EXPECT_FALSE(stalling.answered()) << "Reset returned without waiting for the server";
+  Frames(2);
+  EXPECT_TRUE(notices.empty()) << "an abandoned fetch reports nothing";
+}
+
+TEST_F(RemoteSettingsServiceTest, FailureWarningNamesOnlySchemeHostPortAndPath) {
+  testing_support::LoopbackServer http;
+  http.server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  std::string base = http.Start();  // "http://127.0.0.1:<port>/"
+  std::string hostPort = base.substr(std::string("http://").size(), base.size() - 8);
+  RemoteSettingsService::Get().Configure({"http://player:S3CRET@" + hostPort + "/500?sdk_key=K#part", 2});
+  EXPECT_EQ(Fetch(), ConfigOrigin::Default);
+  EXPECT_EQ(engine::Log::Count("fetch from \"http://" + hostPort + "/500\" failed (HTTP status 500)"), 1);
+  for (const char* secret : {"player", "S3CRET", "sdk_key", "part"}) EXPECT_FALSE(engine::Log::Contains(secret)) << secret;
+}
+
+TEST(HttpClientTest, LoggableUrlKeepsSchemeHostPortAndPath) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"http://player:S3CRET@127.0.0.1:18765/500?sdk_key=K", "http://127.0.0.1:18765/500"},
+      {"https://settings.example/a/b#top", "https://settings.example:443/a/b"},  // the port the request uses
+      {"http://[::1]:8080", "http://[::1]:8080/"},
+      {"http://user@host.example:80/p?q", "http://host.example:80/p"},
+      {"not a url at all", "(unreadable URL)"},
+  };
+  for (auto [url, expected] : rows) EXPECT_EQ(sdk::HttpClient::LoggableUrl(url), expected) << url;
 }
 
 TEST_F(RemoteSettingsServiceTest, ResponseCheckNamesWhatWasWrong) {

@@ -1,0 +1,186 @@
+// The device gates in the game's own scenes: the RAM gate and its read-out
+// beside RemoteValues from the splash on, the connectivity gate and its
+// no-internet panel in the gameplay scene, with the real reachability checker
+// probing a loopback server; and the game executable against a settings server
+// that never answers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ads/DeviceRamCheck.h"
+#include "ads/NetCheckerUser.h"
+#include "ads/RemoteValues.h"
+#include "game/GameCommands.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneData.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Text.h"
+#include "support/LoopbackServer.h"
+#include "support/SettingsFixture.h"
+#include "support/StallingServer.h"
+
+namespace {
+
+constexpr const char* kGameplay = "GamePlay Puppet";
+
+// A settings reply whose document turns the per-frame connection check on.
+const char* kCheckingDocument = R"({"RemoteJsonValues":"{\"Other_Varibles\":{\"Check_Device_Internet\":true}}"})";
+
+class GatesInTheGameTest : public testing_support::SettingsFixture {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    render::Screen::Reset();
+    input::Input::Reset();
+    engine::SceneData::ClearCache();
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+  }
+  // Plays from the splash until the gameplay scene is up, the fetch has been
+  // applied and `probes` probes have answered (bounded), then two frames more.
+  bool PlayIntoGameplay(int probes) {
+    E().LoadSceneAsync("Splash");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto& checker = sdk::ReachabilityChecker::Get();
+    while (E().activeSceneName() != kGameplay || checker.probes() < probes ||
+           sdk::RemoteSettingsService::Get().completedFetches() < 1) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    Frames(2);
+    return true;
+  }
+  engine::Object* Panel() { return E().activeScene().Find("NoInternetCanvas/NoInternet"); }
+};
+
+TEST_F(GatesInTheGameTest, TheRamGateLivesBesideRemoteValuesAndIsDecidedByTheApply) {
+  SetDeviceMemory(4096, 1024);
+  ASSERT_TRUE(PlayIntoGameplay(0));
+  DeviceRamCheck* ram = DeviceRamCheck::Instance.get();
+  ASSERT_NE(ram, nullptr) << "the splash scene carries the RAM gate";
+  ASSERT_NE(RemoteValues::Instance.get(), nullptr);
+  EXPECT_EQ(ram->object().parent(), &RemoteValues::Instance->object()) << "it survives with RemoteValues";
+  // The default outcome's thresholds, measured against the device report above.
+  EXPECT_EQ(ram->deviceMemNeeded, 2048);
+  EXPECT_EQ(ram->No_Ads_Threshold, 300);
+  EXPECT_EQ(ram->totalMemoryMB, 4096);
+  EXPECT_TRUE(ram->Ram_Ok);
+
+  // Low free memory: the read-out's own check, 10 s after the splash, refuses ads and shows the figures.
+  SetDeviceMemory(4096, 200);
+  Seconds(10);
+  EXPECT_FALSE(ram->Ram_Ok);
+  engine::Object* readOut = RemoteValues::Instance->object().Find("RamManager");
+  ASSERT_NE(readOut, nullptr);
+  EXPECT_EQ(readOut->Find("AvailableRAM")->GetComponent<ui::Text>()->text, "Available RAM: 200 MB");
+  EXPECT_EQ(readOut->Find("RAMNeeded")->GetComponent<ui::Text>()->text, "RAM Needed: 2048 MB");
+}
+
+TEST_F(GatesInTheGameTest, AFailingProbeShowsTheNoInternetPanelAndStopsGameTime) {
+  struct Row {
+    const char* why;
+    int probeStatus;  // 0: nothing listens
+    bool panel;
+  };
+  const Row rows[] = {
+      {"the probe's server refuses the connection", 0, true},
+      {"the probe's server answers 500 (a walled garden)", 500, true},
+      {"the probe gets its expected 204", 204, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ResetPlatform();
+    engine_.reset();
+    engine::Log::ClearLines();
+    engine_ = std::make_unique<engine::Engine>(Config());
+    host::DeviceNetwork::SetOverride(host::NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    testing_support::LoopbackServer settings, probe;
+    settings.server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(kCheckingDocument, "application/json");
+    });
+    probe.server.Get(".*", [&](const httplib::Request&, httplib::Response& res) { res.status = row.probeStatus; });
+    UseSettingsUrl(settings.Start());
+    std::string probeUrl = row.probeStatus == 0 ? "http://127.0.0.1:1/" : probe.Start();
+    sdk::ReachabilityChecker::Get().Configure({probeUrl, 204, "", 60, 2});
+
+    ASSERT_TRUE(PlayIntoGameplay(1));
+    ASSERT_NE(NetCheckerUser::Instance.get(), nullptr) << "the gameplay scene carries the connectivity gate";
+    ASSERT_NE(Panel(), nullptr);
+    EXPECT_EQ(Panel()->activeSelf(), row.panel);
+    EXPECT_EQ(engine::Time::timeScale(), row.panel ? 0.0f : 1.0f);
+    EXPECT_EQ(NetCheckerUser::Instance->InternetAccess, !row.panel);
+    double game = E().gameTime();
+    Frames(10);
+    if (row.panel) EXPECT_EQ(E().gameTime(), game) << "the game stands still behind the panel";
+    else EXPECT_GT(E().gameTime(), game);
+  }
+}
+
+// Runs the game executable with `flags` (stopped after 60 s, exit code 124); its
+// exit code, with its output in `out`.
+int RunGame(const std::string& flags, std::string& out) {
+  std::string cmd = "timeout 60 " + std::string(RG_GAME_EXE) + " " + flags + " 2>&1";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  return WEXITSTATUS(::pclose(p));
+}
+
+TEST_F(GatesInTheGameTest, TheGameExitsWithoutWaitingForAStalledFetch) {
+  // The server holds the request far longer than the run; the fetch time-out is longer still.
+  testing_support::StallingServer stalling(20);
+  std::string url = stalling.Start();
+  std::string settings = dir.Write("settings.json", R"({"remoteSettingsUrl":")" + url + R"(","fetchTimeoutSeconds":60})");
+  std::string out;
+  int code = RunGame("--headless --frames 300 --data-dir " + dir.File("data") + " --remote-settings-file " + settings, out);
+  EXPECT_FALSE(stalling.answered()) << "the game left before the server answered";
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("ran 300 frames"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Fetched Settings"), std::string::npos) << "the fetch never completed";
+}
+
+TEST_F(GatesInTheGameTest, TheGameShowsTheNoInternetPanelWhenItsProbeFails) {
+  testing_support::LoopbackServer settings, probe;
+  settings.server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kCheckingDocument, "application/json");
+  });
+  probe.server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  const std::string data = " --data-dir " + dir.File("data");
+
+  // A launch with the settings server keeps its document (a run may end before
+  // the fetch lands, so it is tried a few times).
+  const std::string settingsUrl = settings.Start();
+  bool kept = false;
+  for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+    std::string out;
+    ASSERT_EQ(RunGame("--headless --frames 600" + data + " --remote-settings-url " + settingsUrl, out), 0) << out;
+    kept = out.find("Downloading New Remote Values") != std::string::npos;
+  }
+  ASSERT_TRUE(kept);
+
+  // The next launch has no settings URL: the kept document applies after the
+  // first frame, and its probe is answered 500.
+  std::string log = dir.File("game.log");
+  std::string out;
+  int code = RunGame("--headless --frames 600" + data + " --log-file " + log + " --reachability-url " + probe.Start(), out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Using Cached Remote Values"), std::string::npos) << out;
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("[debug]") == std::string::npos) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << out;
+  EXPECT_NE(lines.back().find("ran 600 frames"), std::string::npos) << lines.back();
+  EXPECT_NE(lines[lines.size() - 2].find("No internet"), std::string::npos) << "the panel is up in the last frame";
+}
+
+}  // namespace
