@@ -22,12 +22,11 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* user) {
   return bytes;
 }
 
-}  // namespace
-
-HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, std::size_t maxBodyBytes) {
+HttpClient::Reply Perform(const std::string& url, const std::string* postBody, const std::string& contentType,
+                          float timeoutSeconds, std::size_t maxBodyBytes) {
   static const bool init = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)init;
-  Reply reply;
+  HttpClient::Reply reply;
   CURL* curl = curl_easy_init();
   if (!curl) {
     reply.error = "cannot start a request";
@@ -43,13 +42,32 @@ HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, 
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_slist* headers = nullptr;
+  if (postBody) {
+    headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+  }
   CURLcode code = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   reply.transferred = code == CURLE_OK;
   if (!reply.transferred) reply.error = curl_easy_strerror(code);
   reply.tooLarge = body.tooLarge;
   return reply;
+}
+
+}  // namespace
+
+HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, std::size_t maxBodyBytes) {
+  return Perform(url, nullptr, {}, timeoutSeconds, maxBodyBytes);
+}
+
+HttpClient::Reply HttpClient::Post(const std::string& url, const std::string& body, const std::string& contentType,
+                                   float timeoutSeconds, std::size_t maxBodyBytes) {
+  return Perform(url, &body, contentType, timeoutSeconds, maxBodyBytes);
 }
 
 }  // namespace sdk

@@ -1,6 +1,6 @@
 #pragma once
-// The blocking HTTP(S) GET behind the stand-ins that fetch or probe over the
-// network: one request with a whole-request time limit and a cap on the reply
+// The blocking HTTP(S) GET and POST behind the stand-ins that fetch or probe over the
+// network or deliver batches: one request with a whole-request time limit and a cap on the reply
 // body. Called from their worker threads.
 #include <cstddef>
 #include <string>
@@ -19,6 +19,9 @@ class HttpClient {
 
   // Fetches `url` (http and https only) within `timeoutSeconds`, keeping at most `maxBodyBytes` of the body.
   static Reply Get(const std::string& url, float timeoutSeconds, std::size_t maxBodyBytes);
+  // Posts `body` as `contentType` to `url` (http and https only) within `timeoutSeconds`.
+  static Reply Post(const std::string& url, const std::string& body, const std::string& contentType,
+                    float timeoutSeconds, std::size_t maxBodyBytes);
 };
 
 }  // namespace sdk
