@@ -57,6 +57,7 @@ std::vector<SettingsFlag> AnalyticsCommands::Flags() {
 }
 
 void AnalyticsCommands::FinishRun() {
-  sdk::AnalyticsQueue::Get().Flush(kFinishSeconds);
+  // Only a queue the run opened has anything to deliver.
+  if (!sdk::AnalyticsQueue::Get().folder().empty()) sdk::AnalyticsQueue::Get().Flush(kFinishSeconds);
   sdk::AnalyticsQueue::Get().Reset();
 }

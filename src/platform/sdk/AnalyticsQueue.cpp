@@ -357,7 +357,7 @@ void AnalyticsQueue::Release(std::string_view service) {
 }
 
 std::size_t AnalyticsQueue::Pending() {
-  if (!db_) return 0;
+  if (!Open()) return 0;
   sqlite3_stmt* st = nullptr;
   std::size_t n = 0;
   if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -367,7 +367,7 @@ std::size_t AnalyticsQueue::Pending() {
 }
 
 bool AnalyticsQueue::Flush(float timeoutSeconds) {
-  if (!db_) return true;
+  if (!Open()) return true;
   auto releasable = [this] {
     sqlite3_stmt* st = nullptr;
     std::int64_t n = 0;

@@ -58,7 +58,8 @@ class AnalyticsQueue {
                       bool ready = true);
   // Lets every held event of `service` go out.
   void Release(std::string_view service);
-  // Waits until no releasable event is left, at most `timeoutSeconds`; true when none is left.
+  // Opens the queue when it is not yet open (delivering what earlier runs left), then
+  // waits until no releasable event is left, at most `timeoutSeconds`; true when none is left.
   bool Flush(float timeoutSeconds);
   // Events still in the queue (held ones included).
   std::size_t Pending();

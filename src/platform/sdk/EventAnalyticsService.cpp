@@ -38,17 +38,13 @@ EventAnalyticsService& EventAnalyticsService::Get() {
   return service;
 }
 
-EventAnalyticsService::~EventAnalyticsService() { Reset(); }
-
 void EventAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   const DependencyStatus result = options_.dependencyResult;
   const std::uint64_t generation = generation_;
-  std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, result, generation, done = std::move(done)] {
-    // Checks finished after a Reset are dropped on the main thread.
-    engine::MainThreadQueue::Get().Post([this, result, generation, done] {
-      if (generation == generation_) done(result);
-    });
+  // The outcome arrives with the next drain of the main-thread queue; checks
+  // started before a Reset are dropped there.
+  engine::MainThreadQueue::Get().Post([this, result, generation, done = std::move(done)] {
+    if (generation == generation_) done(result);
   });
 }
 
@@ -66,13 +62,6 @@ void EventAnalyticsService::SetConsent(const std::map<ConsentType, ConsentStatus
 }
 
 void EventAnalyticsService::Reset() {
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(threadsMutex_);
-    threads.swap(threads_);
-  }
-  for (auto& t : threads)
-    if (t.joinable()) t.join();
   ++generation_;
   options_ = {};
   collecting_ = true;

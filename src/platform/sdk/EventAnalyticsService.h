@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -52,11 +50,10 @@ class EventAnalyticsService {
  public:
   static constexpr const char* kService = "event_analytics";
   static EventAnalyticsService& Get();
-  ~EventAnalyticsService();
 
   void Configure(EventAnalyticsOptions options) { options_ = options; }
-  // Checks the service's dependencies on a worker thread; `done` receives the outcome
-  // on the main thread (through the main-thread queue), at the earliest in the next frame.
+  // Checks the service's dependencies; `done` receives the outcome on the main
+  // thread, through the main-thread queue (at its next drain, the next frame).
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
   EventAnalyticsApp* DefaultInstance() { return &app_; }
   // While collection is off, events are dropped by the service.
@@ -67,7 +64,7 @@ class EventAnalyticsService {
   // Sets the consent state; recorded as the "consent" event with one entry per type.
   void SetConsent(const std::map<ConsentType, ConsentStatus>& consent);
 
-  // Waits for running checks and goes back to the defaults. For tests.
+  // Back to the defaults; checks still pending are dropped. For tests.
   void Reset();
 
  private:
@@ -76,8 +73,6 @@ class EventAnalyticsService {
   EventAnalyticsApp app_;
   bool collecting_ = true;
   std::uint64_t generation_ = 0;  // main thread only
-  std::mutex threadsMutex_;
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace sdk
