@@ -28,5 +28,5 @@ class AttributionHandler : public engine::Component {
  private:
   int AdsPersonalized = 0;  // 1 when the last answer allows personalised ads
   int AdUserData = 0;       // 1 when the last answer allows the use of user data for ads
-  int EurArea = 0;          // not used
+  [[maybe_unused]] int EurArea = 0;  // not used
 };
