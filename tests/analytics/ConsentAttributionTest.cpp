@@ -103,6 +103,7 @@ TEST_F(ConsentTest, AnswersReachEventAnalyticsAndAttributionReducedToOneCharacte
       {"purposes 3 and 4 refused, 1 2 7 9 10 consented: non-personalised", "1100001011", '0', "denied", "0"},
       {"custom, ten characters: purposes 1 to 4 and 7, 9, 10", "1111001011", '1', "granted", "1"},
       {"three characters: the missing purposes count as refused", "111", '\0', "denied", "0"},
+      {"fourteen characters: the positions read are all there", "11111111111111", '1', "granted", "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -148,6 +149,32 @@ TEST_F(ConsentTest, OutsideTheRegulationOrUnansweredNothingIsReported) {
   const Outcome waiting = Run(unanswered);
   EXPECT_TRUE(waiting.consent.empty()) << "a headless form without an answer waits";
   EXPECT_EQ(engine::Log::Count("headless runs answer it with --consent"), 1);
+}
+
+TEST_F(ConsentTest, AnErrorOfAnyStepIsLoggedAndEndsTheFlowWithoutReports) {
+  struct Case {
+    const char* why;
+    std::optional<sdk::FormError> sdk::ConsentOptions::*step;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"the information update", &sdk::ConsentOptions::updateError, "GDPRWork: consent information update failed: broken (7)"},
+      {"loading the form", &sdk::ConsentOptions::loadError, "GDPRWork: the consent form did not load: broken (7)"},
+      {"showing the form", &sdk::ConsentOptions::showError, "GDPRWork: the consent form failed: broken (7)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    sdk::ConsentOptions options = Answer(sdk::ConsentInformation::kAcceptAll);
+    options.*c.step = sdk::FormError{7, "broken"};
+    engine::Log::ClearLines();
+    const Outcome out = Run(options);
+    EXPECT_TRUE(out.consent.empty());
+    EXPECT_TRUE(out.sharing.empty());
+    int errors = 0;
+    for (const auto& l : engine::Log::Lines()) errors += l.level == engine::LogLevel::Error;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(engine::Log::Count(c.line), 1);
+  }
 }
 
 TEST_F(ConsentTest, NoConsentStringReachesThePlainLog) {

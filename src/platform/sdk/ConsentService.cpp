@@ -226,6 +226,10 @@ const std::vector<std::string>& ConsentInformation::PurposeTitles() {
 void ConsentInformation::Update(const ConsentRequestParameters& parameters,
                                 std::function<void(std::optional<FormError>)> done) {
   State& s = S();
+  if (s.options.updateError) {
+    engine::MainThreadQueue::Get().Post([done, e = *s.options.updateError] { done(e); });
+    return;
+  }
   engine::Prefs& prefs = engine::Engine::Get().appPrefs();
   if (s.options.resetStored && !s.resetDone) {
     for (const char* key : {kPurposesKey, kAppliesKey, kStringKey, kStatusKey}) prefs.DeleteKey(key);
@@ -286,6 +290,10 @@ std::string ConsentInformation::EncodeConsentString(const std::string& purposes,
 }
 
 void ConsentForm::Load(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) {
+  if (const auto& e = S().options.loadError) {
+    engine::MainThreadQueue::Get().Post([done, e = *e] { done(nullptr, e); });
+    return;
+  }
   if (!ConsentInformation::IsConsentFormAvailable()) {
     engine::MainThreadQueue::Get().Post([done] { done(nullptr, FormError{1, "no consent form: update the consent information first"}); });
     return;
@@ -295,6 +303,10 @@ void ConsentForm::Load(std::function<void(std::shared_ptr<ConsentForm>, std::opt
 
 void ConsentForm::Show(ShowDone done) {
   State& s = S();
+  if (s.options.showError) {
+    engine::MainThreadQueue::Get().Post([done, e = *s.options.showError] { done(e); });
+    return;
+  }
   auto answered = [done](std::string purposes, std::string choice) {
     ConsentInformation::StoreAnswer(purposes, choice);
     engine::MainThreadQueue::Get().Post([done] { done(std::nullopt); });

@@ -49,6 +49,8 @@ struct ConsentOptions {
   std::optional<DebugGeography> geography;  // replaces the request's debug geography
   std::optional<std::string> answer;        // a purpose string that answers every form at once
   bool resetStored = false;                 // forget the stored answer at the next update
+  // Scripted failures of the three steps, for tests: the step reports this error instead.
+  std::optional<FormError> updateError, loadError, showError;
 };
 
 class ConsentForm {
