@@ -250,6 +250,16 @@ bool AnalyticsQueue::Open() {
   fs::create_directories(folder, ec);
   const std::string path = (folder / "queue.db").string();
   db_ = OpenDatabase(path);
+  if (db_ && !Exec(db_, kSchema)) {
+    // An unreadable queue is moved aside so the game's events are kept again from now on.
+    engine::Log::Error("analytics: the event queue " + path + " is unreadable (" + sqlite3_errmsg(db_) +
+                       "); moved aside to queue.db.corrupt");
+    sqlite3_close(db_);
+    fs::rename(path, path + ".corrupt", ec);
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    db_ = OpenDatabase(path);
+  }
   if (!db_ || !Exec(db_, kSchema)) {
     engine::Log::Error("analytics: cannot open the event queue " + path + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : ""));
     if (db_) sqlite3_close(db_);

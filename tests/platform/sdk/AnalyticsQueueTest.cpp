@@ -151,6 +151,17 @@ TEST_F(AnalyticsQueueTest, AnEventWrittenBeforeAKillIsNotWrittenTwice) {
   EXPECT_EQ(AnalyticsQueue::Get().Pending(), 0u);
 }
 
+TEST_F(AnalyticsQueueTest, AnUnreadableQueueIsMovedAsideAndEventsAreKeptAgain) {
+  fs::create_directories(Analytics());
+  std::ofstream(Analytics() / "queue.db") << std::string(4096, 'x');
+  UseFiles();
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "consent.ndjson").size(), 1u);
+  EXPECT_TRUE(fs::exists(Analytics() / "queue.db.corrupt"));
+  EXPECT_EQ(engine::Log::Count("is unreadable"), 1);
+}
+
 TEST_F(AnalyticsQueueTest, WhileTheCollectorIsDownEventsWaitThenArriveOnceInOrder) {
   const fs::path out = root / "collected";
   int port = 0;
