@@ -246,3 +246,62 @@ TEST_F(AnalyticsRunTest, WithTheCollectorDownForTheFirstHalfEveryEventArrivesOnc
 }
 
 }  // namespace
+
+namespace {
+
+// The consent dialog in a real window under a virtual X server, answered by clicks.
+TEST_F(AnalyticsRunTest, TheConsentDialogInTheWindowIsAnsweredByClicks) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  struct Case {
+    const char* why;
+    std::string clicks;  // touch script lines (pixels from the bottom-left of the 1280x720 window)
+    std::string purposes;
+    const char* status;
+    const char* shared;
+  };
+  auto click = [](double t, int x, int y) {
+    return std::to_string(t) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(t + 0.05) +
+           " up " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  };
+  // Manage options, then the switches of purposes 1, 2, 7, 9 and 10 (rows 42 px apart from y 590), then confirm.
+  std::string manage = click(0.5, 900, 200);
+  double t = 0.7;
+  for (int row : {0, 1, 6, 8, 9}) {
+    manage += click(t, 970, 590 - 42 * row);
+    t += 0.1;
+  }
+  manage += click(t, 640, 90);
+  const std::vector<Case> cases = {
+      {"consent", click(0.5, 380, 200), sdk::ConsentInformation::kAcceptAll, "granted", "1"},
+      {"do not consent", click(0.5, 640, 200), sdk::ConsentInformation::kRejectAll, "denied", "0"},
+      {"manage options: purposes 3 and 4 refused", manage, "11000010110", "denied", "0"},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const fs::path base = root / ("window" + std::to_string(++run));
+    fs::create_directories(base);
+    std::ofstream(base / "clicks.txt") << c.clicks;
+    const std::string data = (base / "data").string();
+    const std::string command = "SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -s '-screen 0 1280x720x24' " +
+                                std::string(RG_GAME_EXE) + " --frames 120 --script " + (base / "clicks.txt").string() +
+                                " --data-dir " + data + " >" + (base / "game.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto events = Collected(fs::path(data) / "analytics");
+    ASSERT_EQ(CountNamed(events.at("consent"), "consent_form_shown"), 1);
+    std::vector<json> consent;
+    for (const auto& e : events.at("event_analytics"))
+      if (e["name"] == "consent") consent.push_back(e);
+    ASSERT_EQ(consent.size(), 1u);
+    EXPECT_EQ(consent[0]["params"]["ad_personalization"], c.status);
+    EXPECT_EQ(consent[0]["params"]["analytics_storage"], c.status);
+    ASSERT_EQ(events.at("attribution").size(), 1u);
+    EXPECT_EQ(events.at("attribution")[0]["params"]["options"]["ads_dma"]["ad_user_data"], c.shared);
+    std::vector<std::string> answers;
+    for (const auto& e : events.at("consent"))
+      if (e["name"] == "consent_answer") answers.push_back(e["params"]["purposes"]);
+    EXPECT_EQ(answers, std::vector<std::string>{c.purposes});
+  }
+}
+
+}  // namespace

@@ -111,24 +111,26 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
   bi->color = {0.02f, 0.03f, 0.06f, 0.72f};
   bi->raycastTarget = true;  // the game under the form takes no touches
 
-  engine::Object* panel = Box(root, "Panel", {0.5f, 0.5f}, {820, 640}, {0, 0});
+  // The panel fits its page: the choices first, the taller purpose list under Manage options.
+  const Vec2 kMainSize{820, 440}, kManageSize{820, 640};
+  engine::Object* panel = Box(root, "Panel", {0.5f, 0.5f}, kMainSize, {0, 0});
   auto* pi = panel->AddComponent<ui::Image>();
   pi->color = kPanel;
   pi->raycastTarget = true;
 
   // The first page: the three choices.
-  engine::Object* main = Box(panel, "Main", {0.5f, 0.5f}, {820, 640}, {0, 0});
-  Label(main, "Title", "We value your privacy", 38, kInk, {0.5f, 1}, {760, 60}, {0, -70});
+  engine::Object* main = Box(panel, "Main", {0.5f, 0.5f}, kMainSize, {0, 0});
+  Label(main, "Title", "We value your privacy", 38, kInk, {0.5f, 1}, {760, 60}, {0, -60});
   Label(main, "Body",
         "We and our partners store and access information on your device,\n"
         "and use data about your play to show you ads, personalised or not,\n"
         "and to measure them and improve the game.\n\n"
         "You can consent to all of these purposes, refuse them,\n"
         "or choose purpose by purpose under Manage options.",
-        21, kInk, {0.5f, 0.5f}, {760, 260}, {0, 40});
+        21, kInk, {0.5f, 0.5f}, {760, 200}, {0, 20});
 
   // The second page: one switch per purpose.
-  engine::Object* manage = Box(panel, "Manage", {0.5f, 0.5f}, {820, 640}, {0, 0});
+  engine::Object* manage = Box(panel, "Manage", {0.5f, 0.5f}, kManageSize, {0, 0});
   Label(manage, "Title", "Manage your choices", 32, kInk, {0.5f, 1}, {760, 50}, {0, -40});
   auto choices = std::make_shared<std::string>(ConsentInformation::kRejectAll);
   const auto& titles = ConsentInformation::PurposeTitles();
@@ -152,11 +154,14 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
   manage->SetActive(false);
 
   engine::Ref<engine::Object> mainRef(main), manageRef(manage);
-  MakeButton(main, "Consent", "Consent", kBlue, kWhite, {0.5f, 0}, {240, 58}, {-260, 70},
+  auto* panelRect = panel->GetComponent<ui::RectTransform>();
+  MakeButton(main, "Consent", "Consent", kBlue, kWhite, {0.5f, 0}, {240, 58}, {-260, 60},
              [finish] { finish(ConsentInformation::kAcceptAll, "consent"); });
-  MakeButton(main, "DoNotConsent", "Do not consent", kGrey, kInk, {0.5f, 0}, {240, 58}, {0, 70},
+  MakeButton(main, "DoNotConsent", "Do not consent", kGrey, kInk, {0.5f, 0}, {240, 58}, {0, 60},
              [finish] { finish(ConsentInformation::kRejectAll, "do_not_consent"); });
-  MakeButton(main, "ManageOptions", "Manage options", kGrey, kInk, {0.5f, 0}, {240, 58}, {260, 70}, [mainRef, manageRef] {
+  MakeButton(main, "ManageOptions", "Manage options", kGrey, kInk, {0.5f, 0}, {240, 58}, {260, 60},
+             [mainRef, manageRef, panelRect, kManageSize] {
+    panelRect->sizeDelta = kManageSize;  // the purpose list needs the taller panel
     if (engine::Object* m = mainRef.get()) m->SetActive(false);
     if (engine::Object* m = manageRef.get()) m->SetActive(true);
   });
