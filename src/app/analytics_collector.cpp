@@ -79,7 +79,7 @@ class Store {
       out["service"] = e["service"];
       out["name"] = e["name"];
       out["params"] = e.contains("params") ? e["params"] : nlohmann::ordered_json::object();
-      lines[e["service"].get<std::string>()] += out.dump() + "\n";
+      lines[e["service"].get<std::string>()] += out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
       ++accepted;
     }
     for (const auto& [service, text] : lines) {

@@ -149,7 +149,7 @@ class Delivery {
     nlohmann::ordered_json batch;
     batch["events"] = nlohmann::ordered_json::array();
     for (const Row& r : rows) batch["events"].push_back(RowJson(r));
-    HttpClient::Reply reply = HttpClient::Post(options_.url, batch.dump(), "application/json",
+    HttpClient::Reply reply = HttpClient::Post(options_.url, batch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json",
                                                options_.requestTimeoutSeconds, 1 << 16);
     if (!reply.transferred) failure = reply.error;
     else if (reply.status != 200) failure = "HTTP status " + std::to_string(reply.status);
@@ -162,7 +162,7 @@ class Delivery {
       if (!SafeServiceName(r.service)) continue;
       auto& seen = delivered_[r.service];
       if (seen.count(r.id)) continue;  // written before a kill, not yet removed from the queue
-      text[r.service] += RowJson(r).dump() + "\n";
+      text[r.service] += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     }
     for (const auto& [service, lines] : text) {
       const std::string path = (fs::path(folder_) / (service + ".ndjson")).string();
@@ -238,7 +238,10 @@ bool AnalyticsQueue::Open() {
   if (dir.empty())
     if (engine::Engine* e = engine::Engine::TryGet()) {
       const std::string& settings = e->settingsDatabase().path();
-      if (!settings.empty() && settings != ":memory:") dir = fs::path(settings).parent_path().string();
+      if (!settings.empty() && settings != ":memory:") {
+        dir = fs::path(settings).parent_path().string();
+        if (dir.empty()) dir = ".";  // a settings file named without a folder lives in the working folder
+      }
     }
   openFailed_ = true;  // until the open below succeeds
   if (dir.empty()) {
@@ -330,7 +333,9 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
   if (!Open()) return {};
   const std::int64_t seq = lastSeq_ + 1;
   std::string id = installId_ + "-" + std::to_string(seq);
-  const std::string paramsText = params.is_null() ? std::string("{}") : params.dump();
+  // Texts that are not valid UTF-8 are kept with replacement characters rather than refused.
+  const std::string paramsText =
+      params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string time = UtcNow();
   sqlite3_stmt* st = nullptr;
   bool ok = sqlite3_prepare_v2(db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",

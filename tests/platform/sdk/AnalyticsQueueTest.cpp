@@ -119,6 +119,15 @@ TEST_F(AnalyticsQueueTest, FilesHoldOneObjectPerLineAndIdsStayUniqueAcrossRestar
   EXPECT_EQ(lines[1]["id"], second);
 }
 
+TEST_F(AnalyticsQueueTest, TextsThatAreNotUtf8AreDeliveredWithReplacementCharacters) {
+  UseFiles();
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("json_events", "Bad\xff", {{"data", "caf\xe9"}}).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  const auto lines = ReadLines(Analytics() / "json_events.ndjson");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["params"]["data"], "caf\xef\xbf\xbd");
+}
+
 TEST_F(AnalyticsQueueTest, HeldEventsWaitForTheirReleaseOrTheNextRun) {
   UseFiles();
   AnalyticsQueue::Get().Enqueue("json_events", "Held", json::object(), false);
