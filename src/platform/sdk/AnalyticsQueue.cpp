@@ -157,14 +157,20 @@ class Delivery {
   }
 
   bool WriteFiles(const std::vector<Row>& rows, std::string& failure) {
-    std::map<std::string, std::string> text;  // per service, the lines to append
+    struct Lines {
+      std::string text;
+      std::vector<std::string> ids;
+    };
+    std::map<std::string, Lines> out;  // per service, the lines to append
     for (const Row& r : rows) {
       if (!SafeServiceName(r.service)) continue;
-      auto& seen = delivered_[r.service];
-      if (seen.count(r.id)) continue;  // written before a kill, not yet removed from the queue
-      text[r.service] += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      // Written before, not yet removed from the queue (a kill, a failed removal).
+      if (delivered_[r.service].count(r.id)) continue;
+      Lines& l = out[r.service];
+      l.text += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      l.ids.push_back(r.id);
     }
-    for (const auto& [service, lines] : text) {
+    for (const auto& [service, lines] : out) {
       const std::string path = (fs::path(folder_) / (service + ".ndjson")).string();
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd < 0) {
@@ -172,17 +178,18 @@ class Delivery {
         return false;
       }
       std::size_t done = 0;
-      while (done < lines.size()) {
-        ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
+      while (done < lines.text.size()) {
+        ssize_t n = ::write(fd, lines.text.data() + done, lines.text.size() - done);
         if (n <= 0) break;
         done += std::size_t(n);
       }
       ::fsync(fd);
       ::close(fd);
-      if (done < lines.size()) {
+      if (done < lines.text.size()) {
         failure = "cannot write " + path;
         return false;
       }
+      delivered_[service].insert(lines.ids.begin(), lines.ids.end());
     }
     return true;
   }
