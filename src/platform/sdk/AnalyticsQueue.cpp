@@ -177,12 +177,15 @@ class Delivery {
         failure = "cannot open " + path;
         return false;
       }
+      const off_t before = ::lseek(fd, 0, SEEK_END);
       std::size_t done = 0;
       while (done < lines.text.size()) {
         ssize_t n = ::write(fd, lines.text.data() + done, lines.text.size() - done);
         if (n <= 0) break;
         done += std::size_t(n);
       }
+      // A batch cut short (a full disk) is taken back whole, so no half line stays in the file.
+      if (done < lines.text.size() && before >= 0 && ::ftruncate(fd, before) != 0) done = 0;
       ::fsync(fd);
       ::close(fd);
       if (done < lines.text.size()) {
