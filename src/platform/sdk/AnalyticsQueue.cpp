@@ -184,14 +184,15 @@ class Delivery {
         if (n <= 0) break;
         done += std::size_t(n);
       }
-      // A batch cut short (a full disk) is taken back whole, so no half line stays in the file.
-      if (done < lines.text.size() && before >= 0 && ::ftruncate(fd, before) != 0) done = 0;
-      ::fsync(fd);
-      ::close(fd);
       if (done < lines.text.size()) {
-        failure = "cannot write " + path;
+        // A batch cut short (a full disk) is taken back whole, so no half line stays in the file.
+        const bool takenBack = before >= 0 && ::ftruncate(fd, before) == 0;
+        ::close(fd);
+        failure = "cannot write " + path + (takenBack ? "" : " (a partial line may remain)");
         return false;
       }
+      ::fsync(fd);
+      ::close(fd);
       delivered_[service].insert(lines.ids.begin(), lines.ids.end());
     }
     return true;
