@@ -6,6 +6,7 @@
 #include "ads/DeviceRamCheck.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/ProgressionAnalyticsService.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void RemoteValues::Awake() {
 }
 
 void RemoteValues::Start() {
+  sdk::ProgressionAnalyticsService::Get().Initialize();
+  sdk::ProgressionAnalyticsService::Get().SubscribeOakImpressions();
   Direct_Interstitial_Call = false;
   IsCoreGameplayLoop = false;
   Menu_To_Gameplay_Loop = false;
@@ -166,15 +169,6 @@ void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
 }
 void RemoteValues::RateUs() { engine::Log::Debug("RemoteValues.RateUs"); }
-
-void RemoteValues::LogLevelStart(std::string modeName, int levelNumber) {
-  engine::Log::Debug("RemoteValues.LogLevelStart " + modeName + " " + std::to_string(levelNumber));
-}
-
-void RemoteValues::LogLevelCompleteSuccessful(std::string modeName, int levelNumber, float levelScore) {
-  engine::Log::Debug("RemoteValues.LogLevelCompleteSuccessful " + modeName + " " + std::to_string(levelNumber) + " " +
-                     std::to_string(levelScore));
-}
 
 void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
   t.Field("OAKManager", &RemoteValues::OAKManager)

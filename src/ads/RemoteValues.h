@@ -50,7 +50,8 @@ class RemoteValues : public engine::Component {
 
   // Publishes this component (unless one is), starts the fetch and survives scene loads.
   void Awake() override;
-  // Resets the interstitial flags and reads stored "RemoveAds", then handles fetch outcomes that came earlier.
+  // Starts the progression analytics service, resets the interstitial flags and reads
+  // stored "RemoveAds", then handles fetch outcomes that came earlier.
   void Start() override;
 
   // Starts one remote settings fetch (only while the object is active). Its outcome is
@@ -87,10 +88,65 @@ class RemoteValues : public engine::Component {
   void RateUs();
 
   // --- Game progress logging. ---
-  // A level of `modeName` started.
+  // Each operation reports to the progression analytics service, then to the
+  // JSON-event service (JsonEvents), then to the event analytics service
+  // (Log_CustomEventAnalytics_Event), in that order; names are built from the
+  // arguments as they are (see RemoteValuesLogging.cpp for the names).
+  // Passes `EventName` to EventAnalyticsHandler.Log_MyEventAnalytics_Event.
+  void Log_CustomEventAnalytics_Event(std::string EventName);
+  // Reports `EventName` without parameters to the JSON-event service and sends its buffer.
+  void Log_CustomJsonEvents_Event(std::string EventName);
+  // Design events named after the screen button or moment.
+  void LogOpenFirst();
+  void LogGameStart();
+  void LogPlayerProfile();
+  void LogPlayButton();
+  void LogCharacterSelected();
+  void LogVehicle_Selected();
+  void LogWeapon_Selected();
+  void LogGameCompleteHome();
+  void LogGameCompleteRestart();
+  void LogGameCompleteNext();
+  void LogGameFailedHome();
+  void LogGameFailedRestart();
+  void LogGamePauseHome();
+  void LogGamePauseRestart();
+  void LogGamePauseResume();
+  void LogCustomEvent(std::string eventName);
+  // First-time-user flow (the first two send nothing to the event analytics service).
+  void LogOpenFirst_FTUX();
+  void LogCustomFTUXEvent(std::string eventString);
+  void LogLevelStart_FTUX(std::string levelName, int levelNumber);
+  void LogLevelCompleteFailed_FTUX(std::string levelName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful_FTUX(std::string levelName, int levelNumber, float levelScore);
+  // Tasks: the score travels as a second progression string.
+  void LogTaskStart(std::string taskName);
+  void LogTaskFailed(std::string taskName, float taskScore);
+  void LogTaskSuccessful(std::string taskName, float taskScore);
+  // Levels by number, by mode and number, by mode, environment and number.
+  void LogLevelStart(int levelNumber);
+  // A level of `modeName` started (the mission start).
   void LogLevelStart(std::string modeName, int levelNumber);
-  // A level of `modeName` was completed with `levelScore`.
+  void LogLevelStart(std::string modeName, std::string envName, int levelNumber);
+  void LogLevelCompleteFailed(int levelNumber, float levelScore);
+  void LogLevelCompleteFailed(std::string modeName, int levelNumber, float levelScore);
+  void LogLevelCompleteFailed(std::string modeName, std::string envName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful(int levelNumber, float levelScore);
+  // A level of `modeName` was completed with `levelScore` (the mission won).
   void LogLevelCompleteSuccessful(std::string modeName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful(std::string modeName, std::string envName, int levelNumber, float levelScore);
+  // Selections.
+  void LogSelectedLevel(int selectedLevelNumber);
+  void LogSelectedMode(std::string selectedModeName);
+  void LogModeNSelectedLevel(std::string selectedModeName, int selectedLevelNumber);
+  void LogSelectedEnviornment(std::string selectedEnvName);
+  void LogSelectedEnviornmentMode(std::string selectedEnvName, std::string selectedModeName);
+  void LogSelectedEnviornmentModeLevel(std::string selectedModeName, std::string selectedEnvName, int selectedLevelNumber);
+  // Economy.
+  void LogResourceEvent(bool isAdd, float Ammount, std::string ItemType);
+  void LogShopPurchaseEvent(int price, std::string itemID, std::string itemName);
+  void LogIAPPurchaseEvent(int price, std::string itemID, std::string itemName);
+  void LogRewardEvent(float rewardAmount, std::string rewardType);
 
   // Field table for scene data; operations by name.
   static void Describe(engine::TypeBuilder<RemoteValues>& t);

@@ -19,6 +19,7 @@ struct SettingsFlag {
   bool takesValue;
   std::string help;
   std::function<std::string(const std::string& value)> apply;
+  std::string valueName = {};  // the value's name in --help; empty: from the flag's name
 };
 
 class SettingsCommands {

@@ -5,11 +5,12 @@
 
 #include "ads/RemoteValuesParser.h"
 #include "ads/SettingsCommands.h"
+#include "analytics/AnalyticsCommands.h"
 #include "app/GameApp.h"
 
 int main(int argc, char** argv) {
   for (SettingsFlag& f : SettingsCommands::Flags())
-    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }});
+    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   app::GameApp::AddFlag({"print-default-settings", false,
                          "print the built-in remote settings document (JSON, a starting point for authors) and exit",
                          [](app::GameApp& game, const std::string&) {
@@ -21,5 +22,9 @@ int main(int argc, char** argv) {
                            };
                            return std::string();
                          }});
-  return app::GameApp().Run(argc, argv);
+  for (SettingsFlag& f : AnalyticsCommands::Flags())
+    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
+  const int code = app::GameApp().Run(argc, argv);
+  AnalyticsCommands::FinishRun();
+  return code;
 }

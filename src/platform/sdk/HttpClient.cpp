@@ -47,8 +47,9 @@ bool HttpAbort::aborted() {
   return aborted_;
 }
 
-HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, std::size_t maxBodyBytes,
-                                  HttpAbort* abort) {
+HttpClient::Reply HttpClient::Perform(const std::string& url, const std::string* postBody,
+                                      const std::string& contentType, float timeoutSeconds,
+                                      std::size_t maxBodyBytes, HttpAbort* abort) {
   static const bool init = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)init;
   Reply reply;
@@ -70,6 +71,13 @@ HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, 
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_slist* headers = nullptr;
+  if (postBody) {
+    headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody->size()));
+  }
   curl_multi_add_handle(multi, curl);
 
   // The transfer runs in a wait loop rather than one blocking call, so that an
@@ -105,6 +113,7 @@ HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, 
   curl_multi_remove_handle(multi, curl);
   curl_easy_cleanup(curl);
   curl_multi_cleanup(multi);
+  curl_slist_free_all(headers);
   reply.tooLarge = body.tooLarge;
   if (reply.abandoned) {
     reply.error = "abandoned";
@@ -113,6 +122,16 @@ HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, 
     if (!reply.transferred) reply.error = curl_easy_strerror(code);
   }
   return reply;
+}
+
+HttpClient::Reply HttpClient::Get(const std::string& url, float timeoutSeconds, std::size_t maxBodyBytes,
+                                  HttpAbort* abort) {
+  return Perform(url, nullptr, {}, timeoutSeconds, maxBodyBytes, abort);
+}
+
+HttpClient::Reply HttpClient::Post(const std::string& url, const std::string& body, const std::string& contentType,
+                                   float timeoutSeconds, std::size_t maxBodyBytes, HttpAbort* abort) {
+  return Perform(url, &body, contentType, timeoutSeconds, maxBodyBytes, abort);
 }
 
 std::string HttpClient::LoggableUrl(const std::string& url) {

@@ -1,6 +1,6 @@
 #pragma once
-// The blocking HTTP(S) GET behind the stand-ins that fetch or probe over the
-// network: one request with a whole-request time limit and a cap on the reply
+// The blocking HTTP(S) GET and POST behind the stand-ins that fetch, probe or
+// deliver batches over the network: one request with a whole-request time limit and a cap on the reply
 // body. Called from their worker threads; another thread can abandon a request
 // in flight, and it then returns at once.
 #include <cstddef>
@@ -41,6 +41,14 @@ class HttpClient {
   // The URL as it may be written to a log: scheme, host, port and path only (no
   // user, password, query or fragment). A URL that cannot be read gives "(unreadable URL)".
   static std::string LoggableUrl(const std::string& url);
+  // Posts `body` as `contentType` to `url` (http and https only) within `timeoutSeconds`.
+  static Reply Post(const std::string& url, const std::string& body, const std::string& contentType,
+                    float timeoutSeconds, std::size_t maxBodyBytes, HttpAbort* abort = nullptr);
+
+ private:
+  // One GET, or a POST of `postBody` when it is given.
+  static Reply Perform(const std::string& url, const std::string* postBody, const std::string& contentType,
+                       float timeoutSeconds, std::size_t maxBodyBytes, HttpAbort* abort);
 };
 
 }  // namespace sdk

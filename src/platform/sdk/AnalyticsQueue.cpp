@@ -1,0 +1,474 @@
+#include "platform/sdk/AnalyticsQueue.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/sdk/AnalyticsLimits.h"
+#include "platform/sdk/HttpClient.h"
+
+namespace sdk {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);"
+    "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, service TEXT NOT NULL,"
+    " time TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, ready INTEGER NOT NULL);";
+
+// Service names become file names: only lower-case letters and underscores.
+bool SafeServiceName(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || c == '_')) return false;
+  return true;
+}
+
+std::string UtcNow() {
+  auto now = std::chrono::system_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::time_t secs = std::time_t(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
+  return text;
+}
+
+std::string RandomHex(int bytes) {
+  std::random_device rd;
+  std::string out;
+  const char* digits = "0123456789abcdef";
+  for (int i = 0; i < bytes; ++i) {
+    unsigned v = rd() & 0xff;
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+sqlite3* OpenDatabase(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  // WAL with normal syncing: a committed event survives the process being killed.
+  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  return db;
+}
+
+void PostLog(engine::LogLevel level, std::string text) {
+  engine::MainThreadQueue::Get().Post([level, t = std::move(text)] { engine::Log::Write(level, t); });
+}
+
+struct Row {
+  std::int64_t seq;
+  std::string id, service, time, name, params;
+};
+
+// Fields in reading order: id, time, service, name, params.
+nlohmann::ordered_json RowJson(const Row& r) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::parse(r.params, nullptr, false);
+  if (params.is_discarded()) params = nlohmann::ordered_json::object();
+  nlohmann::ordered_json out;
+  out["id"] = r.id;
+  out["time"] = r.time;
+  out["service"] = r.service;
+  out["name"] = r.name;
+  out["params"] = params;
+  return out;
+}
+
+// The delivering side: its own connection, the ids its files already hold, the back-off.
+class Delivery {
+ public:
+  Delivery(sqlite3* db, AnalyticsOptions options, std::string folder)
+      : db_(db), options_(std::move(options)), folder_(std::move(folder)) {
+    if (options_.url.empty()) LoadDeliveredIds();
+  }
+
+  std::vector<Row> NextBatch() {
+    std::vector<Row> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1",
+                           -1, &st, nullptr) != SQLITE_OK)
+      return rows;
+    sqlite3_bind_int64(st, 1, sqlite3_int64(options_.batchSize));
+    auto text = [st](int i) {
+      const unsigned char* t = sqlite3_column_text(st, i);
+      return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, i))) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
+    sqlite3_finalize(st);
+    return rows;
+  }
+
+  // Delivers one batch; the rows leave the queue only once the collector or the files have them.
+  bool Deliver(const std::vector<Row>& rows, std::string& failure) {
+    bool ok = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
+    if (!ok) return false;
+    Exec(db_, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "DELETE FROM events WHERE seq=?1", -1, &st, nullptr);
+    for (const Row& r : rows) {
+      sqlite3_bind_int64(st, 1, r.seq);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    Exec(db_, "COMMIT");
+    return true;
+  }
+
+  float NextBackoff() {
+    backoff_ = backoff_ == 0 ? options_.initialBackoffSeconds : std::min(backoff_ * 2, options_.maxBackoffSeconds);
+    return backoff_;
+  }
+  void ResetBackoff() { backoff_ = 0; }
+  const AnalyticsOptions& options() const { return options_; }
+
+ private:
+  bool Send(const std::vector<Row>& rows, std::string& failure) {
+    nlohmann::ordered_json batch;
+    batch["events"] = nlohmann::ordered_json::array();
+    for (const Row& r : rows) batch["events"].push_back(RowJson(r));
+    HttpClient::Reply reply = HttpClient::Post(options_.url, batch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json",
+                                               options_.requestTimeoutSeconds, 1 << 16);
+    if (!reply.transferred) failure = reply.error;
+    else if (reply.status != 200) failure = "HTTP status " + std::to_string(reply.status);
+    return reply.transferred && reply.status == 200;
+  }
+
+  bool WriteFiles(const std::vector<Row>& rows, std::string& failure) {
+    struct Lines {
+      std::string text;
+      std::vector<std::string> ids;
+    };
+    std::map<std::string, Lines> out;  // per service, the lines to append
+    for (const Row& r : rows) {
+      if (!SafeServiceName(r.service)) continue;
+      // Written before, not yet removed from the queue (a kill, a failed removal).
+      if (delivered_[r.service].count(r.id)) continue;
+      Lines& l = out[r.service];
+      l.text += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      l.ids.push_back(r.id);
+    }
+    for (const auto& [service, lines] : out) {
+      const std::string path = (fs::path(folder_) / (service + ".ndjson")).string();
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        failure = "cannot open " + path;
+        return false;
+      }
+      const off_t before = ::lseek(fd, 0, SEEK_END);
+      std::size_t done = 0;
+      while (done < lines.text.size()) {
+        ssize_t n = ::write(fd, lines.text.data() + done, lines.text.size() - done);
+        if (n <= 0) break;
+        done += std::size_t(n);
+      }
+      if (done < lines.text.size()) {
+        // A batch cut short (a full disk) is taken back whole, so no half line stays in the file.
+        const bool takenBack = before >= 0 && ::ftruncate(fd, before) == 0;
+        ::close(fd);
+        failure = "cannot write " + path + (takenBack ? "" : " (a partial line may remain)");
+        return false;
+      }
+      ::fsync(fd);
+      ::close(fd);
+      delivered_[service].insert(lines.ids.begin(), lines.ids.end());
+    }
+    return true;
+  }
+
+  // Ids already in the service files: only events of the last batch before a kill can be among them.
+  void LoadDeliveredIds() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+      if (entry.path().extension() != ".ndjson") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      auto& seen = delivered_[entry.path().stem().string()];
+      while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.contains("id") && j["id"].is_string()) seen.insert(j["id"].get<std::string>());
+      }
+    }
+  }
+
+  sqlite3* db_;
+  AnalyticsOptions options_;
+  std::string folder_;
+  std::map<std::string, std::set<std::string>> delivered_;
+  float backoff_ = 0;
+};
+
+}  // namespace
+
+AnalyticsQueue& AnalyticsQueue::Get() {
+  static AnalyticsQueue queue;
+  return queue;
+}
+
+AnalyticsQueue::~AnalyticsQueue() { Close(); }
+
+void AnalyticsQueue::Configure(AnalyticsOptions options) {
+  Close();
+  options_ = std::move(options);
+  openFailed_ = false;
+}
+
+void AnalyticsQueue::Reset() {
+  Close();
+  options_ = {};
+  openFailed_ = false;
+  warned_.clear();
+}
+
+bool AnalyticsQueue::Open() {
+  if (db_) return true;
+  if (openFailed_) return false;
+  std::string dir = options_.dataDir;
+  if (dir.empty())
+    if (engine::Engine* e = engine::Engine::TryGet()) {
+      const std::string& settings = e->settingsDatabase().path();
+      if (!settings.empty() && settings != ":memory:") {
+        dir = fs::path(settings).parent_path().string();
+        if (dir.empty()) dir = ".";  // a settings file named without a folder lives in the working folder
+      }
+    }
+  openFailed_ = true;  // until the open below succeeds
+  if (dir.empty()) {
+    engine::Log::Info("analytics: no data folder; events are not kept in this run");
+    return false;
+  }
+  const fs::path folder = fs::path(dir) / "analytics";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string path = (folder / "queue.db").string();
+  db_ = OpenDatabase(path);
+  if (db_ && !Exec(db_, kSchema)) {
+    // An unreadable queue is moved aside so the game's events are kept again from now on.
+    engine::Log::Error("analytics: the event queue " + path + " is unreadable (" + sqlite3_errmsg(db_) +
+                       "); moved aside to queue.db.corrupt");
+    sqlite3_close(db_);
+    fs::rename(path, path + ".corrupt", ec);
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    db_ = OpenDatabase(path);
+  }
+  if (!db_ || !Exec(db_, kSchema)) {
+    engine::Log::Error("analytics: cannot open the event queue " + path + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : ""));
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='install'", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    installId_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (installId_.empty()) {
+    installId_ = RandomHex(8);
+    std::string sql = "INSERT OR REPLACE INTO meta (key, value) VALUES ('install', '" + installId_ + "')";
+    Exec(db_, sql.c_str());
+  }
+  // Sequence numbers continue from the last one ever used (AUTOINCREMENT keeps it after deletes).
+  lastSeq_ = 0;
+  if (sqlite3_prepare_v2(db_, "SELECT seq FROM sqlite_sequence WHERE name='events'", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    lastSeq_ = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  // Events held back in an earlier run (a buffer never sent) go out now.
+  Exec(db_, "UPDATE events SET ready=1 WHERE ready=0");
+  openFailed_ = false;
+  folder_ = folder.string();
+
+  sqlite3* workerDb = OpenDatabase(path);
+  if (!workerDb) {
+    engine::Log::Error("analytics: cannot open the event queue for delivery: " + path);
+    return true;  // events are still kept; a later run delivers them
+  }
+  stop_ = false;
+  work_ = true;
+  worker_ = std::thread([this, workerDb, o = options_, f = folder_] { Worker(workerDb, o, f); });
+  return true;
+}
+
+void AnalyticsQueue::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  folder_.clear();
+  installId_.clear();
+}
+
+void AnalyticsQueue::Notify() {
+  {
+    std::lock_guard lock(mutex_);
+    work_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view name, const nlohmann::json& params,
+                                    bool ready) {
+  for (AnalyticsRule rule : AnalyticsLimits::Check(name, params)) {
+    std::string key = std::string(service) + "/" + std::string(name) + "/" + std::to_string(int(rule));
+    if (warned_.insert(key).second)
+      engine::Log::Warning("analytics: " + std::string(service) + " event \"" + std::string(name) +
+                           "\" breaks a rule (" + AnalyticsLimits::Describe(rule) + "); it is sent as it is");
+  }
+  if (!Open()) return {};
+  const std::int64_t seq = lastSeq_ + 1;
+  std::string id = installId_ + "-" + std::to_string(seq);
+  // Texts that are not valid UTF-8 are kept with replacement characters rather than refused.
+  const std::string paramsText =
+      params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string time = UtcNow();
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                               -1, &st, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_int64(st, 1, seq);
+    sqlite3_bind_text(st, 2, id.data(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, service.data(), int(service.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, time.data(), int(time.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, paramsText.data(), int(paramsText.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 7, ready ? 1 : 0);
+    ok = sqlite3_step(st) == SQLITE_DONE;
+  }
+  sqlite3_finalize(st);
+  if (!ok) {
+    engine::Log::Error("analytics: cannot queue a " + std::string(service) + " event: " + sqlite3_errmsg(db_));
+    return {};
+  }
+  lastSeq_ = seq;
+  if (ready) Notify();
+  return id;
+}
+
+void AnalyticsQueue::Release(std::string_view service) {
+  if (!Open()) return;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, service.data(), int(service.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  Notify();
+}
+
+std::size_t AnalyticsQueue::Pending() {
+  if (!Open()) return 0;
+  sqlite3_stmt* st = nullptr;
+  std::size_t n = 0;
+  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    n = std::size_t(sqlite3_column_int64(st, 0));
+  sqlite3_finalize(st);
+  return n;
+}
+
+bool AnalyticsQueue::Flush(float timeoutSeconds) {
+  if (!Open()) return true;
+  auto releasable = [this] {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t n = 0;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events WHERE ready=1", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(timeoutSeconds));
+  auto request = [this] {
+    {
+      std::lock_guard lock(mutex_);
+      work_ = true;
+      flush_ = true;
+    }
+    wake_.notify_all();
+  };
+  request();
+  auto lastRequest = std::chrono::steady_clock::now();
+  while (releasable() > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Ask again now and then: an attempt that failed during the flush waits for its back-off otherwise.
+    if (now - lastRequest > std::chrono::milliseconds(200)) {
+      request();
+      lastRequest = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string folder) {
+  Delivery delivery(db, options, folder);
+  const std::string target = options.url.empty() ? folder : options.url;
+  bool outage = false;
+  auto retryAt = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    const auto now = std::chrono::steady_clock::now();
+    // While the target is down, new events wait for the back-off; a flush does not.
+    const bool due = outage ? (now >= retryAt || flush_) : work_;
+    if (!due) {
+      if (outage) wake_.wait_until(lock, retryAt);
+      else wake_.wait(lock);
+      continue;
+    }
+    work_ = false;
+    flush_ = false;
+    lock.unlock();
+    std::vector<Row> rows = delivery.NextBatch();
+    std::string failure;
+    const bool failed = !rows.empty() && !delivery.Deliver(rows, failure);
+    lock.lock();
+    if (rows.empty()) {
+      outage = false;
+    } else if (failed) {
+      const float wait = delivery.NextBackoff();
+      if (!outage)
+        PostLog(engine::LogLevel::Warning, "analytics: delivery to " + target + " failed (" + failure +
+                                               "); the events stay queued and delivery is retried with back-off");
+      outage = true;
+      retryAt = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(wait));
+    } else {
+      if (outage) PostLog(engine::LogLevel::Info, "analytics: delivery to " + target + " resumed");
+      outage = false;
+      delivery.ResetBackoff();
+      work_ = true;  // the queue may hold more
+    }
+  }
+  lock.unlock();
+  sqlite3_close(db);
+}
+
+}  // namespace sdk

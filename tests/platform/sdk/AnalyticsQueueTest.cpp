@@ -1,0 +1,242 @@
+// The durable analytics queue and the development collector: the name and
+// parameter rules, delivery to files and to the collector, stable ids across
+// restarts, nothing lost or doubled when a delivery is cut short or the
+// collector is down.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/sdk/AnalyticsLimits.h"
+#include "platform/sdk/AnalyticsQueue.h"
+#include "support/ProcessRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using sdk::AnalyticsQueue;
+using sdk::AnalyticsRule;
+
+std::vector<json> ReadLines(const fs::path& file) {
+  std::vector<json> out;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(json::parse(line));
+  return out;
+}
+
+class AnalyticsQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::ClearLines();
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    AnalyticsQueue::Get().Reset();
+    char pattern[] = "/tmp/rg-queue-XXXXXX";
+    root = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    AnalyticsQueue::Get().Reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void UseFiles() {
+    sdk::AnalyticsOptions o;
+    o.dataDir = root.string();
+    AnalyticsQueue::Get().Configure(o);
+  }
+  void UseCollector(const std::string& url) {
+    sdk::AnalyticsOptions o;
+    o.dataDir = root.string();
+    o.url = url;
+    o.initialBackoffSeconds = 0.05f;
+    o.maxBackoffSeconds = 0.2f;
+    o.requestTimeoutSeconds = 1;
+    AnalyticsQueue::Get().Configure(o);
+  }
+  fs::path Analytics() const { return root / "analytics"; }
+  fs::path root;
+};
+
+TEST(AnalyticsLimitsTest, NamesAndParametersAreCheckedAsAnalyticsServicesDo) {
+  json many = json::object();
+  for (int i = 0; i < 26; ++i) many["p" + std::to_string(i)] = i;
+  json twentyFive = json::object();
+  for (int i = 0; i < 25; ++i) twentyFive["p" + std::to_string(i)] = i;
+  struct Case {
+    const char* why;
+    std::string name;
+    json params;
+    std::vector<AnalyticsRule> broken;
+  };
+  const std::vector<Case> cases = {
+      {"a vocabulary name", "Mode_Start_Level_Start_Level3", json::object(), {}},
+      {"starts with a digit", "3_Level", json::object(), {AnalyticsRule::NameCharacters}},
+      {"a space and a minus", "Start Level-2", json::object(), {AnalyticsRule::NameCharacters}},
+      {"empty", "", json::object(), {AnalyticsRule::NameCharacters}},
+      {"40 characters fit", std::string(40, 'a'), json::object(), {}},
+      {"41 characters do not", std::string(41, 'a'), json::object(), {AnalyticsRule::NameLength}},
+      {"25 parameters fit", "ok", twentyFive, {}},
+      {"26 parameters do not", "ok", many, {AnalyticsRule::ParameterCount}},
+      {"a 100-character text fits", "ok", {{"t", std::string(100, 'x')}}, {}},
+      {"a 101-character text, nested", "ok", {{"o", {{"t", std::string(101, 'x')}}}}, {AnalyticsRule::ParameterTextLength}},
+      {"two rules at once", "9" + std::string(45, 'a'), json::object(), {AnalyticsRule::NameCharacters, AnalyticsRule::NameLength}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdk::AnalyticsLimits::Check(c.name, c.params), c.broken) << c.why;
+}
+
+TEST_F(AnalyticsQueueTest, AnEventBreakingARuleIsStillDeliveredWithOneWarning) {
+  UseFiles();
+  for (int i = 0; i < 3; ++i) AnalyticsQueue::Get().Enqueue("event_analytics", "Start Level 3", json::object());
+  AnalyticsQueue::Get().Enqueue("progression_analytics", "Start Level 3", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "event_analytics.ndjson").size(), 3u);
+  EXPECT_EQ(engine::Log::Count("event_analytics event \"Start Level 3\" breaks a rule (an event name is made of letters"), 1)
+      << "one warning names the rule";
+  EXPECT_EQ(engine::Log::Count("progression_analytics event \"Start Level 3\" breaks a rule"), 1);
+}
+
+TEST_F(AnalyticsQueueTest, FilesHoldOneObjectPerLineAndIdsStayUniqueAcrossRestarts) {
+  UseFiles();
+  const std::string first = AnalyticsQueue::Get().Enqueue("json_events", "GameEvents", {{"data", "{\"A\":\"B\"}"}});
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  UseFiles();  // a new run on the same data folder, after everything was delivered
+  const std::string second = AnalyticsQueue::Get().Enqueue("json_events", "GameEvents", {{"data", "x"}});
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_NE(first, second);
+  const auto lines = ReadLines(Analytics() / "json_events.ndjson");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["id"], first);
+  EXPECT_EQ(lines[0]["service"], "json_events");
+  EXPECT_EQ(lines[0]["name"], "GameEvents");
+  EXPECT_EQ(lines[0]["params"]["data"], "{\"A\":\"B\"}");
+  EXPECT_TRUE(lines[0]["time"].is_string());
+  EXPECT_EQ(lines[1]["id"], second);
+}
+
+TEST_F(AnalyticsQueueTest, TextsThatAreNotUtf8AreDeliveredWithReplacementCharacters) {
+  UseFiles();
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("json_events", "Bad\xff", {{"data", "caf\xe9"}}).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  const auto lines = ReadLines(Analytics() / "json_events.ndjson");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["params"]["data"], "caf\xef\xbf\xbd");
+}
+
+TEST_F(AnalyticsQueueTest, HeldEventsWaitForTheirReleaseOrTheNextRun) {
+  UseFiles();
+  AnalyticsQueue::Get().Enqueue("json_events", "Held", json::object(), false);
+  AnalyticsQueue::Get().Enqueue("event_analytics", "Free", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_FALSE(fs::exists(Analytics() / "json_events.ndjson"));
+  EXPECT_EQ(AnalyticsQueue::Get().Pending(), 1u);
+  UseFiles();  // the next run sends what an earlier one never sent
+  AnalyticsQueue::Get().Enqueue("event_analytics", "Another", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "json_events.ndjson").size(), 1u);
+}
+
+TEST_F(AnalyticsQueueTest, AnEventWrittenBeforeAKillIsNotWrittenTwice) {
+  // Queue three events while nothing can take them, then close (as a killed run would leave it).
+  UseCollector("http://127.0.0.1:9/");
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(AnalyticsQueue::Get().Enqueue("event_analytics", "E" + std::to_string(i), json::object()));
+  AnalyticsQueue::Get().Reset();
+  // The first had reached the file when the run died, before it left the queue.
+  fs::create_directories(Analytics());
+  std::ofstream(Analytics() / "event_analytics.ndjson")
+      << json{{"id", ids[0]}, {"time", "t"}, {"service", "event_analytics"}, {"name", "E0"}, {"params", json::object()}}.dump()
+      << "\n";
+  UseFiles();
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  const auto lines = ReadLines(Analytics() / "event_analytics.ndjson");
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i]["id"], ids[i]);
+  EXPECT_EQ(AnalyticsQueue::Get().Pending(), 0u);
+}
+
+TEST_F(AnalyticsQueueTest, AnUnreadableQueueIsMovedAsideAndEventsAreKeptAgain) {
+  fs::create_directories(Analytics());
+  std::ofstream(Analytics() / "queue.db") << std::string(4096, 'x');
+  UseFiles();
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "consent.ndjson").size(), 1u);
+  EXPECT_TRUE(fs::exists(Analytics() / "queue.db.corrupt"));
+  EXPECT_EQ(engine::Log::Count("is unreadable"), 1);
+}
+
+TEST_F(AnalyticsQueueTest, WhileTheCollectorIsDownEventsWaitThenArriveOnceInOrder) {
+  const fs::path out = root / "collected";
+  int port = 0;
+  {
+    testing_support::CollectorProcess probe(out.string());
+    ASSERT_FALSE(probe.url().empty());
+    port = probe.port();
+  }  // stopped: the port is known and nothing listens on it
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  UseCollector(url);
+  for (int i = 0; i < 5; ++i) AnalyticsQueue::Get().Enqueue("progression_analytics", "Down_" + std::to_string(i), json::object());
+  EXPECT_FALSE(AnalyticsQueue::Get().Flush(0.5f)) << "nothing can be delivered";
+  EXPECT_EQ(AnalyticsQueue::Get().Pending(), 5u);
+
+  testing_support::CollectorProcess collector(out.string(), port);
+  ASSERT_EQ(collector.port(), port);
+  for (int i = 0; i < 5; ++i) AnalyticsQueue::Get().Enqueue("progression_analytics", "Up_" + std::to_string(i), json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(10));
+  const auto lines = ReadLines(out / "progression_analytics.ndjson");
+  ASSERT_EQ(lines.size(), 10u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(lines[std::size_t(i)]["name"], (i < 5 ? "Down_" : "Up_") + std::to_string(i % 5));
+}
+
+TEST(AnalyticsCollectorTest, RepeatsAreDroppedAndBadBatchesRefused) {
+  char pattern[] = "/tmp/rg-collector-XXXXXX";
+  const fs::path out = mkdtemp(pattern);
+  testing_support::CollectorProcess collector(out.string());
+  ASSERT_FALSE(collector.url().empty());
+  httplib::Client client("127.0.0.1", collector.port());
+  json batch = {{"events", {{{"id", "a-1"}, {"time", "t"}, {"service", "attribution"}, {"name", "ad_revenue"}, {"params", {{"revenue", 0.5}}}},
+                            {{"id", "a-2"}, {"time", "t"}, {"service", "attribution"}, {"name", "ad_revenue"}, {"params", json::object()}}}}};
+  auto first = client.Post("/", batch.dump(), "application/json");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(json::parse(first->body)["accepted"], 2);
+  auto again = client.Post("/", batch.dump(), "application/json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(json::parse(again->body)["duplicates"], 2) << "a batch sent again after a lost reply";
+  EXPECT_EQ(ReadLines(out / "attribution.ndjson").size(), 2u);
+
+  struct Bad {
+    const char* why;
+    std::string body;
+  };
+  for (const Bad& b : {Bad{"not JSON", "{"}, Bad{"no event list", R"({"e": []})"},
+                       Bad{"a service name that would leave the folder",
+                           R"({"events": [{"id": "x", "service": "../evil", "name": "n"}]})"},
+                       Bad{"an event without an id", R"({"events": [{"service": "consent", "name": "n"}]})"}}) {
+    auto r = client.Post("/", b.body, "application/json");
+    ASSERT_TRUE(r) << b.why;
+    EXPECT_EQ(r->status, 400) << b.why;
+  }
+  EXPECT_FALSE(fs::exists(out.parent_path() / "evil.ndjson"));
+  collector.Stop();
+
+  // A restarted collector still knows the ids it wrote.
+  testing_support::CollectorProcess restarted(out.string());
+  httplib::Client client2("127.0.0.1", restarted.port());
+  auto third = client2.Post("/", batch.dump(), "application/json");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(json::parse(third->body)["duplicates"], 2);
+  EXPECT_EQ(ReadLines(out / "attribution.ndjson").size(), 2u);
+  restarted.Stop();
+  std::error_code ec;
+  fs::remove_all(out, ec);
+}
+
+}  // namespace
