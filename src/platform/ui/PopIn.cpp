@@ -7,7 +7,8 @@
 namespace ui {
 
 void PopIn::Describe(engine::TypeBuilder<PopIn>& t) {
-  t.Field("duration", &PopIn::duration).Field("startScale", &PopIn::startScale).Field("overshoot", &PopIn::overshoot);
+  t.Field("duration", &PopIn::duration).Field("startScale", &PopIn::startScale).Field("overshoot", &PopIn::overshoot)
+      .Field("delay", &PopIn::delay);
 }
 RG_COMPONENT(PopIn)
 
@@ -19,7 +20,8 @@ float PopIn::ScaleAt(float progress) const {
 }
 
 void PopIn::Apply() {
-  const float s = ScaleAt(duration > 0 ? elapsed_ / duration : 1);
+  const float t = elapsed_ - delay;
+  const float s = ScaleAt(t <= 0 ? 0 : duration > 0 ? t / duration : 1);
   object().SetLocalScale({s, s, 1});
 }
 

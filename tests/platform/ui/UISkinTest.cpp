@@ -173,7 +173,7 @@ TEST_F(UISkinTest, AReferenceWidthShrinksTheScaleOnNarrowScreens) {
   }
 }
 
-TEST_F(UISkinTest, PopInGrowsPastFullSizeAndSettlesOnRealTime) {
+TEST_F(UISkinTest, PopInWaitsItsDelayGrowsPastFullSizeAndSettlesOnRealTime) {
   engine::Object* canvas = MakeCanvas();
   ui::RectTransform* rt = MakeRect(canvas, "Banner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});
   rt->object().SetActive(false);
@@ -182,8 +182,11 @@ TEST_F(UISkinTest, PopInGrowsPastFullSizeAndSettlesOnRealTime) {
   pop->startScale = 0.2f;
   E().SetTimeScale(0);  // a paused game still shows its banner popping in
 
+  pop->delay = 0.2f;
   rt->object().SetActive(true);
   EXPECT_NEAR(rt->object().localScale().x, 0.2f, 1e-4f) << "small from the moment it is shown";
+  Frames(11);  // 0.18 s
+  EXPECT_NEAR(rt->object().localScale().x, 0.2f, 1e-4f) << "held through its delay";
   float largest = 0;
   for (int i = 0; i < 40; ++i) {
     Frames(1);
