@@ -1,11 +1,13 @@
-// The gameplay screen as the scene data lays it out, on landscape, 4:3, 21:9
-// and portrait phone screens: the pieces shown together during play (top
-// buttons, level badge, hint, win banner and NEXT) never overlap and stay on
-// the screen, labels fit their boxes, a settings or selection card is not
-// covered by anything drawn after it, and the texts' rounded font is shipped.
+// The game's screens as their scene data lays them out, on landscape, 4:3,
+// 21:9 and portrait phone screens. Gameplay: the pieces shown together during
+// play (top buttons, level badge, hint, win banner and NEXT) never overlap and
+// stay on the screen, labels fit their boxes, a settings or selection card is
+// not covered by anything drawn after it, and the texts' rounded font is
+// shipped. Splash: the title stays on its pill and the bar on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ bool OnScreen(const Rect& r) {
 std::string Describe(const Rect& r) {
   return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) + " x " +
          std::to_string(int(r.height)) + ")";
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+         inner.y + inner.height <= outer.y + outer.height + 0.5f;
 }
 
 bool IsUnder(const engine::Object* o, const engine::Object* ancestor) {
@@ -208,6 +215,36 @@ TEST_F(GameplayScreenTest, TheCloseButtonTakesATapWhileAHintIsShown) {
     Tap(ScreenRect("Canvas/SettingPanel/Card/CloseBtn").center());
     EXPECT_FALSE(Find("Canvas/SettingPanel")->activeSelf());
     EXPECT_TRUE(Find("Canvas/Tutorial 0")->activeSelf()) << "a tap on the UI is not a drag";
+  }
+}
+
+// Only the splash screen's canvas, built from its scene file: the rest of that
+// scene starts the ads and settings services.
+TEST_F(GameplayScreenTest, TheSplashTitleStaysOnItsPillAndTheBarOnScreen) {
+  std::ifstream in(engine::SceneData::AssetsRoot() + "/scenes/Splash.json");
+  ASSERT_TRUE(in);
+  const nlohmann::json file = nlohmann::json::parse(in);
+  nlohmann::json canvas;
+  for (const auto& o : file["objects"])
+    if (o["name"] == "Canvas") canvas = o;
+  ASSERT_TRUE(canvas.is_object());
+  const nlohmann::json scene = {{"name", "Splash canvas"}, {"objects", {canvas}}};
+  ASSERT_TRUE(engine::SceneData::LoadSceneText(scene.dump(), "Splash.json", E().activeScene()).ok());
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    render::Screen::SetSize(s.width, s.height);
+    Frames(1);
+    const Rect pill = ScreenRect("Canvas/Glow"), barBack = ScreenRect("Canvas/BarBack"), label = ScreenRect("Canvas/Loading");
+    EXPECT_TRUE(OnScreen(pill)) << Describe(pill);
+    for (const char* p : {"Canvas/Glow/Stars", "Canvas/Glow/Title"})
+      EXPECT_TRUE(Inside(ScreenRect(p), pill)) << p << " " << Describe(ScreenRect(p)) << " is off the pill " << Describe(pill);
+    EXPECT_TRUE(Inside(ScreenRect("Canvas/Bar"), barBack));
+    for (const Rect& r : {barBack, label}) {
+      EXPECT_TRUE(OnScreen(r)) << Describe(r);
+      EXPECT_FALSE(Overlap(r, pill)) << Describe(r) << " overlaps the title pill";
+    }
+    auto* title = Find("Canvas/Glow/Title")->GetComponent<ui::Text>();
+    EXPECT_LE(ui::Font::Load(title->font)->MeasureWidth(title->text, title->fontSize), title->object().GetComponent<ui::RectTransform>()->rect().width);
   }
 }
 
