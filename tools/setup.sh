@@ -11,7 +11,7 @@ lock_wait=600  # seconds to wait for the package manager's lock held by another 
 
 packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libbullet-dev libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core
+  libbullet-dev libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core fonts-quicksand
   libcurl4-openssl-dev libcpp-httplib-dev
   clang libclang-rt-14-dev xvfb xauth valgrind sqlite3)
 

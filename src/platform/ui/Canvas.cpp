@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Screen.h"
@@ -9,12 +11,14 @@
 namespace ui {
 
 void Canvas::Describe(engine::TypeBuilder<Canvas>& t) {
-  t.Field("sortingOrder", &Canvas::sortingOrder).Field("scaleFactor", &Canvas::scaleFactor).Field("referenceHeight", &Canvas::referenceHeight);
+  t.Field("sortingOrder", &Canvas::sortingOrder).Field("scaleFactor", &Canvas::scaleFactor).Field("referenceHeight", &Canvas::referenceHeight)
+      .Field("referenceWidth", &Canvas::referenceWidth);
 }
 RG_COMPONENT(Canvas)
 
 float Canvas::effectiveScale() const {
   float s = referenceHeight > 0 ? float(render::Screen::height()) / referenceHeight : scaleFactor;
+  if (referenceHeight > 0 && referenceWidth > 0) s = std::min(s, float(render::Screen::width()) / referenceWidth);
   return s > 1e-4f ? s : 1.0f;
 }
 

@@ -3,7 +3,9 @@
 // anywhere in the scene, except inside another canvas). Its rectangle is
 // the whole screen, divided by the scale factor; with a reference height the
 // scale factor follows the screen (screen height / referenceHeight) so a layout
-// made for one size reads the same on others. Children with a RectTransform are
+// made for one size reads the same on others. With a reference width as well,
+// the scale is the smaller of the two ratios, so a layout made for at least that
+// width still fits narrow (portrait) screens: the canvas grows taller instead. Children with a RectTransform are
 // laid out inside it every frame; canvases draw in ascending sortingOrder.
 #include "platform/engine/Component.h"
 
@@ -18,6 +20,8 @@ class Canvas : public engine::Component {
   float scaleFactor = 1;
   // The screen height the layout was made for; 0 to use scaleFactor.
   float referenceHeight = 0;
+  // The narrowest width (UI units) the layout needs; 0 to follow the height only.
+  float referenceWidth = 0;
 
   static void Describe(engine::TypeBuilder<Canvas>& t);
 

@@ -10,7 +10,10 @@ void Image::Describe(engine::TypeBuilder<Image>& t) {
       .Field("color", &Image::color)
       .Field("filled", &Image::filled)
       .Field("fillAmount", &Image::fillAmount)
-      .Field("raycastTarget", &Image::raycastTarget);
+      .Field("raycastTarget", &Image::raycastTarget)
+      .Field("cornerRadius", &Image::cornerRadius)
+      .Field("shadowColor", &Image::shadowColor)
+      .Field("shadowOffset", &Image::shadowOffset);
 }
 RG_COMPONENT(Image)
 

@@ -1,7 +1,10 @@
 #pragma once
 // A UI image: a sprite (or plain colour) filling its rectangle, tinted by
 // `color`. With `filled` the image shows only its left `fillAmount` part
-// (horizontal fill from the left, as loading and timer bars use).
+// (horizontal fill from the left, as loading and timer bars use). A corner
+// radius rounds the corners (a radius of half the height makes a pill or, on a
+// square, a disc); a shadow colour with some alpha draws the same shape once
+// more under it, moved by the shadow offset (a raised button's darker lip).
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Sprite.h"
@@ -22,6 +25,12 @@ class Image : public engine::Component {
   float fillAmount = 1;
   // Takes pointer presses (blocks world touches under it).
   bool raycastTarget = false;
+  // Corner radius in the rectangle's own units; 0 keeps square corners. Larger
+  // than half the shorter side acts as half of it.
+  float cornerRadius = 0;
+  // Drawn under the image when its alpha is above 0.
+  engine::Color shadowColor{0, 0, 0, 0};
+  engine::Vec2 shadowOffset{0, -6};
 
   static void Describe(engine::TypeBuilder<Image>& t);
 

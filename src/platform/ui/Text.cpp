@@ -9,7 +9,9 @@ void Text::Describe(engine::TypeBuilder<Text>& t) {
       .Field("fontSize", &Text::fontSize)
       .Field("color", &Text::color)
       .Field("alignment", &Text::alignment)
-      .Field("font", &Text::font);
+      .Field("font", &Text::font)
+      .Field("shadowColor", &Text::shadowColor)
+      .Field("shadowOffset", &Text::shadowOffset);
 }
 RG_COMPONENT(Text)
 

@@ -1,6 +1,8 @@
 #pragma once
 // A UI label: text drawn in its rectangle at a pixel size, colour and alignment.
 // Several lines are split at '\n'; text outside the rectangle is not clipped.
+// A shadow colour with some alpha draws the text once more under it, moved by
+// the shadow offset, so light text reads on a light background.
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -21,6 +23,9 @@ class Text : public engine::Component {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   // A font file under the assets folder; empty for the default font.
   std::string font;
+  // Drawn under the text when its alpha is above 0.
+  engine::Color shadowColor{0, 0, 0, 0};
+  engine::Vec2 shadowOffset{0, -3};
 
   static void Describe(engine::TypeBuilder<Text>& t);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "platform/input/Input.h"
@@ -77,40 +78,92 @@ void Emit(render::RenderBackend& backend, std::vector<render::Vertex>& v, const 
   v.clear();
 }
 
+// The outline of `r` with corners rounded by `radius` (clamped to half the
+// shorter side), counter-clockwise, in the rectangle's own space.
+void RoundedOutline(const Rect& r, float radius, std::vector<Vec2>& out) {
+  out.clear();
+  radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
+  if (radius <= 0) {
+    out = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    return;
+  }
+  // Eight steps a quarter keep the arc smooth at button sizes.
+  constexpr int kSteps = 8;
+  const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
+                           {r.x + r.width - radius, r.y + r.height - radius},
+                           {r.x + radius, r.y + r.height - radius},
+                           {r.x + radius, r.y + radius}};
+  for (int corner = 0; corner < 4; ++corner) {
+    // Bottom-right starts at -90 degrees, each next corner a quarter further.
+    const float start = -0.5f * engine::kPi + 0.5f * engine::kPi * float(corner);
+    for (int i = 0; i <= kSteps; ++i) {
+      const float a = start + 0.5f * engine::kPi * float(i) / kSteps;
+      out.push_back({centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)});
+    }
+  }
+}
+
+// Fills an outline (convex, around `centre`) as a fan of triangles through the
+// transform `m`; texture coordinates run 0..1 over `uvRect` (the full image).
+void Fan(std::vector<render::Vertex>& v, const std::vector<Vec2>& outline, Vec2 centre, Vec2 offset, const engine::Mat4& m,
+         const Rect& uvRect, Color col) {
+  const Vec3 n{0, 0, 1};
+  auto vertex = [&](Vec2 p) {
+    const Vec3 s = m.MultiplyPoint({p.x + offset.x, p.y + offset.y, 0});
+    const Vec2 uv{uvRect.width > 0 ? (p.x - uvRect.x) / uvRect.width : 0, uvRect.height > 0 ? (p.y - uvRect.y) / uvRect.height : 0};
+    return render::Vertex{{s.x, s.y, 0}, n, uv, col};
+  };
+  const render::Vertex c = vertex(centre);
+  for (std::size_t i = 0; i < outline.size(); ++i) v.insert(v.end(), {c, vertex(outline[i]), vertex(outline[(i + 1) % outline.size()])});
+}
+
 void DrawImage(render::RenderBackend& backend, Image& img, RectTransform& rt, Color tint) {
-  Vec2 c[4];
-  rt.GetWorldCorners(c);
   float fill = img.filled ? engine::Clamp01(img.fillAmount) : 1.0f;
   if (fill <= 0) return;
-  // Horizontal fill from the left: the right edge moves in.
-  c[2] = Lerp2(c[1], c[2], fill);
-  c[3] = Lerp2(c[0], c[3], fill);
   std::vector<render::Vertex> v;
-  Quad(v, c, {0, 0}, {fill, 1}, Mul(img.color, tint));
+  if (img.cornerRadius <= 0 && img.shadowColor.a <= 0) {
+    Vec2 c[4];
+    rt.GetWorldCorners(c);
+    // Horizontal fill from the left: the right edge moves in.
+    c[2] = Lerp2(c[1], c[2], fill);
+    c[3] = Lerp2(c[0], c[3], fill);
+    Quad(v, c, {0, 0}, {fill, 1}, Mul(img.color, tint));
+    Emit(backend, v, img.sprite && img.sprite->texture ? img.sprite->texture.get() : nullptr);
+    return;
+  }
+  const Rect full = rt.rect();
+  Rect shown = full;
+  shown.width *= fill;
+  std::vector<Vec2> outline;
+  RoundedOutline(shown, img.cornerRadius, outline);
+  const engine::Mat4 m = rt.object().localToWorld();
+  if (img.shadowColor.a > 0) {
+    Fan(v, outline, shown.center(), img.shadowOffset, m, full, {img.shadowColor.r, img.shadowColor.g, img.shadowColor.b, img.shadowColor.a * tint.a});
+    Emit(backend, v, nullptr);
+  }
+  Fan(v, outline, shown.center(), {0, 0}, m, full, Mul(img.color, tint));
   Emit(backend, v, img.sprite && img.sprite->texture ? img.sprite->texture.get() : nullptr);
 }
 
-void DrawText(render::RenderBackend& backend, Text& t, RectTransform& rt) {
-  if (t.text.empty()) return;
-  FontRef font = t.font.empty() ? Font::Default() : Font::Load(t.font);
+// Adds the glyph quads of `t` moved by `offset` (the rectangle's own units).
+void TextQuads(std::vector<render::Vertex>& v, const Text& t, const RectTransform& rt, const Font& font, Vec2 offset, Color color) {
   const float scale = t.fontSize / Font::kAtlasSize;
   const Rect r = rt.rect();
   std::vector<std::string> lines;
   std::stringstream ss(t.text);
   for (std::string line; std::getline(ss, line);) lines.push_back(line);
-  const float lineH = font->lineHeight() * scale;
+  const float lineH = font.lineHeight() * scale;
   const float blockH = lineH * float(lines.size());
   const int col = int(t.alignment) % 3, row = int(t.alignment) / 3;
   // Baseline of the first line, in the rect's own space.
   float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockH) * 0.5f : r.y + blockH;
   const engine::Mat4 m = rt.object().localToWorld();
-  std::vector<render::Vertex> v;
-  float baseline = top - font->ascent() * scale;
+  float baseline = top - font.ascent() * scale + offset.y;
   for (const std::string& line : lines) {
-    const float w = font->MeasureWidth(line, t.fontSize);
-    float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
+    const float w = font.MeasureWidth(line, t.fontSize);
+    float x = (col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w) + offset.x;
     for (unsigned cp : Font::Decode(line)) {
-      const Glyph& g = font->glyph(cp);
+      const Glyph& g = font.glyph(cp);
       if (g.x1 > g.x0) {
         Vec2 c[4];
         const Vec3 p[4] = {{x + g.x0 * scale, baseline + g.y0 * scale, 0}, {x + g.x0 * scale, baseline + g.y1 * scale, 0},
@@ -119,12 +172,20 @@ void DrawText(render::RenderBackend& backend, Text& t, RectTransform& rt) {
           const Vec3 s = m.MultiplyPoint(p[k]);
           c[k] = {s.x, s.y};
         }
-        Quad(v, c, {g.u0, g.v0}, {g.u1, g.v1}, t.color);
+        Quad(v, c, {g.u0, g.v0}, {g.u1, g.v1}, color);
       }
       x += g.advance * scale;
     }
     baseline -= lineH;
   }
+}
+
+void DrawText(render::RenderBackend& backend, Text& t, RectTransform& rt) {
+  if (t.text.empty()) return;
+  FontRef font = t.font.empty() ? Font::Default() : Font::Load(t.font);
+  std::vector<render::Vertex> v;
+  if (t.shadowColor.a > 0) TextQuads(v, t, rt, *font, t.shadowOffset, t.shadowColor);
+  TextQuads(v, t, rt, *font, {0, 0}, t.color);
   Emit(backend, v, font->atlas().get());
 }
 
