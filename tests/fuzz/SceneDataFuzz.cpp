@@ -104,10 +104,13 @@ std::vector<std::string> Parts(std::string_view text) {
   return parts;
 }
 
+// Every error starts with the file it is about; none is the loader's last resort
+// ("<file>: cannot be loaded (<exception>)"). File names here hold no ": ", so the
+// text after the first one is the loader's own.
 void CheckErrors(const std::vector<std::string>& errors, const std::string& root) {
   for (const std::string& e : errors) {
-    if (e.find("cannot be loaded (") != std::string::npos) std::abort();
     if (e.rfind("fuzz.json: ", 0) != 0 && e.rfind(root, 0) != 0 && e.rfind("prefabs/", 0) != 0) std::abort();
+    if (e.compare(e.find(": ") + 2, 18, "cannot be loaded (") == 0) std::abort();
   }
 }
 
