@@ -104,6 +104,13 @@ TEST_F(PlayAllMissionsTest, TheAssetCheckReportsUnreadableValuesInsteadOfAbortin
       {"prefabs/Override.json",
        R"({"object": {"name": "Pair", "children": [{"prefab": "prefabs/Leaf.json", "overrides": [{"path": null}]}]}})",
        "Override.json: object \"Pair/Leaf\": override path: expected object path text, got null"},
+      {"prefabs/Paint.json",
+       R"({"object": {"name": "Paint", "components": [{"type": "MeshRenderer", "material": {"name": 5}},
+                                                      {"type": "SpriteRenderer", "sprite": {"texture": "x.png", "pivot": ["a", 0]}}]}})",
+       "Paint.json: object \"Paint\": MeshRenderer.material: name: expected text, got number"},
+      {"prefabs/Shape.json",
+       R"({"object": {"name": "Shape", "components": [{"type": "MeshRenderer", "mesh": 4294967297}]}})",
+       "Shape.json: object \"Shape\": MeshRenderer.mesh: expected"},
   };
   for (const File& f : files) std::ofstream(bad / f.path) << f.text;
   std::string out;
@@ -114,7 +121,8 @@ TEST_F(PlayAllMissionsTest, TheAssetCheckReportsUnreadableValuesInsteadOfAbortin
       EXPECT_NE(out.find(f.message), std::string::npos) << out;
     }
   }
-  EXPECT_NE(out.find("3 error(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("SpriteRenderer.sprite: pivot: expected Vec2"), std::string::npos) << out;
+  EXPECT_NE(out.find("6 error(s)"), std::string::npos) << out;
   fs::remove_all(bad);
 }
 
