@@ -87,7 +87,7 @@ struct FieldTraits<bool> {
   static std::string Read(const nlohmann::json& v, bool& out, RefResolver&) {
     if (v.is_boolean()) { out = v.get<bool>(); return {}; }
     int i = -1;
-    if (v.is_number() && detail::ReadWhole(v, i, "bool").empty() && (i == 0 || i == 1)) { out = i == 1; return {}; }
+    if (v.is_number_integer() && detail::ReadWhole(v, i, "bool").empty() && (i == 0 || i == 1)) { out = i == 1; return {}; }
     return TypeError("bool", v);
   }
   static nlohmann::json Write(bool b) { return b; }
