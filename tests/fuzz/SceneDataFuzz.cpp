@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,25 +69,29 @@ RG_COMPONENT(Probe)
 
 struct World {
   fs::path root;
-  std::unique_ptr<engine::Engine> engine;
+  // Kept to the end of the process: the engine's own statics may be gone before
+  // this one's destructor runs.
+  engine::Engine* engine = nullptr;
+  ~World() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 };
 
+// The engine and the scratch assets folder, made on the first input and removed at exit.
 World& Setup() {
-  static World w = [] {
-    World world;
-    std::string tmpl = (fs::temp_directory_path() / "rg_scene_fuzz_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    world.root = tmpl;
-    fs::create_directories(world.root / "prefabs");
-    fs::create_directories(world.root / "scenes");
-    ::setenv("RG_ASSETS", world.root.c_str(), 1);
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    world.engine = std::make_unique<engine::Engine>();
-    engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
-    std::atexit([] { std::error_code ec; fs::remove_all(Setup().root, ec); });
-    return world;
-  }();
-  return w;
+  static World world;
+  if (world.engine) return world;
+  std::string tmpl = (fs::temp_directory_path() / "rg_scene_fuzz_XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) std::abort();
+  world.root = tmpl;
+  fs::create_directories(world.root / "prefabs");
+  fs::create_directories(world.root / "scenes");
+  ::setenv("RG_ASSETS", world.root.c_str(), 1);
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  world.engine = new engine::Engine();
+  engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
+  return world;
 }
 
 std::vector<std::string> Parts(std::string_view text) {
