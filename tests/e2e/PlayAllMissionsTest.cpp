@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/GameApp.h"
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
 #include "game/GameManager.h"
@@ -81,6 +82,47 @@ TEST_F(PlayAllMissionsTest, TheGameChecksEveryAssetFileAndReportsABadOne) {
   out.clear();
   EXPECT_NE(RunGame("--check-assets", bad.string(), out), 0) << out;
   EXPECT_NE(out.find("Broken.json: object \"GameManager\": GameManager.levelNo: expected int"), std::string::npos) << out;
+  fs::remove_all(bad);
+}
+
+TEST_F(PlayAllMissionsTest, TheAssetCheckReportsUnreadableValuesInsteadOfAborting) {
+  namespace fs = std::filesystem;
+  fs::path bad = fs::temp_directory_path() / ("check_values_" + std::to_string(::getpid()));
+  fs::create_directories(bad / "scenes");
+  fs::create_directories(bad / "prefabs");
+  struct File {
+    const char* path;
+    const char* text;
+    const char* message;  // empty for a file that checks clean
+  };
+  const File files[] = {
+      {"scenes/Huge.json", R"({"objects": [{"name": "Cam", "position": [0, 1e400, 0]}]})",
+       "Huge.json: object \"Cam\": position: the number 1e400 is too large"},
+      {"prefabs/Leaf.json", R"({"object": {"name": "Leaf"}})", ""},
+      {"prefabs/Named.json", R"({"object": {"name": "Box", "children": [{"prefab": "prefabs/Leaf.json", "name": 7}]}})",
+       "Named.json: object \"Box/Leaf\": name: expected text, got number"},
+      {"prefabs/Override.json",
+       R"({"object": {"name": "Pair", "children": [{"prefab": "prefabs/Leaf.json", "overrides": [{"path": null}]}]}})",
+       "Override.json: object \"Pair/Leaf\": override path: expected object path text, got null"},
+      {"prefabs/Paint.json",
+       R"({"object": {"name": "Paint", "components": [{"type": "MeshRenderer", "material": {"name": 5}},
+                                                      {"type": "SpriteRenderer", "sprite": {"texture": "x.png", "pivot": ["a", 0]}}]}})",
+       "Paint.json: object \"Paint\": MeshRenderer.material: name: expected text, got number"},
+      {"prefabs/Shape.json",
+       R"({"object": {"name": "Shape", "components": [{"type": "MeshRenderer", "mesh": 4294967297}]}})",
+       "Shape.json: object \"Shape\": MeshRenderer.mesh: expected"},
+  };
+  for (const File& f : files) std::ofstream(bad / f.path) << f.text;
+  std::string out;
+  // The asset check's own failure code, not an abort.
+  EXPECT_EQ(RunGame("--check-assets", bad.string(), out), app::GameApp::kAssetErrors) << out;
+  for (const File& f : files) {
+    if (*f.message) {
+      EXPECT_NE(out.find(f.message), std::string::npos) << out;
+    }
+  }
+  EXPECT_NE(out.find("SpriteRenderer.sprite: pivot: expected Vec2"), std::string::npos) << out;
+  EXPECT_NE(out.find("6 error(s)"), std::string::npos) << out;
   fs::remove_all(bad);
 }
 

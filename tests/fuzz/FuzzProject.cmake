@@ -5,13 +5,45 @@ project(RagdollFuzz LANGUAGES CXX)
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 find_package(nlohmann_json 3 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
 set(S ${RG_SOURCE_DIR})
 set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-add_executable(remote_settings_fuzz
+
+# fuzz_target(NAME SOURCES ... LIBS ...)
+function(fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${S}/src)
+  target_compile_options(${name} PRIVATE ${flags} -g -O1)
+  target_link_options(${name} PRIVATE ${flags})
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json ${ARG_LIBS})
+endfunction()
+
+fuzz_target(remote_settings_fuzz SOURCES
   ${S}/tests/fuzz/RemoteSettingsFuzz.cpp
   ${S}/src/ads/RemoteValuesParser.cpp
   ${S}/src/platform/sdk/RemoteSettingsResponse.cpp)
-target_include_directories(remote_settings_fuzz PRIVATE ${S}/src)
-target_compile_options(remote_settings_fuzz PRIVATE ${flags} -g -O1)
-target_link_options(remote_settings_fuzz PRIVATE ${flags})
-target_link_libraries(remote_settings_fuzz PRIVATE nlohmann_json::nlohmann_json)
+
+fuzz_target(settings_file_fuzz SOURCES
+  ${S}/tests/fuzz/SettingsFileFuzz.cpp
+  ${S}/src/ads/SettingsFile.cpp)
+
+fuzz_target(touch_script_fuzz SOURCES
+  ${S}/tests/fuzz/TouchScriptFuzz.cpp
+  ${S}/src/platform/input/TouchScript.cpp
+  ${S}/src/platform/engine/TextFile.cpp)
+
+fuzz_target(replay_fuzz SOURCES
+  ${S}/tests/fuzz/ReplayFuzz.cpp
+  ${S}/src/platform/video/ReplayFile.cpp)
+
+fuzz_target(skeleton_fuzz SOURCES
+  ${S}/tests/fuzz/SkeletonFuzz.cpp
+  ${S}/src/platform/puppet/SkeletonLoader.cpp
+  ${S}/src/platform/engine/Math.cpp)
+
+# The scene loader needs the engine it builds into: every engine source.
+file(GLOB engine_srcs ${S}/src/platform/engine/*.cpp)
+fuzz_target(scene_data_fuzz SOURCES ${S}/tests/fuzz/SceneDataFuzz.cpp ${engine_srcs}
+  LIBS SQLite::SQLite3 Threads::Threads)

@@ -7,7 +7,9 @@
 // and components are resolved by the scene loader through a RefResolver; a
 // reference value is an object path text, or {"ref": path, "component": TypeName}.
 // Every Read returns an error text naming what was expected, or empty.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -51,12 +53,41 @@ inline std::string TypeError(const char* expected, const nlohmann::json& v) {
   return std::string("expected ") + expected + ", got " + v.type_name();
 }
 
+namespace detail {
+// Reads a JSON number into the integer type T. Empty when it is a whole number
+// within T's range; otherwise what is wrong, starting "expected <expected>".
+template <class T>
+std::string ReadWhole(const nlohmann::json& v, T& out, const char* expected) {
+  using Limits = std::numeric_limits<T>;
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    if (u <= std::uint64_t(Limits::max())) { out = T(u); return {}; }
+  } else if (v.is_number_integer()) {
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i >= 0 ? std::uint64_t(i) <= std::uint64_t(Limits::max()) : Limits::is_signed && i >= std::int64_t(Limits::min())) {
+      out = T(i);
+      return {};
+    }
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (d != std::trunc(d)) return std::string("expected ") + expected + ", got " + v.dump();
+    // Limits::max() + 1 is a power of two, exact as a double; min() is exact too.
+    if (d >= double(Limits::min()) && d < std::ldexp(1.0, Limits::digits)) { out = T(d); return {}; }
+  } else {
+    return TypeError(expected, v);
+  }
+  return std::string("expected ") + expected + " from " + std::to_string(Limits::min()) + " to " +
+         std::to_string(Limits::max()) + ", got " + v.dump();
+}
+}  // namespace detail
+
 template <>
 struct FieldTraits<bool> {
   static const char* Name() { return "bool"; }
   static std::string Read(const nlohmann::json& v, bool& out, RefResolver&) {
     if (v.is_boolean()) { out = v.get<bool>(); return {}; }
-    if (v.is_number_integer() && (v.get<int>() == 0 || v.get<int>() == 1)) { out = v.get<int>() == 1; return {}; }
+    int i = -1;
+    if (v.is_number_integer() && detail::ReadWhole(v, i, "bool").empty() && (i == 0 || i == 1)) { out = i == 1; return {}; }
     return TypeError("bool", v);
   }
   static nlohmann::json Write(bool b) { return b; }
@@ -65,14 +96,7 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static const char* Name() { return "int"; }
-  static std::string Read(const nlohmann::json& v, T& out, RefResolver&) {
-    if (v.is_number_integer()) { out = v.get<T>(); return {}; }
-    if (v.is_number_float() && v.get<double>() == double(std::int64_t(v.get<double>()))) {
-      out = T(v.get<double>());
-      return {};
-    }
-    return TypeError("int", v);
-  }
+  static std::string Read(const nlohmann::json& v, T& out, RefResolver&) { return detail::ReadWhole(v, out, "int"); }
   static nlohmann::json Write(T i) { return i; }
 };
 
@@ -96,8 +120,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static const char* Name() { return "enum (int)"; }
   static std::string Read(const nlohmann::json& v, T& out, RefResolver&) {
     if (!v.is_number_integer()) return TypeError("enum number", v);
-    out = T(v.get<int>());
-    return {};
+    std::underlying_type_t<T> n{};
+    std::string e = detail::ReadWhole(v, n, "enum number");
+    if (e.empty()) out = T(n);
+    return e;
   }
   static nlohmann::json Write(T e) { return int(e); }
 };

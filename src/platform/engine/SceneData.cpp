@@ -23,6 +23,9 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kMaxPrefabDepth = 16;
+// Objects nest at most this deep, counting the objects of prefab instances: the
+// builder recurses once a level, and object paths grow with the depth.
+constexpr int kMaxObjectDepth = 64;
 
 std::function<int(std::string_view)>& LayerNames() {
   static std::function<int(std::string_view)> f;
@@ -45,13 +48,85 @@ std::map<std::string, std::shared_ptr<const ParsedFile>>& Cache() {
   return c;
 }
 
+// Builds the document as the library's own parser does, and follows where it is
+// (the names of the object entries around, the component type, the key) so that a
+// number too large to read is reported at its object and field.
+class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+  explicit LocatingParser(json& doc) : Base(doc, /*allow_exceptions=*/false) {}
+
+  bool start_object(std::size_t n) {
+    bool entry = !frames_.empty() && (frames_.back().object ? frames_.back().key == "object"
+                                                             : frames_.back().key == "objects" ||
+                                                                   frames_.back().key == "children");
+    frames_.push_back({true, entry, {}, {}, {}});
+    return Base::start_object(n);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n) {
+    std::string under = !frames_.empty() && frames_.back().object ? frames_.back().key : std::string();
+    frames_.push_back({false, false, std::move(under), {}, {}});
+    return Base::start_array(n);
+  }
+  bool end_array() {
+    frames_.pop_back();
+    return Base::end_array();
+  }
+  bool key(std::string& k) {
+    frames_.back().key = k;
+    return Base::key(k);
+  }
+  bool string(std::string& v) {
+    if (!frames_.empty() && frames_.back().object) {
+      Frame& f = frames_.back();
+      if (f.entry && f.key == "name") f.name = v;
+      if (f.key == "type") f.type = v;
+    }
+    return Base::string(v);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+    error = ex.id == 406 ? TooLarge(token) : std::string("not valid JSON: ") + ex.what();
+    return Base::parse_error(position, token, ex);
+  }
+
+  std::string error;  // set when the text does not parse
+
+ private:
+  struct Frame {
+    bool object;       // a JSON object (else an array)
+    bool entry;        // an object entry of the file (a scene object, a prefab's object, a child)
+    std::string key;   // the key being read (objects), or the key the array stands under
+    std::string name;  // an entry's "name", once read
+    std::string type;  // a component's "type", once read
+  };
+
+  std::string TooLarge(const std::string& token) const {
+    std::string path, field;
+    for (const Frame& f : frames_) {
+      if (f.entry) path += (path.empty() ? "" : "/") + (f.name.empty() ? std::string("Object") : f.name);
+      if (f.object) field = (f.type.empty() ? std::string() : f.type + ".") + f.key;
+    }
+    std::string where = path.empty() ? std::string() : "object \"" + path + "\": ";
+    return where + (field.empty() ? std::string() : field + ": ") + "the number " + token +
+           " is too large to read";
+  }
+
+  std::vector<Frame> frames_;
+};
+
 std::shared_ptr<const ParsedFile> Parse(const std::string& text, const std::string& fileName) {
   auto p = std::make_shared<ParsedFile>();
-  try {
-    p->doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    if (!p->doc.is_object()) p->error = fileName + ": the file must hold a JSON object";
-  } catch (const json::parse_error& e) {
-    p->error = fileName + ": not valid JSON: " + e.what();
+  LocatingParser sax(p->doc);
+  if (!json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+    p->doc = json();
+    p->error = fileName + ": " + sax.error;
+  } else if (!p->doc.is_object()) {
+    p->error = fileName + ": the file must hold a JSON object";
   }
   return p;
 }
@@ -221,27 +296,39 @@ class Builder {
       Error(ctx.file, parentPath, std::string("an object entry must be a JSON object, got ") + j.type_name());
       return nullptr;
     }
-    if (j.contains("prefab")) return BuildInstance(j, parent, ctx, parentPath);
-    std::string name = "Object";
-    if (j.contains("name")) {
-      if (j["name"].is_string()) name = j["name"].get<std::string>();
-      else Error(ctx.file, parentPath, "name: " + TypeError("text", j["name"]));
+    if (objectDepth_ >= kMaxObjectDepth) {
+      // Reported once: the deeper levels and their siblings are not built.
+      if (!tooDeep_)
+        Error(ctx.file, parentPath,
+              "children: objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+      tooDeep_ = true;
+      return nullptr;
     }
+    if (j.contains("prefab")) return BuildInstance(j, parent, ctx, parentPath);
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
     std::string where = Join(parentPath, name);
     ReportUnknownKeys(j, kObjectKeys, ctx.file, where);
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
     if (j.contains("children")) {
-      if (!j["children"].is_array()) Error(ctx.file, where, "children: " + TypeError("list", j["children"]));
-      else
-        for (const json& c : j["children"]) Build(c, o, ctx, where);
+      if (!j["children"].is_array()) {
+        Error(ctx.file, where, "children: " + TypeError("list", j["children"]));
+      } else {
+        ++objectDepth_;
+        for (const json& c : j["children"]) {
+          Build(c, o, ctx, where);
+          if (tooDeep_) break;
+        }
+        --objectDepth_;
+      }
     }
     return o;
   }
 
   Object* BuildInstance(const json& j, Object* parent, Context& outer, const std::string& parentPath) {
-    std::string where = Join(parentPath, j.value("name", std::string("(prefab instance)")));
+    bool named = j.contains("name") && j["name"].is_string();
+    std::string where = Join(parentPath, named ? j["name"].get<std::string>() : "(prefab instance)");
     ReportUnknownKeys(j, kInstanceKeys, outer.file, where);
     if (!j["prefab"].is_string()) {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
@@ -249,7 +336,7 @@ class Builder {
     }
     Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
     if (!o) return nullptr;
-    if (!j.contains("name")) where = Join(parentPath, o->name());
+    if (!named) where = Join(parentPath, o->name());
     ApplyProperties(o, j, outer, where);
     if (j.contains("overrides")) {
       const json& ov = j["overrides"];
@@ -267,7 +354,11 @@ class Builder {
       Error(outer.file, where, std::string("an override must be a JSON object, got ") + e.type_name());
       return;
     }
-    std::string path = e.value("path", std::string());
+    if (e.contains("path") && !e["path"].is_string()) {
+      Error(outer.file, where, "override path: " + TypeError("object path text", e["path"]));
+      return;
+    }
+    std::string path = e.contains("path") ? e["path"].get<std::string>() : std::string();
     Object* target = path.empty() || path == "." ? instance : instance->Find(path);
     std::string targetWhere = path.empty() || path == "." ? where : where + "/" + path;
     if (!target) {
@@ -299,7 +390,10 @@ class Builder {
   }
 
   void ApplyProperties(Object* o, const json& j, Context& ctx, const std::string& where) {
-    if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
+    if (j.contains("name")) {
+      if (j["name"].is_string()) o->SetName(j["name"].get<std::string>());
+      else Error(ctx.file, where, "name: " + TypeError("text", j["name"]));
+    }
     if (j.contains("tag")) {
       if (j["tag"].is_string()) o->SetTag(j["tag"].get<std::string>());
       else Error(ctx.file, where, "tag: " + TypeError("text", j["tag"]));
@@ -325,9 +419,10 @@ class Builder {
 
   void ReadLayer(Object* o, const json& v, Context& ctx, const std::string& where) {
     if (v.is_number_integer()) {
-      int l = v.get<int>();
-      if (l < 0 || l > 31) Error(ctx.file, where, "layer: " + std::to_string(l) + " is outside 0 to 31");
-      else o->SetLayer(l);
+      std::int64_t l = 0;
+      if (!detail::ReadWhole(v, l, "layer number").empty() || l < 0 || l > 31)
+        Error(ctx.file, where, "layer: " + v.dump() + " is outside 0 to 31");
+      else o->SetLayer(int(l));
       return;
     }
     if (v.is_string()) {
@@ -386,17 +481,25 @@ class Builder {
   std::deque<Context> contexts_;
   std::vector<std::shared_ptr<const ParsedFile>> keep_;
   std::vector<PendingField> pending_;
-  int depth_ = 0;
+  int depth_ = 0;        // prefab files open
+  int objectDepth_ = 0;  // object levels open, across prefab instances
+  bool tooDeep_ = false;
 };
 
-// Builds with `build`, reads the fields, then activates (or, on error, discards) the roots.
-SceneLoadResult Run(Scene& scene, bool activate, bool discardOnError, const std::function<void(Builder&)>& build) {
+// Builds `file` with `build`, reads the fields, then activates (or, on error, discards) the roots.
+SceneLoadResult Run(Scene& scene, const std::string& file, bool activate, bool discardOnError,
+                    const std::function<void(Builder&)>& build) {
   SceneLoadResult result;
   Engine& engine = scene.engine();
   engine.BeginBuild();
   Builder b(scene, result.errors);
-  build(b);
-  b.ReadFields();
+  try {
+    build(b);
+    b.ReadFields();
+  } catch (const std::exception& e) {
+    // A value the checks above let through: the file is refused, the game goes on.
+    result.errors.push_back(file + ": cannot be loaded (" + e.what() + ")");
+  }
   if (result.ok()) {
     for (auto& [o, active] : b.tops) {
       result.roots.push_back(o);
@@ -438,20 +541,20 @@ std::string SceneData::AssetsRoot() {
 SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
   auto parsed = ReadFile(ResolvePath(path));
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
-  return Run(scene, true, true, [&](Builder& b) { b.BuildScene(parsed->doc, ResolvePath(path)); });
+  return Run(scene, ResolvePath(path), true, true, [&](Builder& b) { b.BuildScene(parsed->doc, ResolvePath(path)); });
 }
 
 SceneLoadResult SceneData::LoadSceneText(const std::string& text, const std::string& fileName, Scene& scene) {
   auto parsed = Parse(text, fileName);
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
-  return Run(scene, true, true, [&](Builder& b) { b.BuildScene(parsed->doc, fileName); });
+  return Run(scene, fileName, true, true, [&](Builder& b) { b.BuildScene(parsed->doc, fileName); });
 }
 
 SceneLoadResult SceneData::InstantiateChecked(const std::string& prefabPath, Object* parent) {
   Scene& scene = parent ? parent->scene() : Engine::Get().activeScene();
   // Built as an inactive root, then moved under the parent and activated.
   std::vector<bool> declared;
-  SceneLoadResult r = Run(scene, false, true, [&](Builder& b) {
+  SceneLoadResult r = Run(scene, prefabPath, false, true, [&](Builder& b) {
     b.BuildPrefab(prefabPath, nullptr, "", prefabPath);
     for (auto& t : b.tops) declared.push_back(t.second);
   });
@@ -487,7 +590,7 @@ std::vector<std::string> SceneData::CheckAssets(const std::string& root) {
   std::vector<std::string> errors;
   auto check = [&](const std::string& path, bool isScene) {
     Scene scratch(Engine::Get(), "check");
-    SceneLoadResult r = Run(scratch, false, false, [&](Builder& b) {
+    SceneLoadResult r = Run(scratch, path, false, false, [&](Builder& b) {
       if (!isScene) {
         b.BuildPrefab(path, nullptr, "", path);
         return;

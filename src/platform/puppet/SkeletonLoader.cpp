@@ -1,9 +1,11 @@
 #include "platform/puppet/SkeletonLoader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 namespace puppet {
@@ -12,11 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A number that reads as a finite float (1e300 is a finite double, not a float).
+bool FiniteFloat(const nlohmann::json& v) {
+  return v.is_number() && std::abs(v.get<double>()) <= double(std::numeric_limits<float>::max());
+}
+
 // Reads an optional number; false (with `error`) when present but not a finite number.
 bool ReadFloat(const nlohmann::json& o, const char* key, float& out, std::string& error) {
   if (!o.contains(key)) return true;
   const auto& v = o[key];
-  if (!v.is_number() || !std::isfinite(v.get<double>())) {
+  if (!FiniteFloat(v)) {
     error = std::string("\"") + key + "\" must be a finite number";
     return false;
   }
@@ -28,7 +35,7 @@ bool ReadVec3(const nlohmann::json& o, const char* key, engine::Vec3& out, std::
   if (!o.contains(key)) return true;
   const auto& v = o[key];
   bool good = v.is_array() && v.size() == 3;
-  for (std::size_t i = 0; good && i < 3; ++i) good = v[i].is_number() && std::isfinite(v[i].get<double>());
+  for (std::size_t i = 0; good && i < 3; ++i) good = FiniteFloat(v[i]);
   if (!good) {
     error = std::string("\"") + key + "\" must be [x, y, z]";
     return false;
@@ -113,7 +120,11 @@ SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::s
 
   SkeletonDescription sk;
   sk.source = source;
-  sk.name = doc.value("name", fs::path(source).stem().string());
+  sk.name = fs::path(source).stem().string();
+  if (doc.contains("name")) {
+    if (!doc["name"].is_string()) return Fail(source, {}, "\"name\" must be text");
+    sk.name = doc["name"].get<std::string>();
+  }
   std::string error;
   int index = 0;
   for (const auto& b : doc["bones"]) {
@@ -128,7 +139,11 @@ SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::s
       if (!b["parent"].is_string()) return Fail(source, d.name, "\"parent\" must be a bone name");
       d.parent = b["parent"].get<std::string>();
     }
-    std::string shape = b.value("shape", std::string("box"));
+    std::string shape = "box";
+    if (b.contains("shape")) {
+      if (!b["shape"].is_string()) return Fail(source, d.name, "\"shape\" must be text (box or capsule)");
+      shape = b["shape"].get<std::string>();
+    }
     if (shape == "box") d.shape = BoneShape::Box;
     else if (shape == "capsule") d.shape = BoneShape::Capsule;
     else return Fail(source, d.name, "unknown shape \"" + shape + "\" (box or capsule)");
@@ -144,9 +159,10 @@ SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::s
     if (d.shape == BoneShape::Capsule && (d.radius <= 0 || d.height <= 0))
       return Fail(source, d.name, "capsule radius and height must be positive");
     if (b.contains("direction")) {
-      if (!b["direction"].is_number_integer() || b["direction"].get<int>() < 0 || b["direction"].get<int>() > 2)
+      const auto& dir = b["direction"];
+      if (!dir.is_number_integer() || dir.get<std::int64_t>() < 0 || dir.get<std::int64_t>() > 2)
         return Fail(source, d.name, "\"direction\" must be 0, 1 or 2");
-      d.direction = b["direction"].get<int>();
+      d.direction = int(dir.get<std::int64_t>());
     }
     sk.bones.push_back(std::move(d));
   }

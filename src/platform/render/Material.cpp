@@ -36,7 +36,8 @@ std::string FieldTraits<render::MaterialRef>::Read(const nlohmann::json& v, rend
   if (v.is_null()) { out.reset(); return {}; }
   if (v.is_string()) { out = render::Material::Shared(v.get<std::string>()); return {}; }
   if (!v.is_object()) return TypeError("material name or object", v);
-  std::string name = v.value("name", std::string{});
+  if (v.contains("name") && !v["name"].is_string()) return "name: " + TypeError("text", v["name"]);
+  std::string name = v.contains("name") ? v["name"].get<std::string>() : std::string();
   render::MaterialRef m = name.empty() ? render::Material::Create("") : render::Material::Shared(name);
   if (v.contains("color")) {
     if (auto e = FieldTraits<Color>::Read(v["color"], m->color, r); !e.empty()) return "color: " + e;

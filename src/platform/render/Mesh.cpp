@@ -140,8 +140,8 @@ std::string FieldTraits<render::PrimitiveType, void>::Read(const nlohmann::json&
       }
     return "unknown shape \"" + v.get<std::string>() + "\"";
   }
-  if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 6) {
-    out = render::PrimitiveType(v.get<int>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 6) {
+    out = render::PrimitiveType(int(v.get<std::int64_t>()));
     return {};
   }
   return TypeError(Name(), v);

@@ -150,8 +150,8 @@ std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json
         out = render::ParticleEffect(i);
         return {};
       }
-  if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 5) {
-    out = render::ParticleEffect(v.get<int>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 5) {
+    out = render::ParticleEffect(int(v.get<std::int64_t>()));
     return {};
   }
   return TypeError(Name(), v);

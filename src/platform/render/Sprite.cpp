@@ -20,14 +20,21 @@ engine::Vec2 Sprite::size() const {
 
 namespace engine {
 
-std::string FieldTraits<render::SpriteRef>::Read(const nlohmann::json& v, render::SpriteRef& out, RefResolver&) {
+std::string FieldTraits<render::SpriteRef>::Read(const nlohmann::json& v, render::SpriteRef& out, RefResolver& r) {
   if (v.is_null()) { out.reset(); return {}; }
   if (v.is_string()) { out = render::Sprite::Load(v.get<std::string>()); return {}; }
   if (v.is_object() && v.contains("texture") && v["texture"].is_string()) {
+    float pixelsPerUnit = 0;
+    if (v.contains("pixelsPerUnit")) {
+      if (auto e = FieldTraits<float>::Read(v["pixelsPerUnit"], pixelsPerUnit, r); !e.empty()) return "pixelsPerUnit: " + e;
+    }
+    Vec2 pivot;
+    if (v.contains("pivot")) {
+      if (auto e = FieldTraits<Vec2>::Read(v["pivot"], pivot, r); !e.empty()) return "pivot: " + e;
+    }
     out = render::Sprite::Load(v["texture"].get<std::string>());
-    if (v.contains("pixelsPerUnit") && v["pixelsPerUnit"].is_number()) out->pixelsPerUnit = v["pixelsPerUnit"].get<float>();
-    if (v.contains("pivot") && v["pivot"].is_array() && v["pivot"].size() == 2)
-      out->pivot = {v["pivot"][0].get<float>(), v["pivot"][1].get<float>()};
+    if (v.contains("pixelsPerUnit")) out->pixelsPerUnit = pixelsPerUnit;
+    if (v.contains("pivot")) out->pivot = pivot;
     return {};
   }
   return TypeError("texture path or {texture, pixelsPerUnit, pivot}", v);

@@ -31,8 +31,8 @@ std::string FieldTraits<ui::TextAnchor, void>::Read(const nlohmann::json& v, ui:
         out = ui::TextAnchor(i);
         return {};
       }
-  if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 9) {
-    out = ui::TextAnchor(v.get<int>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 9) {
+    out = ui::TextAnchor(int(v.get<std::int64_t>()));
     return {};
   }
   return TypeError(Name(), v);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "platform/engine/Log.h"
 #include "platform/render/Assets.h"
@@ -56,33 +58,21 @@ VideoClipRef VideoClip::Load(const std::string& path) {
     return FromFrames(path, std::move(frames), 30);
   }
   if (fs::path(file).extension() == ".json") {
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!in || j.is_discarded() || !j.is_object() || !j.contains("frames") || !j["frames"].is_array()) {
-      engine::Log::Error("video clip " + path + " is not a readable replay; showing a placeholder");
+    std::ifstream in(file, std::ios::binary);
+    std::string error = file + ": cannot be opened";
+    std::optional<ReplayFile> replay;
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      replay = ReplayFile::Parse(text.str(), file, error);
+    }
+    if (!replay) {
+      engine::Log::Error("video clip " + path + " is not a readable replay (" + error + "); showing a placeholder");
       return Placeholder(path);
     }
-    std::vector<std::vector<ReplayShape>> frames;
-    for (const auto& f : j["frames"]) {
-      std::vector<ReplayShape> shapes;
-      if (f.is_array())
-        for (const auto& s : f) {
-          if (!s.is_object()) continue;
-          ReplayShape r;
-          r.circle = s.value("shape", std::string("circle")) == "circle";
-          r.x = s.value("x", 0.0f);
-          r.y = s.value("y", 0.0f);
-          r.w = s.value("w", 0.0f);
-          r.h = s.value("h", 0.0f);
-          if (s.contains("color") && s["color"].is_array() && s["color"].size() >= 3)
-            r.color = {s["color"][0].get<float>(), s["color"][1].get<float>(), s["color"][2].get<float>(), 1};
-          shapes.push_back(r);
-        }
-      frames.push_back(std::move(shapes));
-    }
-    auto c = FromReplay(path, std::move(frames), j.value("fps", 30.0f));
-    c->width = std::clamp(j.value("width", 256), 8, 2048);
-    c->height = std::clamp(j.value("height", 256), 8, 2048);
+    auto c = FromReplay(path, std::move(replay->frames), replay->frameRate);
+    c->width = replay->width;
+    c->height = replay->height;
     return c;
   }
   if (fs::exists(file, ec)) return FromFrames(path, {render::Texture::Load(path)}, 1);

@@ -9,7 +9,8 @@
 //    "x": .5, "y": .5, "w": .1, "h": .1, "color": [r, g, b]}, ...], ...]}).
 //
 // In scene data a clip is a path text: a folder for a frame sequence, a .json
-// file for a replay. A missing clip logs one line and plays a placeholder frame.
+// file for a replay (read by ReplayFile). A missing or refused clip logs one
+// line and plays a placeholder frame.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,17 +18,12 @@
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Texture.h"
+#include "platform/video/ReplayFile.h"
 
 namespace video {
 
 class VideoClip;
 using VideoClipRef = std::shared_ptr<VideoClip>;
-
-struct ReplayShape {
-  bool circle = true;
-  float x = 0, y = 0, w = 0, h = 0;  // centre and size, 0..1 of the frame
-  engine::Color color;
-};
 
 class VideoClip {
  public:

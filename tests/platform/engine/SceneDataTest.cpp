@@ -150,12 +150,24 @@ TEST_F(SceneDataTest, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
   EXPECT_EQ(Gauge::awakes, 1) << "only the active instance's component woke";
 }
 
+// `levels` objects nested through "children", the innermost holding `inner`.
+std::string Nested(int levels, const std::string& inner = "{\"name\": \"Leaf\"}") {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "{\"name\": \"L" + std::to_string(i) + "\", \"children\": [";
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += "]}";
+  return text;
+}
+
 TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
   Write("prefabs/Loop.json", R"({"object": {"name": "Loop", "children": [{"prefab": "prefabs/Loop.json"}]}})");
+  Write("prefabs/Leaf.json", R"({"object": {"name": "Leaf", "children": [{"name": "Hips"}]}})");
+  Write("prefabs/Tall.json", "{\"object\": " + Nested(40) + "}");
   struct Case {
     const char* why;
-    const char* text;
+    std::string text;
     std::vector<const char*> mustSay;
+    std::size_t errors = 1;  // how many errors the file gives
   };
   const Case cases[] = {
       {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
@@ -179,14 +191,47 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
       {"prefab containing itself", R"({"objects": [{"prefab": "prefabs/Loop.json"}]})", {"nests too deeply"}},
       {"override path not in the prefab",
        R"({"objects": [{"prefab": "prefabs/Loop.json", "name": "L", "overrides": [{"path": "Nope"}]}]})",
-       {"not in the prefab"}},
+       {"not in the prefab"}, 2},
       {"not JSON", R"({"objects": [ {"name": "A",, ]})", {"test.json", "not valid JSON", "line 1"}},
+      {"number too large for a double",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "label": "x", "amount": 1e400}]}]})",
+       {"test.json: object \"A\": Gauge.amount: the number 1e400 is too large"}},
+      {"number too large in a child's position",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [0, -2e308, 0]}]}]})",
+       {"test.json: object \"A/B\": position: the number -2e308 is too large"}},
+      {"instance name not text", R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": 7}]})",
+       {"test.json", "object \"Leaf\"", "name: expected text, got number"}},
+      {"override path not text",
+       R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "overrides": [{"path": ["Hips"]}]}]})",
+       {"test.json", "object \"L\"", "override path: expected object path text, got array"}},
+      {"override name not text",
+       R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "overrides": [{"path": "Hips", "name": {}}]}]})",
+       {"object \"L/Hips\"", "name: expected text, got object"}},
+      {"int given 3e9", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": 3e9}]}]})",
+       {"object \"A\"", "Gauge.count: expected int from -2147483648 to 2147483647, got 3000000000"}},
+      {"int given 1e300", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": -1e300}]}]})",
+       {"Gauge.count: expected int from", "got -1e+300"}},
+      {"int given an integer beyond 32 bits",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": 4294967297}]}]})",
+       {"Gauge.count: expected int from", "got 4294967297"}},
+      {"list element beyond range", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, 1e19]}]}]})",
+       {"Gauge.quota: element 1: expected int from"}},
+      {"bool given 2^32 + 1", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "flag": 4294967297}]}]})",
+       {"Gauge.flag: expected bool"}},
+      {"layer given 2^32 + 8", R"({"objects": [{"name": "A", "layer": 4294967304}]})",
+       {"object \"A\"", "layer: 4294967304 is outside 0 to 31"}},
+      {"children 6000 levels deep", "{\"objects\": [" + Nested(6000) + "]}",
+       {"test.json", "object \"L0/L1/L2", "children: objects nest more than 64 levels deep"}},
+      {"nesting counted through prefab instances",
+       "{\"objects\": [" + Nested(30, R"({"prefab": "prefabs/Tall.json"})") + "]}",
+       {"Tall.json", "children: objects nest more than 64 levels deep"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     auto r = Load(c.text);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.roots.empty());
+    EXPECT_EQ(r.errors.size(), c.errors) << r.errors.front() << " / " << r.errors.back();
     bool any = false;
     for (const std::string& e : r.errors) {
       bool all = true;
@@ -221,6 +266,37 @@ TEST_F(SceneDataTest, RegisteredScenesLoadByNameAndAFailedOneShowsTheErrorScreen
   EXPECT_NE(screen->messages[0].find("broken.json: object \"X\": Gauge.count: expected int"), std::string::npos)
       << screen->messages[0];
   EXPECT_EQ(engine::Log::Count("Gauge.count: expected int"), 1) << "the error is logged once";
+}
+
+TEST_F(SceneDataTest, ScenesThatCannotBeReadOrBuiltShowTheErrorScreenInPlay) {
+  Write("prefabs/Leaf.json", R"({"object": {"name": "Leaf"}})");
+  // A file that does not parse is registered under its file name.
+  struct Case {
+    const char* scene;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"huge", R"({"name": "huge", "objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+       "huge.json: object \"A\": position: the number 1e999 is too large"},
+      {"named", R"({"name": "named", "objects": [{"prefab": "prefabs/Leaf.json", "name": false}]})",
+       "named.json: object \"Leaf\": name: expected text, got boolean"},
+      {"path", R"({"name": "path", "objects": [{"prefab": "prefabs/Leaf.json", "overrides": [{"path": 1}]}]})",
+       "path.json: object \"Leaf\": override path: expected object path text, got number"},
+      {"deep", "{\"name\": \"deep\", \"objects\": [" + Nested(5000) + "]}", "objects nest more than 64 levels deep"},
+  };
+  for (const Case& c : cases) Write(std::string("scenes/") + c.scene + ".json", c.text);
+  engine::SceneData::RegisterScenes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    E().LoadSceneAsync(c.scene);
+    Frames(2);
+    EXPECT_EQ(E().activeSceneName(), c.scene);
+    auto* screen = E().activeScene().FindComponent<engine::SceneLoadError>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->messages.size(), 1u);
+    EXPECT_NE(screen->messages[0].find(c.message), std::string::npos) << screen->messages[0];
+  }
 }
 
 TEST_F(SceneDataTest, ResourcesInstantiateTemplatesByNameUnderAParent) {

@@ -69,6 +69,13 @@ TEST(SkeletonLoader, BrokenDescriptionsNameTheFileAndBone) {
       {"bad limits", [](nlohmann::json& d) { Bone(d, "spine")["joint"]["lowX"] = 50; }, "spine", "joint limits"},
       {"bad shape", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = "cone"; }, "spine", "unknown shape"},
       {"zero capsule", [](nlohmann::json& d) { Bone(d, "upperLegR")["radius"] = 0; }, "upperLegR", "positive"},
+      {"shape not text", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = 2; }, "spine", "\"shape\" must be text"},
+      {"skeleton name not text", [](nlohmann::json& d) { d["name"] = {"humanoid"}; }, "name", "must be text"},
+      {"mass beyond a float", [](nlohmann::json& d) { Bone(d, "head")["mass"] = 1e300; }, "head", "finite number"},
+      {"size beyond a float", [](nlohmann::json& d) { Bone(d, "chest")["size"] = {0.3, -1e39, 0.2}; }, "chest",
+       "\"size\" must be [x, y, z]"},
+      {"direction 2^32 + 1", [](nlohmann::json& d) { Bone(d, "upperArmL")["direction"] = 4294967297LL; }, "upperArmL",
+       "\"direction\" must be 0, 1 or 2"},
   };
   for (const Case& c : cases) {
     auto doc = Humanoid();

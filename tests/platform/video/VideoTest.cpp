@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -79,6 +80,50 @@ TEST_F(VideoTest, RecordedReplaySavesAndLoadsBack) {
   ASSERT_EQ(back->frameCount(), clip->frameCount());
   EXPECT_NEAR(back->replay[2][0].x, clip->replay[2][0].x, 1e-5f);
   EXPECT_EQ(back->width, clip->width);
+}
+
+TEST_F(VideoTest, ReplayFilesWithBadValuesLogOneErrorNamingTheFieldAndShowAPlaceholder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("rg_replay_bad_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* why;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"numeric shape", R"({"frames": [[{"shape": 1, "x": 0.5}]]})",
+       "frame 0, shape 0: \"shape\": expected text (circle or box), got number"},
+      {"text x", R"({"frames": [[], [{"shape": "box", "x": "0.5"}]]})",
+       "frame 1, shape 0: \"x\": expected a finite number, got string"},
+      {"text colour element", R"({"frames": [[{"color": ["red", 0, 0]}]]})",
+       "frame 0, shape 0: \"color\": element 0: expected a number, got string"},
+      {"colour as text", R"({"frames": [[{}, {"color": "red"}]]})",
+       "frame 0, shape 1: \"color\": expected [r, g, b], got string"},
+      {"x beyond a float", R"({"frames": [[{"x": 1e300}]]})", "frame 0, shape 0: \"x\": expected a finite number"},
+      {"shape not an object", R"({"frames": [[3]]})", "frame 0, shape 0: expected a shape object, got number"},
+      {"frame not a list", R"({"frames": [{"x": 0}]})", "frame 0: expected a list of shapes, got object"},
+      {"text width", R"({"width": "wide", "frames": []})", "\"width\": expected a number, got string"},
+      {"text fps", R"({"fps": "fast", "frames": []})", "\"fps\": expected a finite number, got string"},
+      {"number too large for a double", R"({"frames": [[{"x": 1e400}]]})", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    engine::Log::ClearLines();
+    const fs::path file = dir / "bad.json";
+    std::ofstream(file) << c.text;
+    auto clip = VideoClip::Load(file.string());
+    EXPECT_TRUE(clip->placeholder);
+    EXPECT_EQ(engine::Log::Count(file.string() + ": " + c.message), 1) 
+        << (engine::Log::Lines().empty() ? std::string("nothing logged") : engine::Log::Lines().back().text);
+  }
+  // Sizes are kept within bounds rather than refused.
+  std::ofstream(dir / "wide.json") << R"({"width": 1e300, "height": -5, "frames": [[{"x": 0.5}]]})";
+  auto wide = VideoClip::Load((dir / "wide.json").string());
+  EXPECT_FALSE(wide->placeholder);
+  EXPECT_EQ(wide->width, video::ReplayFile::kMaxSize);
+  EXPECT_EQ(wide->height, video::ReplayFile::kMinSize);
+  fs::remove_all(dir);
 }
 
 TEST_F(VideoTest, MissingClipLogsAndShowsAPlaceholder) {

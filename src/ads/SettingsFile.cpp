@@ -1,0 +1,40 @@
+#include "ads/SettingsFile.h"
+
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+std::string SettingsFile::CheckUrl(const std::string& url) {
+  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return {};
+  return "\"" + url + "\" is not an http:// or https:// URL";
+}
+
+std::string SettingsFile::Read(std::string_view text, const std::string& path, sdk::RemoteSettingsOptions& remote,
+                               sdk::ReachabilityOptions& reach) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return "\"" + path + "\" is not a JSON object";
+  sdk::RemoteSettingsOptions r = remote;
+  sdk::ReachabilityOptions p = reach;
+  std::string error;
+  auto text_ = [&](const char* key, std::string& out) {
+    if (!doc.contains(key)) return;
+    if (!doc[key].is_string()) error = std::string("\"") + key + "\" must be text";
+    else if (auto e = CheckUrl(doc[key].get<std::string>()); !e.empty()) error = std::string("\"") + key + "\": " + e;
+    else out = doc[key].get<std::string>();
+  };
+  auto number = [&](const char* key, auto& out, double low, double high) {
+    if (!doc.contains(key)) return;
+    if (!doc[key].is_number() || doc[key].get<double>() < low || doc[key].get<double>() > high)
+      error = std::string("\"") + key + "\" must be a number from " + std::to_string(low) + " to " + std::to_string(high);
+    else out = static_cast<std::remove_reference_t<decltype(out)>>(doc[key].get<double>());
+  };
+  text_("remoteSettingsUrl", r.url);
+  number("fetchTimeoutSeconds", r.timeoutSeconds, 0.1, 120);
+  text_("reachabilityUrl", p.url);
+  number("reachabilityExpectedStatus", p.expectedStatus, 100, 599);
+  number("reachabilityIntervalSeconds", p.intervalSeconds, 0.1, 3600);
+  if (!error.empty()) return "\"" + path + "\": " + error;
+  remote = std::move(r);
+  reach = std::move(p);
+  return {};
+}

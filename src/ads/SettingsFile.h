@@ -1,0 +1,21 @@
+#pragma once
+// The settings file of --remote-settings-file: a JSON object
+//   {"remoteSettingsUrl": "...", "fetchTimeoutSeconds": 5, "reachabilityUrl": "...",
+//    "reachabilityExpectedStatus": 204, "reachabilityIntervalSeconds": 5}
+// where every key is optional. URLs must be http:// or https://; numbers must lie
+// within their ranges.
+#include <string>
+#include <string_view>
+
+#include "platform/sdk/ReachabilityChecker.h"
+#include "platform/sdk/RemoteSettingsService.h"
+
+class SettingsFile {
+ public:
+  // Reads the file's text into the options; `path` names it in errors. On an
+  // error (returned) the options are left as they were.
+  static std::string Read(std::string_view text, const std::string& path, sdk::RemoteSettingsOptions& remote,
+                          sdk::ReachabilityOptions& reach);
+  // Empty when `url` is an http:// or https:// URL, else why not.
+  static std::string CheckUrl(const std::string& url);
+};
