@@ -254,7 +254,7 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
   Connection memory = OpenMemory();
   if (opened.found == Found::Unusable) {
     valuesKept_ = ReadRowsFrom(path_, memory.get());
-    Log::Error("stored settings: cannot use " + quoted + ": " + opened.reason + "; the file is left as it is, " +
+    Log::Error("stored settings: cannot use " + quoted + ": " + opened.reason + "; it is left as it is, " +
                Values(valuesKept_) + " read from it, and nothing is saved while the game runs");
     Use(memory.release(), Outcome::NotSaving);
     return;

@@ -232,9 +232,15 @@ TEST_F(TimeTest, AwaitedOperandsReleaseWhatTheyHoldExactlyOnce) {
 // expression with a destructor, which GCC 12 destroys twice: such predicates
 // are refused when the routine is compiled.
 namespace {
-auto owningPredicate = [p = std::make_shared<int>(0)] { return *p > 0; };
-auto borrowingPredicate = [p = static_cast<int*>(nullptr)] { return *p > 0; };
+struct OwningPredicate {
+  std::shared_ptr<int> p;
+  bool operator()() const { return *p > 0; }
+};
+struct BorrowingPredicate {
+  const int* p;
+  bool operator()() const { return *p > 0; }
+};
 }  // namespace
-static_assert(!std::is_constructible_v<engine::WaitUntil, decltype(owningPredicate)>);
+static_assert(!std::is_constructible_v<engine::WaitUntil, OwningPredicate>);
 static_assert(!std::is_constructible_v<engine::WaitUntil, std::function<bool()>>);
-static_assert(std::is_constructible_v<engine::WaitUntil, decltype(borrowingPredicate)>);
+static_assert(std::is_constructible_v<engine::WaitUntil, BorrowingPredicate>);
