@@ -122,6 +122,14 @@ OpenResult OpenFile(const std::string& path) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Connection db(raw);
+  if ((rc & 0xff) == SQLITE_CANTOPEN) {
+    // The library's saved error number may come from an earlier probe; ask the system directly.
+    bool exists = fs::exists(path, ec);
+    std::string target = exists || dir.empty() ? path : dir.string();
+    int mode = exists ? R_OK : W_OK | X_OK;
+    std::string why = ::access(target.c_str(), mode) == 0 ? "" : std::string(" (") + std::strerror(errno) + ")";
+    return Fail(Found::Unusable, std::string(exists ? "it cannot be opened" : "it cannot be created") + why);
+  }
   if (rc != SQLITE_OK) return FailWith(db, rc);
   sqlite3_busy_timeout(db.get(), kBusyMilliseconds);
   sqlite3_extended_result_codes(db.get(), 1);
@@ -245,6 +253,8 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
     Use(OpenMemory().release(), Outcome::Opened);
     return;
   }
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(path_, ec));
   OpenResult opened = OpenFile(path_);
   if (opened.found == Found::Usable) {
     Use(opened.db.release(), Outcome::Opened);
@@ -252,6 +262,12 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
   }
   const std::string quoted = "\"" + path_ + "\"";
   Connection memory = OpenMemory();
+  if (opened.found == Found::Unusable && !existed) {
+    Log::Error("stored settings: cannot make a store at " + quoted + ": " + opened.reason +
+               "; nothing is saved while the game runs");
+    Use(memory.release(), Outcome::NotSaving);
+    return;
+  }
   if (opened.found == Found::Unusable) {
     valuesKept_ = ReadRowsFrom(path_, memory.get());
     Log::Error("stored settings: cannot use " + quoted + ": " + opened.reason + "; it is left as it is, " +
@@ -263,7 +279,6 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
   // Damaged: keep what can be read, then move the file (and any journal) aside.
   valuesKept_ = ReadRowsFrom(path_, memory.get());
   const std::string aside = FreeAsideName(path_);
-  std::error_code ec;
   fs::rename(path_, aside, ec);
   if (ec) {
     Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + ") and cannot be moved aside (" +

@@ -309,7 +309,7 @@ const std::vector<FaultCase> kFaultCases = {
        WriteStore(t.Path());
        return Chmod(t, t.Path(), fs::perms::none);
      },
-     true, Outcome::NotSaving, "Permission denied", "", false},
+     true, Outcome::NotSaving, "cannot be opened (Permission denied)", "", false},
     {"LockedByAnotherProgram",
      [](PrefsFaultTest& t) {
        WriteStore(t.Path());
@@ -317,6 +317,9 @@ const std::vector<FaultCase> kFaultCases = {
        return t.LockHeld() ? std::string() : std::string("the lock could not be taken");
      },
      false, Outcome::NotSaving, "locked by another program", "", false},
+    {"NoFileAndAFolderThatCannotBeWritten",
+     [](PrefsFaultTest& t) { return t.root() ? std::string() : Chmod(t, t.Dir(), fs::perms(0555)); },
+     true, Outcome::NotSaving, "cannot be created (Permission denied)", "", false},
     {"FolderInItsPlace",
      [](PrefsFaultTest& t) {
        fs::create_directories(fs::path(t.Path()) / "inside");
