@@ -70,6 +70,14 @@ std::string Describe(sqlite3* db, int rc) {
   return text;
 }
 
+// " (the system's reason)" when a system call returned -1, else "". The error
+// number is read before anything else can change it.
+std::string SystemReason(int result) {
+  if (result == 0) return "";
+  const int err = errno;
+  return std::string(" (") + std::strerror(err) + ")";
+}
+
 // The integrity check's findings, on one line of reasonable length.
 std::string OneLine(const std::string& found) {
   std::string text;
@@ -127,7 +135,7 @@ OpenResult OpenFile(const std::string& path) {
     bool exists = fs::exists(path, ec);
     std::string target = exists || dir.empty() ? path : dir.string();
     int mode = exists ? R_OK : W_OK | X_OK;
-    std::string why = ::access(target.c_str(), mode) == 0 ? "" : std::string(" (") + std::strerror(errno) + ")";
+    std::string why = SystemReason(::access(target.c_str(), mode));
     return Fail(Found::Unusable, std::string(exists ? "it cannot be opened" : "it cannot be created") + why);
   }
   if (rc != SQLITE_OK) return FailWith(db, rc);
@@ -144,7 +152,7 @@ OpenResult OpenFile(const std::string& path) {
     if (verdict != "ok") return Fail(Found::Damaged, "integrity check: " + OneLine(verdict));
   }
   if (sqlite3_db_readonly(db.get(), "main") == 1) {
-    std::string why = ::access(path.c_str(), W_OK) == 0 ? "" : std::string(" (") + std::strerror(errno) + ")";
+    std::string why = SystemReason(::access(path.c_str(), W_OK));
     return Fail(Found::Unusable, "it cannot be written" + why);
   }
   // One write transaction proves the file can be written now: it takes the

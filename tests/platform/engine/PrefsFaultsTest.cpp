@@ -171,6 +171,9 @@ struct FaultCase {
   bool readsProgress;  // "LevelNo" = 7 is read from the file at open
 };
 
+// Names the case in test listings.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsFaultTest : public ::testing::TestWithParam<FaultCase> {
  public:
   void SetUp() override {
