@@ -2,6 +2,9 @@
 // The engine's log: plain text lines to standard error and to a log file.
 // Every line is also kept in a bounded in-memory list so tests can read what
 // was logged. `Deferred` lines are written during the next frame (see Engine).
+// The log file is rotated at a size: when a line would take it past the limit
+// it becomes FILE.1 (FILE.1 becomes FILE.2, and so on; the oldest kept file is
+// dropped) and a new FILE starts, so a long session keeps a bounded tail.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -31,6 +34,9 @@ class Log {
 
   // Opens (appends to) a log file; an empty path closes it.
   static void SetFile(const std::string& path);
+  // The size at which the log file is rotated and how many old files are kept
+  // (0: the file just starts afresh). Applies to the open file and later ones.
+  static void SetFileRotation(std::size_t maxBytes, int keptFiles);
   // Lines below this level are not printed to standard error (they still reach the file).
   static void SetStderrLevel(LogLevel level);
 
@@ -42,6 +48,8 @@ class Log {
   static bool Contains(std::string_view needle) { return Count(needle) > 0; }
 
   static constexpr std::size_t kKeptLines = 20000;
+  static constexpr std::size_t kRotateBytes = 4 << 20;
+  static constexpr int kKeptFiles = 2;
 };
 
 }  // namespace engine

@@ -1,125 +1,397 @@
 #include "platform/engine/Prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/Log.h"
 
 namespace engine {
+namespace fs = std::filesystem;
 namespace {
 
 const char* kTables[] = {"settings", "app_preferences"};
+constexpr int kBusyMilliseconds = 2000;
 
 struct Statement {
   sqlite3_stmt* s = nullptr;
+  int rc = SQLITE_OK;
   Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      Log::Error("stored settings: cannot prepare statement: " + std::string(sqlite3_errmsg(db)));
+    rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(s);
       s = nullptr;
     }
   }
   ~Statement() { sqlite3_finalize(s); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
   void Bind(int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT); }
 };
+
+struct Closer {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, Closer>;
+
+// What opening the file found.
+enum class Found { Usable, Damaged, Unusable };
+
+struct OpenResult {
+  Found found = Found::Usable;
+  std::string reason;  // why it is damaged or unusable, in words for the log
+  Connection db;
+};
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Puts a failure of `db` in words: the library's message and, when the system
+// refused something, the system's reason.
+std::string Describe(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: text = "it is locked by another program"; break;
+    case SQLITE_FULL: text = "the disk is full"; break;
+    default: break;
+  }
+  int err = db ? sqlite3_system_errno(db) : 0;
+  if (err != 0 && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL) text += " (" + std::string(std::strerror(err)) + ")";
+  return text;
+}
+
+// " (the system's reason)" when a system call returned -1, else "". The error
+// number is read before anything else can change it.
+std::string SystemReason(int result) {
+  if (result == 0) return "";
+  const int err = errno;
+  return std::string(" (") + std::strerror(err) + ")";
+}
+
+// The integrity check's findings, on one line of reasonable length.
+std::string OneLine(const std::string& found) {
+  std::string text;
+  for (char c : found) text += c == '\n' ? std::string("; ") : std::string(1, c);
+  constexpr std::size_t kMax = 160;
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  return text;
+}
+
+OpenResult Fail(Found found, std::string reason) {
+  OpenResult r;
+  r.found = found;
+  r.reason = std::move(reason);
+  return r;
+}
+
+OpenResult FailWith(Connection& db, int rc) {
+  return Fail(IsDamage(rc) ? Found::Damaged : Found::Unusable, Describe(db.get(), rc));
+}
+
+int CreateTables(sqlite3* db) {
+  for (const char* t : kTables) {
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t + " (key TEXT PRIMARY KEY, value)";
+    if (int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+Connection OpenMemory() {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Connection c(db);
+  CreateTables(db);
+  return c;
+}
+
+// Opens the store's file for reading and writing and finds out whether it can
+// be used, is damaged, or cannot be used for another reason.
+OpenResult OpenFile(const std::string& path) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return Fail(Found::Unusable, "a folder is in its place");
+  if (fs::exists(status) && !fs::is_regular_file(status)) return Fail(Found::Unusable, "it is not a regular file");
+  auto dir = fs::path(path).parent_path();
+  if (!dir.empty() && !fs::exists(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) return Fail(Found::Unusable, "its folder cannot be created (" + ec.message() + ")");
+  }
+
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Connection db(raw);
+  if ((rc & 0xff) == SQLITE_CANTOPEN) {
+    // The library's saved error number may come from an earlier probe; ask the system directly.
+    bool exists = fs::exists(path, ec);
+    std::string target = exists || dir.empty() ? path : dir.string();
+    int mode = exists ? R_OK : W_OK | X_OK;
+    std::string why = SystemReason(::access(target.c_str(), mode));
+    return Fail(Found::Unusable, std::string(exists ? "it cannot be opened" : "it cannot be created") + why);
+  }
+  if (rc != SQLITE_OK) return FailWith(db, rc);
+  sqlite3_busy_timeout(db.get(), kBusyMilliseconds);
+  sqlite3_extended_result_codes(db.get(), 1);
+
+  // The integrity check reads every page: damage anywhere shows here.
+  {
+    Statement check(db.get(), "PRAGMA quick_check");
+    if (!check.s) return FailWith(db, check.rc);
+    rc = sqlite3_step(check.s);
+    if (rc != SQLITE_ROW) return FailWith(db, rc);
+    std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
+    if (verdict != "ok") return Fail(Found::Damaged, "integrity check: " + OneLine(verdict));
+  }
+  if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    std::string why = SystemReason(::access(path.c_str(), W_OK));
+    return Fail(Found::Unusable, "it cannot be written" + why);
+  }
+  // One write transaction proves the file can be written now: it takes the
+  // write lock, creates the tables of a new file and rewrites the header, so a
+  // lock held by another program or a full disk shows at start.
+  rc = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = CreateTables(db.get());
+  if (rc == SQLITE_OK) {
+    int version = 0;
+    {
+      Statement v(db.get(), "PRAGMA user_version");
+      if (v.s && sqlite3_step(v.s) == SQLITE_ROW) version = sqlite3_column_int(v.s, 0);
+    }
+    rc = sqlite3_exec(db.get(), ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
+                      nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    OpenResult failed = FailWith(db, rc);
+    sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed;
+  }
+  sqlite3_exec(db.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  OpenResult ok;
+  ok.db = std::move(db);
+  return ok;
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.rfind("sqlite_", 0) == 0) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+// Copies every key/value row that can be read from `from` into `to` (which
+// must not hold those keys yet), table by table; returns the number copied.
+// A damaged page ends a scan, so each table is read from both ends: the rows
+// before the damage and those after it are kept.
+int CopyRows(sqlite3* from, sqlite3* to) {
+  std::vector<std::string> tables(std::begin(kTables), std::end(kTables));
+  {
+    Statement list(from, "SELECT name FROM sqlite_schema WHERE type='table'");
+    while (list.s && sqlite3_step(list.s) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(list.s, 0);
+      std::string name = text ? reinterpret_cast<const char*>(text) : "";
+      if (IsPlainName(name) && std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(name);
+    }
+  }
+  int copied = 0;
+  sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+  for (const std::string& table : tables) {
+    bool created = false;
+    for (const char* order : {"ASC", "DESC"}) {
+      Statement read(from, "SELECT key, value FROM " + table + " ORDER BY rowid " + order);
+      if (!read.s) break;  // no such table, or its schema is unreadable
+      if (!created) {
+        sqlite3_exec(to, ("CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value)").c_str(),
+                     nullptr, nullptr, nullptr);
+        created = true;
+      }
+      Statement write(to, "INSERT OR IGNORE INTO " + table + " (key, value) VALUES (?1, ?2)");
+      if (!write.s) break;
+      while (sqlite3_step(read.s) == SQLITE_ROW) {
+        sqlite3_bind_value(write.s, 1, sqlite3_column_value(read.s, 0));
+        sqlite3_bind_value(write.s, 2, sqlite3_column_value(read.s, 1));
+        if (sqlite3_step(write.s) == SQLITE_DONE && sqlite3_changes(to) > 0) ++copied;
+        sqlite3_reset(write.s);
+      }
+    }
+  }
+  sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+  return copied;
+}
+
+// Reads what can be read of the file at `path`, without changing it, into `to`.
+int ReadRowsFrom(const std::string& path, sqlite3* to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return 0;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  Connection db(raw);
+  if (rc != SQLITE_OK) return 0;
+  // The file is outside input: run nothing its schema defines. A file shorter
+  // than its header says is refused unless the schema is "writable" (which on
+  // a read-only connection changes nothing); that lets the pages before the
+  // cut be read.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_exec(db.get(), "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+  return CopyRows(db.get(), to);
+}
+
+std::string FreeAsideName(const std::string& path) {
+  std::error_code ec;
+  std::string name = path + ".corrupt";
+  for (int n = 1; fs::exists(fs::symlink_status(name, ec)); ++n) name = path + ".corrupt." + std::to_string(n);
+  return name;
+}
+
+std::string Values(int n) { return std::to_string(n) + (n == 1 ? " stored value" : " stored values"); }
 
 }  // namespace
 
 SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
-  if (Open()) return;
-  // Corrupt or unreadable: move it aside and start empty.
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
-  if (path_ != ":memory:") {
-    std::error_code ec;
-    std::string aside = path_ + ".corrupt";
-    std::filesystem::rename(path_, aside, ec);
-    Log::Error("stored settings: \"" + path_ + "\" is unreadable or corrupt; moved aside to \"" + aside +
-               "\" and started an empty store");
-    recovered_ = true;
+  if (path_ == ":memory:") {
+    Use(OpenMemory().release(), Outcome::Opened);
+    return;
   }
-  if (!Open()) Log::Error("stored settings: cannot create \"" + path_ + "\"; settings will not be kept");
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(path_, ec));
+  OpenResult opened = OpenFile(path_);
+  if (opened.found == Found::Usable) {
+    Use(opened.db.release(), Outcome::Opened);
+    return;
+  }
+  const std::string quoted = "\"" + path_ + "\"";
+  Connection memory = OpenMemory();
+  if (opened.found == Found::Unusable && !existed) {
+    Log::Error("stored settings: cannot make a store at " + quoted + ": " + opened.reason +
+               "; nothing is saved while the game runs");
+    Use(memory.release(), Outcome::NotSaving);
+    return;
+  }
+  if (opened.found == Found::Unusable) {
+    valuesKept_ = ReadRowsFrom(path_, memory.get());
+    Log::Error("stored settings: cannot use " + quoted + ": " + opened.reason + "; it is left as it is, " +
+               Values(valuesKept_) + " read from it, and nothing is saved while the game runs");
+    Use(memory.release(), Outcome::NotSaving);
+    return;
+  }
+
+  // Damaged: keep what can be read, then move the file (and any journal) aside.
+  valuesKept_ = ReadRowsFrom(path_, memory.get());
+  const std::string aside = FreeAsideName(path_);
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + ") and cannot be moved aside (" +
+               ec.message() + "); the file is left as it is, " + Values(valuesKept_) +
+               " read from it, and nothing is saved while the game runs");
+    Use(memory.release(), Outcome::NotSaving);
+    return;
+  }
+  movedAsideTo_ = aside;
+  for (const char* companion : {"-journal", "-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path_ + companion, ignored)) fs::rename(path_ + companion, aside + companion, ignored);
+  }
+  OpenResult fresh = OpenFile(path_);
+  if (fresh.found != Found::Usable) {
+    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
+               aside + "\", but a new store cannot be made (" + fresh.reason + "); " + Values(valuesKept_) +
+               " kept in memory, and nothing is saved while the game runs");
+    Use(memory.release(), Outcome::NotSaving);
+    return;
+  }
+  CopyRows(memory.get(), fresh.db.get());
+  Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
+             aside + "\" and a new store was started with the " + Values(valuesKept_) + " that could be read");
+  Use(fresh.db.release(), Outcome::Recovered);
 }
 
 SettingsDatabase::~SettingsDatabase() {
   if (db_) sqlite3_close(db_);
 }
 
-bool SettingsDatabase::Open() {
-  if (path_ != ":memory:") {
-    std::error_code ec;
-    auto dir = std::filesystem::path(path_).parent_path();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+void SettingsDatabase::Use(sqlite3* db, Outcome outcome) {
+  db_ = db;
+  outcome_ = outcome;
+  if (db_) sqlite3_extended_result_codes(db_, 0);
+}
+
+void SettingsDatabase::Report(int rc, std::string_view action, std::string_view key) {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    if (failing_) Log::Info("stored settings: reading and writing work again");
+    failing_ = false;
+    return;
   }
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_busy_timeout(db_, 2000);
-  sqlite3_stmt* check = nullptr;
-  bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW &&
-            std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-  sqlite3_finalize(check);
-  if (!ok) return false;
-  for (const char* t : kTables) {
-    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + t + " (key TEXT PRIMARY KEY, value)";
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  }
-  sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  return true;
+  if (failing_) return;
+  failing_ = true;
+  Log::Error("stored settings: cannot " + std::string(action) + " \"" + std::string(key) + "\": " +
+             Describe(db_, rc) + "; later failures are not logged until one succeeds");
 }
 
 Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table) : db_(std::move(db)), table_(std::move(table)) {}
 
-int Prefs::GetInt(std::string_view key, int fallback) const {
-  if (!db_->handle()) return fallback;
-  Statement st(db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return fallback;
+namespace {
+
+// Runs `sql` (binding the key as ?1) and hands the row, if one came back, to
+// `row`; failures are reported through the database.
+template <class Row>
+void Query(SettingsDatabase& db, const std::string& sql, std::string_view key, Row&& row) {
+  Statement st(db.handle(), sql);
+  if (!st.s) return db.Report(st.rc, "read", key);
   st.Bind(1, key);
-  if (sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_type(st.s, 0) == SQLITE_INTEGER)
-    return sqlite3_column_int(st.s, 0);
-  return fallback;
+  int rc = sqlite3_step(st.s);
+  db.Report(rc, "read", key);
+  if (rc == SQLITE_ROW) row(st.s);
+}
+
+}  // namespace
+
+int Prefs::GetInt(std::string_view key, int fallback) const {
+  int out = fallback;
+  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) out = sqlite3_column_int(s, 0);
+  });
+  return out;
 }
 
 float Prefs::GetFloat(std::string_view key, float fallback) const {
-  if (!db_->handle()) return fallback;
-  Statement st(db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return fallback;
-  st.Bind(1, key);
-  if (sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_type(st.s, 0) == SQLITE_FLOAT)
-    return float(sqlite3_column_double(st.s, 0));
-  return fallback;
+  float out = fallback;
+  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(s, 0));
+  });
+  return out;
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
-  if (!db_->handle()) return std::string(fallback);
-  Statement st(db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return std::string(fallback);
-  st.Bind(1, key);
-  if (sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_type(st.s, 0) == SQLITE_TEXT)
-    return reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-  return std::string(fallback);
+  std::string out(fallback);
+  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_TEXT) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  });
+  return out;
 }
 
 bool Prefs::HasKey(std::string_view key) const {
-  if (!db_->handle()) return false;
-  Statement st(db_->handle(), "SELECT 1 FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return false;
-  st.Bind(1, key);
-  return sqlite3_step(st.s) == SQLITE_ROW;
+  bool found = false;
+  Query(*db_, "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
+  return found;
 }
 
 static void Put(SettingsDatabase& db, const std::string& table, std::string_view key,
                 const std::function<void(sqlite3_stmt*)>& bind) {
-  if (!db.handle()) return;
   Statement st(db.handle(), "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
-  if (!st.s) return;
+  if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
   bind(st.s);
-  if (sqlite3_step(st.s) != SQLITE_DONE)
-    Log::Error("stored settings: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(db.handle()));
+  db.Report(sqlite3_step(st.s), "write", key);
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
@@ -136,16 +408,15 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::DeleteKey(std::string_view key) {
-  if (!db_->handle()) return;
   Statement st(db_->handle(), "DELETE FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return;
+  if (!st.s) return db_->Report(st.rc, "delete", key);
   st.Bind(1, key);
-  sqlite3_step(st.s);
+  db_->Report(sqlite3_step(st.s), "delete", key);
 }
 
 void Prefs::DeleteAll() {
-  if (!db_->handle()) return;
-  sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr);
+  db_->Report(sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr), "delete",
+              "every key of " + table_);
 }
 
 }  // namespace engine

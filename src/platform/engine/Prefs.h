@@ -1,8 +1,19 @@
 #pragma once
 // Stored settings: integers, floats and texts by key, in a SQLite database.
 // An absent key reads as 0, 0.0 or "" (or the given default). Every write is
-// durable when the call returns. A store that cannot be opened or is corrupt is
-// moved aside (".corrupt" suffix) with one log line and replaced by an empty one.
+// durable when the call returns.
+//
+// Opening the file has three outcomes, each logged once as it happened:
+// - it is healthy and writable: it is used as it is;
+// - it is damaged (not a database, or failing its integrity check): the values
+//   that can still be read are copied into a new store, and the damaged file is
+//   kept beside it under the first free name of FILE.corrupt, FILE.corrupt.1, ...;
+// - it cannot be used for another reason (no permission, locked by another
+//   program, read-only, a full disk, a folder in its place), or a damaged file
+//   cannot be moved aside: the file is left as it is, the values that can be
+//   read from it are loaded, and the game plays on keeping values in memory only.
+// Later read or write failures (the disk filling up during play) are logged once
+// until an operation succeeds again.
 //
 // One database file holds two tables: the game's stored settings and the
 // application preferences (written by the consent service).
@@ -37,20 +48,41 @@ class Prefs {
 // The database file behind both tables. ":memory:" keeps it in memory.
 class SettingsDatabase {
  public:
+  enum class Outcome {
+    Opened,     // the file is used (it was healthy, or there was none)
+    Recovered,  // a damaged file was moved aside and a new store holds what could be read
+    NotSaving,  // values live in memory only; the file (if any) is left as it was
+  };
+
   explicit SettingsDatabase(std::string path);
   ~SettingsDatabase();
   SettingsDatabase(const SettingsDatabase&) = delete;
   SettingsDatabase& operator=(const SettingsDatabase&) = delete;
+  // The open database; never null (an in-memory one when the file cannot be used).
   sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
-  // True when the file was found corrupt at open and moved aside.
-  bool recovered() const { return recovered_; }
+  Outcome outcome() const { return outcome_; }
+  // True when the file was found damaged at open and moved aside.
+  bool recovered() const { return outcome_ == Outcome::Recovered; }
+  // False when values are kept in memory only for this run.
+  bool saving() const { return outcome_ != Outcome::NotSaving; }
+  // Where the damaged file was moved; empty when none was.
+  const std::string& movedAsideTo() const { return movedAsideTo_; }
+  // Values read from a damaged or unusable file into the store that is used.
+  int valuesKept() const { return valuesKept_; }
+
+  // Reports the result `rc` of a read or write of stored settings: the first
+  // failure of a run of failures is logged, the rest are not until one succeeds.
+  void Report(int rc, std::string_view action, std::string_view key);
 
  private:
-  bool Open();
+  void Use(sqlite3* db, Outcome outcome);
   std::string path_;
   sqlite3* db_ = nullptr;
-  bool recovered_ = false;
+  Outcome outcome_ = Outcome::Opened;
+  std::string movedAsideTo_;
+  int valuesKept_ = 0;
+  bool failing_ = false;
 };
 
 }  // namespace engine

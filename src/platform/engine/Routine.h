@@ -11,10 +11,20 @@
 // rendering of this frame), WaitForSeconds (game time), WaitForSecondsRealtime
 // (real time), WaitFor{asyncHandle}, WaitUntil{predicate} (checked each frame),
 // and `co_await otherRoutine` which runs the inner routine to its end.
+//
+// GCC 12 keeps a bitwise copy of some temporaries of a `co_await` expression
+// in the coroutine frame and destroys both the copy and the original: an
+// aggregate initialised in place (WaitFor{op} as a plain struct released the
+// operation's shared handle once too often) and a lambda closure. So a wait
+// that holds something with a destructor has a constructor, await_transform
+// refuses aggregates that own resources, and WaitUntil takes only predicates
+// with nothing to destroy (capture by reference or pointer; keep owned state in
+// the component).
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/engine/AsyncOperation.h"
@@ -27,8 +37,16 @@ struct NextFrame {};
 struct EndOfFrame {};
 struct WaitForSeconds { float seconds; };
 struct WaitForSecondsRealtime { float seconds; };
-struct WaitFor { AsyncHandle operation; };
-struct WaitUntil { std::function<bool()> predicate; };
+struct WaitFor {
+  explicit WaitFor(AsyncHandle op) : operation(std::move(op)) {}
+  AsyncHandle operation;
+};
+struct WaitUntil {
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<F>
+  explicit WaitUntil(F p) : predicate(std::move(p)) {}
+  std::function<bool()> predicate;
+};
 
 class Routine {
  public:
@@ -47,17 +65,16 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    // Each awaitable records its wait in the promise and suspends.
+    // Each wait is recorded in the promise while its operand is still alive, and
+    // the routine then suspends; the awaiter itself holds nothing.
     template <class W>
-    struct Awaiter {
-      promise_type* p;
-      W w;
-      bool await_ready() const noexcept { return false; }
-      void await_suspend(std::coroutine_handle<>) noexcept { p->Record(w); }
-      void await_resume() const noexcept {}
-    };
-    template <class W>
-    Awaiter<W> await_transform(W w) { return {this, std::move(w)}; }
+    std::suspend_always await_transform(W&& w) {
+      using Wait = std::remove_cvref_t<W>;
+      static_assert(!std::is_aggregate_v<Wait> || std::is_trivially_destructible_v<Wait>,
+                    "a wait that owns resources needs a constructor (see the note at the top)");
+      Record(std::forward<W>(w));
+      return {};
+    }
     struct InnerAwaiter {
       promise_type* p;
       std::coroutine_handle<promise_type> h;

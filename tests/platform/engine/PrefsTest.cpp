@@ -96,7 +96,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheGameStarts) {
   engine::Engine e(Config());
   EXPECT_TRUE(e.settingsDatabase().recovered());
   EXPECT_TRUE(fs::exists(Path() + ".corrupt"));
-  EXPECT_EQ(engine::Log::Count("is unreadable or corrupt"), 1);
+  EXPECT_EQ(engine::Log::Count("is damaged"), 1);
   e.prefs().SetInt("LevelNo", 3);
   EXPECT_EQ(e.prefs().GetInt("LevelNo"), 3);
   e.RunFrames(2);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -184,3 +187,60 @@ TEST_F(TimeTest, RoutineWaitsForEndOfFrameAsyncAndNestedRoutines) {
   EXPECT_EQ(w->log, (std::vector<std::string>{"late 1", "late 2", "end of frame 2", "inner", "inner done",
                                               "after inner", "late 3", "late 4", "async", "late 5"}));
 }
+
+// Each awaited operand (an operation handle, a nested routine and its
+// arguments, a predicate) is released exactly once: the references it took are
+// all given back once the routine has ended, no more and no fewer.
+TEST_F(TimeTest, AwaitedOperandsReleaseWhatTheyHoldExactlyOnce) {
+  struct Waiter : engine::Component {
+    engine::AsyncHandle op;
+    std::shared_ptr<int> token;
+    bool finished = false;
+    engine::Routine Inner(std::shared_ptr<int> held) {
+      co_await engine::NextFrame{};
+      ++*held;
+    }
+    engine::Routine Run() {
+      co_await engine::WaitFor{op};
+      co_await engine::WaitFor{std::make_shared<engine::AsyncOperation>(*op)};
+      co_await engine::WaitUntil{[t = token.get()] { return *t > 0; }};
+      co_await Inner(token);
+      finished = true;
+    }
+  };
+  auto op = std::make_shared<engine::AsyncOperation>();
+  auto token = std::make_shared<int>(0);
+  auto* w = Create("W")->AddComponent<Waiter>();
+  w->op = op;
+  w->token = token;
+  engine_->Frame();
+  w->StartRoutine(w->Run());
+  engine_->Frame();
+  EXPECT_EQ(op.use_count(), 3) << "the test, the component and the waiting routine";
+  op->Complete();
+  engine_->Frame();
+  *token = 1;
+  Frames(3);
+  ASSERT_TRUE(w->finished);
+  EXPECT_EQ(*token, 2);
+  // The routine has ended and been destroyed: only the test and the component hold them.
+  EXPECT_EQ(op.use_count(), 2);
+  EXPECT_EQ(token.use_count(), 2);
+}
+
+// A predicate that owns what it captures would be a temporary of the co_await
+// expression with a destructor, which GCC 12 destroys twice: such predicates
+// are refused when the routine is compiled.
+namespace {
+struct OwningPredicate {
+  std::shared_ptr<int> p;
+  bool operator()() const { return *p > 0; }
+};
+struct BorrowingPredicate {
+  const int* p;
+  bool operator()() const { return *p > 0; }
+};
+}  // namespace
+static_assert(!std::is_constructible_v<engine::WaitUntil, OwningPredicate>);
+static_assert(!std::is_constructible_v<engine::WaitUntil, std::function<bool()>>);
+static_assert(std::is_constructible_v<engine::WaitUntil, BorrowingPredicate>);
