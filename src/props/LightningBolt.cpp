@@ -32,7 +32,7 @@ std::vector<engine::Vec3> LightningBolt::Zigzag(engine::Vec3 top, engine::Vec3 b
     // Even steps down, each a little longer or shorter, ends fixed.
     float t = float(i) / float(n);
     if (i > 0 && i < n) t += (unit(rng) - 0.5f) * 0.5f / float(n);
-    engine::Vec3 p = top + (bottom - top) * t;
+    engine::Vec3 p = i == n ? bottom : top + (bottom - top) * t;
     if (i > 0 && i < n) {
       // Corners swing to alternate sides, so the bolt reads as jagged.
       p.x += side * half * (0.35f + 0.65f * unit(rng));
