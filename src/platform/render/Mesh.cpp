@@ -165,7 +165,7 @@ Mesh MakeCone() {
 const Mesh& Mesh::Primitive(PrimitiveType type) {
   static const std::array<Mesh, kPrimitiveCount> meshes = [] {
     std::array<Mesh, kPrimitiveCount> a{MakeBox(),  MakeSphere(),      MakeCapsule(), MakeCylinder(),   MakePlane(),
-                                        MakeQuad(), MakeRoundedBox(), MakeCone(),    MakeSphere(5, 14)};
+                                        MakeQuad(), MakeRoundedBox(), MakeCone(),    MakeSphere(5, 16)};
     for (int i = 0; i < kPrimitiveCount; ++i) a[std::size_t(i)].name = NameOf(PrimitiveType(i));
     return a;
   }();
