@@ -13,7 +13,8 @@ void BlinkingLight::Describe(engine::TypeBuilder<BlinkingLight>& t) {
       .Field("offColor", &BlinkingLight::offColor)
       .Field("period", &BlinkingLight::period)
       .Field("onShare", &BlinkingLight::onShare)
-      .Field("phase", &BlinkingLight::phase);
+      .Field("phase", &BlinkingLight::phase)
+      .Field("phasePerMetre", &BlinkingLight::phasePerMetre);
 }
 
 bool BlinkingLight::OnAt(double time) const {
@@ -25,5 +26,6 @@ bool BlinkingLight::OnAt(double time) const {
 void BlinkingLight::Update() {
   auto* r = object().GetComponent<render::MeshRenderer>();
   if (!r) return;
-  r->ownMaterial()->color = OnAt(engine::Time::time()) ? onColor : offColor;
+  const double shift = double(phasePerMetre) * double(object().position().x);
+  r->ownMaterial()->color = OnAt(engine::Time::time() + shift) ? onColor : offColor;
 }

@@ -124,16 +124,23 @@ TEST_F(HazardLooksTest, TheMinesLightBlinksAndItsDressingGoesWithTheMine) {
   auto* light = looks->Find("Light")->GetComponent<render::MeshRenderer>();
   auto* blink = looks->Find("Light")->GetComponent<BlinkingLight>();
   ASSERT_TRUE(light && blink);
-  int on = 0, off = 0;
+  // A second mine further along the row blinks out of step with the first.
+  Object* other = Load("prefabs/props/Mine.json");
+  ASSERT_NE(other, nullptr);
+  other->SetPosition(mine->position() + Vec3{1.5f, 0, 0});
+  auto* otherLight = other->Find("Looks/Light")->GetComponent<render::MeshRenderer>();
+  int on = 0, off = 0, apart = 0;
   for (int i = 0; i < 60; ++i) {
     Steps(1);
     const engine::Color c = light->sharedMaterial()->color;
     on += c == blink->onColor;
     off += c == blink->offColor;
+    apart += c != otherLight->sharedMaterial()->color;
   }
   EXPECT_EQ(on + off, 60);
   EXPECT_GT(on, 10);
   EXPECT_GT(off, 10);
+  EXPECT_GT(apart, 5);
   // The mine goes off: its body is hidden (as the mine does), and the dressing follows.
   mine->GetComponent<render::MeshRenderer>()->enabled = false;
   Steps(1);
