@@ -15,17 +15,25 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/puppet/DeathPose.h"
 #include "platform/puppet/PuppetController.h"
+#include "platform/puppet/PuppetLook.h"
 #include "platform/puppet/PuppetTarget.h"
 #include "platform/puppet/SkeletonLoader.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace puppet {
 
 void PuppetBuilder::Describe(engine::TypeBuilder<PuppetBuilder>& t) {
   t.Field("skeleton", &PuppetBuilder::skeleton)
       .Field("color", &PuppetBuilder::color)
-      .Field("buildScale", &PuppetBuilder::buildScale);
+      .Field("buildScale", &PuppetBuilder::buildScale)
+      .Field("skinColor", &PuppetBuilder::skinColor)
+      .Field("pantsColor", &PuppetBuilder::pantsColor)
+      .Field("shoeColor", &PuppetBuilder::shoeColor)
+      .Field("hairColor", &PuppetBuilder::hairColor)
+      .Field("accentColor", &PuppetBuilder::accentColor)
+      .Field("hair", &PuppetBuilder::hair)
+      .Field("face", &PuppetBuilder::face)
+      .Field("extras", &PuppetBuilder::extras)
+      .Field("headScale", &PuppetBuilder::headScale);
 }
 RG_COMPONENT(PuppetBuilder)
 
@@ -68,7 +76,28 @@ void PuppetBuilder::Build(const SkeletonDescription& sk) {
   if (!controller_) controller_.Reset(object().AddComponent<PuppetController>());
   PuppetController& pc = *controller_;
 
-  render::MaterialRef skin = render::Material::Create(object().name() + " skin", color);
+  PuppetLook look;
+  look.shirt = color;
+  look.skin = skinColor;
+  look.pants = pantsColor;
+  look.shoes = shoeColor;
+  look.hair = hairColor;
+  look.accent = accentColor;
+  look.hairStyle = hair;
+  look.face = face;
+  look.extras = extras;
+  look.headScale = std::isfinite(headScale) && headScale > 0 ? headScale : 1;
+  if (std::string problems = look.Problems(); !problems.empty()) {
+    engine::Log::Error("PuppetBuilder on \"" + object().name() + "\": " + problems + "; the default look is drawn for it");
+    auto known = [](const std::vector<std::string>& names, const std::string& n) {
+      return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    const PuppetLook plain;
+    if (!known(PuppetLook::HairStyles(), look.hairStyle)) look.hairStyle = plain.hairStyle;
+    if (!known(PuppetLook::Faces(), look.face)) look.face = plain.face;
+    std::erase_if(look.extras, [&](const std::string& x) { return !known(PuppetLook::Extras(), x); });
+  }
+  const LookMaterials materials = LookMaterials::For(look, object().name());
 
   e.BeginBuild();
   engine::Object* targetRoot = e.CreateObject("Target", &object());
@@ -89,30 +118,19 @@ void PuppetBuilder::Build(const SkeletonDescription& sk) {
     body->mass = d.mass;
     body->angularDrag = 0.5f;
     body->maxAngularVelocity = 20;
-    // The visible shape sits on a child without a collider, sized like the collider.
-    engine::Object* visual = e.CreateObject("Visual", b);
-    visual->SetLocalPosition(d.center * s);
-    auto* mesh = visual->AddComponent<render::MeshRenderer>();
-    mesh->material = skin;
     if (d.shape == BoneShape::Box) {
       auto* c = b->AddComponent<physics::BoxCollider>();
       c->size = d.size * s;
       c->center = d.center * s;
-      mesh->mesh = render::PrimitiveType::Box;
-      visual->SetLocalScale(d.size * s);
     } else {
       auto* c = b->AddComponent<physics::CapsuleCollider>();
       c->radius = d.radius * s;
       c->height = d.height * s;
       c->direction = d.direction;
       c->center = d.center * s;
-      mesh->mesh = render::PrimitiveType::Capsule;
-      float w = 2 * d.radius * s, h = std::max(d.height, 2 * d.radius) * s / 2;
-      // The mesh's long axis is y: turn it onto the collider's axis.
-      visual->SetLocalScale({w, h, w});
-      if (d.direction == 0) visual->SetLocalRotation(engine::Quat::Euler(0, 0, 90));
-      if (d.direction == 2) visual->SetLocalRotation(engine::Quat::Euler(90, 0, 0));
     }
+    // The visible pieces sit on children without colliders.
+    DressBone(*b, d, s, look, materials);
     if (p >= 0) {
       auto* j = b->AddComponent<physics::ConfigurableJoint>();
       j->connectedBody.Reset(bodies[p]->GetComponent<physics::Rigidbody>());

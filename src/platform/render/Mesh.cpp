@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -66,14 +67,14 @@ void Hemisphere(std::vector<std::array<float, 4>>& out, float rad, float cy, boo
   }
 }
 
-Mesh MakeSphere() {
+Mesh MakeSphere(int rings = 10, int segments = 28) {
   std::vector<std::array<float, 4>> p;
-  Hemisphere(p, 0.5f, 0, true, 10);
+  Hemisphere(p, 0.5f, 0, true, rings);
   p.pop_back();
   std::vector<std::array<float, 4>> top;
-  Hemisphere(top, 0.5f, 0, false, 10);
+  Hemisphere(top, 0.5f, 0, false, rings);
   p.insert(p.end(), top.begin(), top.end());
-  Mesh m = Revolve(p, 28);
+  Mesh m = Revolve(p, segments);
   m.extents = {0.5f, 0.5f, 0.5f};
   return m;
 }
@@ -109,22 +110,74 @@ Mesh MakeQuad() {
   return m;
 }
 
+
+// A unit cube whose edges and corners are rounded with radius `kRound`: each face
+// is a grid whose points are pushed onto the surface around the inner box
+// (half size 0.5 - kRound), so the normals turn smoothly over every edge.
+Mesh MakeRoundedBox() {
+  constexpr float kRound = 0.2f;
+  constexpr int kSteps = 3;  // grid steps across each rounded band
+  const float inner = 0.5f - kRound;
+  // Grid coordinates along one axis: even angle steps over the rounded bands.
+  std::vector<float> coords;
+  for (int j = kSteps; j >= 1; --j) coords.push_back(-(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps))));
+  coords.push_back(-inner);
+  coords.push_back(inner);
+  for (int j = 1; j <= kSteps; ++j) coords.push_back(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps)));
+  auto onSurface = [&](Vec3 p) {
+    const Vec3 q{std::clamp(p.x, -inner, inner), std::clamp(p.y, -inner, inner), std::clamp(p.z, -inner, inner)};
+    const Vec3 n = (p - q).Normalized();
+    return Vertex{q + n * kRound, n, {p.x + 0.5f, p.y + 0.5f}};
+  };
+  Mesh m;
+  const int n = int(coords.size());
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-0.5f, 0.5f})
+      for (int a = 0; a + 1 < n; ++a)
+        for (int b = 0; b + 1 < n; ++b) {
+          auto at = [&](int i, int j) {
+            float c[3];
+            c[axis] = side;
+            c[(axis + 1) % 3] = coords[std::size_t(i)];
+            c[(axis + 2) % 3] = coords[std::size_t(j)];
+            return onSurface({c[0], c[1], c[2]});
+          };
+          Vertex v0 = at(a, b), v1 = at(a + 1, b), v2 = at(a + 1, b + 1), v3 = at(a, b + 1);
+          // Wind each triangle counter-clockwise seen from outside.
+          if (engine::Dot(engine::Cross(v1.position - v0.position, v2.position - v0.position), v0.normal + v2.normal) < 0) std::swap(v1, v3);
+          Tri(m, v0, v1, v2);
+          Tri(m, v0, v2, v3);
+        }
+  m.extents = {0.5f, 0.5f, 0.5f};
+  return m;
+}
+
+// Base disc at y = -0.5, tip at y = +0.5; the side's normal leans up by the slope.
+Mesh MakeCone() {
+  const Vec3 side = Vec3{1, 0.5f, 0}.Normalized();
+  Mesh m = Revolve({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, side.x, side.y}, {0, 0.5f, side.x, side.y}}, 20);
+  m.extents = {0.5f, 0.5f, 0.5f};
+  return m;
+}
+
 }  // namespace
 
 const Mesh& Mesh::Primitive(PrimitiveType type) {
-  static const std::array<Mesh, 6> meshes = [] {
-    std::array<Mesh, 6> a{MakeBox(), MakeSphere(), MakeCapsule(), MakeCylinder(), MakePlane(), MakeQuad()};
-    for (int i = 0; i < 6; ++i) a[i].name = NameOf(PrimitiveType(i));
+  static const std::array<Mesh, kPrimitiveCount> meshes = [] {
+    std::array<Mesh, kPrimitiveCount> a{MakeBox(),  MakeSphere(),      MakeCapsule(), MakeCylinder(),   MakePlane(),
+                                        MakeQuad(), MakeRoundedBox(), MakeCone(),    MakeSphere(5, 16)};
+    for (int i = 0; i < kPrimitiveCount; ++i) a[std::size_t(i)].name = NameOf(PrimitiveType(i));
     return a;
   }();
   int i = int(type);
-  return meshes[i >= 0 && i < 6 ? i : 0];
+  return meshes[std::size_t(i >= 0 && i < kPrimitiveCount ? i : 0)];
 }
 
 const char* Mesh::NameOf(PrimitiveType type) {
-  static const char* names[] = {"Box", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+  static const char* names[kPrimitiveCount] = {"Box",  "Sphere",     "Capsule", "Cylinder",   "Plane",
+                                               "Quad", "RoundedBox", "Cone",    "SmallSphere"};
   int i = int(type);
-  return i >= 0 && i < 6 ? names[i] : "Box";
+  return i >= 0 && i < kPrimitiveCount ? names[i] : "Box";
 }
 
 }  // namespace render
@@ -133,14 +186,14 @@ namespace engine {
 
 std::string FieldTraits<render::PrimitiveType, void>::Read(const nlohmann::json& v, render::PrimitiveType& out, RefResolver&) {
   if (v.is_string()) {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < render::kPrimitiveCount; ++i)
       if (v.get<std::string>() == render::Mesh::NameOf(render::PrimitiveType(i))) {
         out = render::PrimitiveType(i);
         return {};
       }
     return "unknown shape \"" + v.get<std::string>() + "\"";
   }
-  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 6) {
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < render::kPrimitiveCount) {
     out = render::PrimitiveType(int(v.get<std::int64_t>()));
     return {};
   }

@@ -78,8 +78,11 @@ TEST_F(PuppetTest, SceneDataDeclaresAPuppetInAFewLines) {
   EXPECT_NEAR(Pelvis(p).x, 2, 1e-4f);
   auto* thigh = p->Bone("upperLegL")->GetComponent<physics::CapsuleCollider>();
   EXPECT_NEAR(thigh->radius, 0.0375f, 1e-5f);
-  auto* look = p->Bone("head")->Find("Visual")->GetComponent<render::MeshRenderer>();
-  EXPECT_EQ(look->material->color, engine::Color(1, 0, 0));
+  // "color" dresses the upper body; the head keeps its skin.
+  auto* shirt = p->Bone("chest")->Find("Visual")->GetComponent<render::MeshRenderer>();
+  EXPECT_EQ(shirt->material->color, engine::Color(1, 0, 0));
+  auto* head = p->Bone("head")->Find("Visual")->GetComponent<render::MeshRenderer>();
+  EXPECT_EQ(head->material->color, p->skinColor);
   Seconds(2);  // default weights: it stands on its own
   EXPECT_GT(HeadHeight(p), 0.65f);
 }
