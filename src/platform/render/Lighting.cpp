@@ -52,10 +52,10 @@ Mat4 FitShadowMatrix(Vec3 lightDirection, const physics::Bounds& stage) {
     lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
     hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
   }
-  // A little margin, so surfaces on the box's faces are not clipped.
-  const float pad = radius * 0.02f + 0.01f;
-  lo = lo - Vec3{pad, pad, pad};
-  hi = hi + Vec3{pad, pad, pad};
+  // A little margin on each axis, so surfaces on the box's faces are not clipped.
+  const Vec3 pad = (hi - lo) * 0.02f + Vec3{0.02f, 0.02f, 0.02f};
+  lo = lo - pad;
+  hi = hi + pad;
   // Light space looks along -z: near is -hi.z, far is -lo.z.
   Mat4 ortho;
   ortho.at(0, 0) = 2 / (hi.x - lo.x);
