@@ -333,8 +333,11 @@ struct GLBackend::Impl {
     if (v == 1) return;
     glUniform1f(U("uShadowStrength"), view.shadowStrength);
     glUniformMatrix4fv(U("uShadowMatrix"), 1, GL_FALSE, view.shadowMatrix.m);
-    // About one and a half texels of the map, in world units.
-    const float worldPerTexel = 2.0f / (std::fabs(view.shadowMatrix.at(0, 0)) * float(shadowSize) + 1e-6f);
+    // About one and a half texels of the map, in world units: the map spans
+    // 2 / |first row| world units across, whichever way the light is turned.
+    const engine::Mat4& m = view.shadowMatrix;
+    const float across = std::sqrt(m.at(0, 0) * m.at(0, 0) + m.at(0, 1) * m.at(0, 1) + m.at(0, 2) * m.at(0, 2));
+    const float worldPerTexel = 2.0f / (across * float(shadowSize) + 1e-6f);
     glUniform1f(U("uShadowNormalOffset"), worldPerTexel * 1.5f);
     glUniform2f(U("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
   }
