@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     const double high = windowedAt(2);
     std::printf("windowed-high-over-low: %.2f (goal \xe2\x89\xa4 2: shadows and full effects cost at most the frame again)\n", high / low);
   } else {
-    std::printf("windowed frames not measured (no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+    std::printf("windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
   }
   return 0;
 }

@@ -81,28 +81,36 @@ constexpr float kShadowReach = 40;
 constexpr int kSkyRows = 32;
 
 // The sky as screen-filling bands (clip-space positions) coloured by the
-// elevation of the camera ray through each vertex.
-void BuildSky(const Camera& cam, const SkyColors& sky, int w, int h, std::vector<Vertex>& out) {
+// elevation of the camera ray through each grid point.
+void BuildSky(const Camera& cam, const SkyColors& sky, std::vector<Vertex>& out) {
   out.clear();
   constexpr int kColumns = 2;
-  auto colorAt = [&](float px, float py) {
-    float e;
-    if (cam.orthographic) e = engine::LerpF(-0.2f, 0.7f, py / float(h));  // parallel rays: by screen height
-    else e = cam.ScreenPointToRay(engine::Vec2{px, py}).direction.y;
-    return SkyAt(sky, e);
-  };
+  // A perspective ray through clip point (nx, ny) runs along forward + right * nx * tx + up * ny * ty.
+  const Vec3 fwd = cam.object().forward(), right = cam.object().right(), up = cam.object().up();
+  const float ty = std::tan(engine::Clamp(cam.fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad * 0.5f), tx = ty * cam.aspect();
+  Color grid[kSkyRows + 1][kColumns + 1];
+  for (int r = 0; r <= kSkyRows; ++r)
+    for (int c = 0; c <= kColumns; ++c) {
+      const float nx = 2.0f * float(c) / kColumns - 1, ny = 2.0f * float(r) / kSkyRows - 1;
+      float e;
+      if (cam.orthographic) {
+        e = engine::LerpF(-0.2f, 0.7f, (ny + 1) * 0.5f);  // parallel rays: by screen height
+      } else {
+        const Vec3 d = fwd + right * (nx * tx) + up * (ny * ty);
+        e = d.y / d.Length();
+      }
+      grid[r][c] = SkyAt(sky, e);
+    }
   const Vec3 n{0, 0, 1};
-  for (int r = 0; r < kSkyRows; ++r) {
-    const float y0 = float(h) * float(r) / kSkyRows, y1 = float(h) * float(r + 1) / kSkyRows;
+  auto v = [&](int r, int c) {
+    return Vertex{{2.0f * float(c) / kColumns - 1, 2.0f * float(r) / kSkyRows - 1, 0}, n, {}, grid[r][c]};
+  };
+  out.reserve(std::size_t(kSkyRows) * kColumns * 6);
+  for (int r = 0; r < kSkyRows; ++r)
     for (int c = 0; c < kColumns; ++c) {
-      const float x0 = float(w) * float(c) / kColumns, x1 = float(w) * float(c + 1) / kColumns;
-      auto v = [&](float x, float y) {
-        return Vertex{{2 * x / float(w) - 1, 2 * y / float(h) - 1, 0}, n, {}, colorAt(x, y)};
-      };
-      const Vertex a = v(x0, y0), b = v(x1, y0), cc = v(x1, y1), d = v(x0, y1);
+      const Vertex a = v(r, c), b = v(r, c + 1), cc = v(r + 1, c + 1), d = v(r + 1, c);
       out.insert(out.end(), {a, b, cc, a, cc, d});
     }
-  }
 }
 
 // The box around the meshes, kept within kShadowReach of `eye`; false when empty.
@@ -162,7 +170,7 @@ void Renderer::Render() {
 
     const SkyColors sky = SkyFor(top, bottom, view.groundAmbient);
     std::vector<Vertex> skyVerts;
-    BuildSky(*cam, sky, w, h, skyVerts);
+    BuildSky(*cam, sky, skyVerts);
     backend_->SetView(DrawView{});
     DrawItem skyItem;
     skyItem.vertices = &skyVerts;
