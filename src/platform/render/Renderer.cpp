@@ -67,6 +67,8 @@ void Renderer::AddOverlay(Overlay* overlay) {
 void Renderer::RemoveOverlay(Overlay* overlay) { std::erase(overlays_, overlay); }
 
 SkyColors Renderer::SkyFor(const Color& top, const Color& bottom, const Color& groundAmbient) {
+  // A flat background stays flat: no land below the horizon either.
+  if (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b) return {bottom, bottom, bottom};
   const Color land{engine::LerpF(bottom.r, groundAmbient.r * 1.8f, 0.45f), engine::LerpF(bottom.g, groundAmbient.g * 1.8f, 0.45f),
                    engine::LerpF(bottom.b, groundAmbient.b * 1.8f, 0.45f), 1};
   return {{top.r, top.g, top.b, 1}, {bottom.r, bottom.g, bottom.b, 1}, land};

@@ -51,7 +51,7 @@ class Renderer : public engine::Subsystem {
 
   // The sky colours behind the main camera's view: its background colours as
   // zenith and horizon, and a far land from the horizon and the key light's
-  // ground bounce.
+  // ground bounce. Equal colours give a flat sky of that colour.
   static SkyColors SkyFor(const engine::Color& top, const engine::Color& bottom, const engine::Color& groundAmbient);
 
  private:

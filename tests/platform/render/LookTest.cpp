@@ -241,6 +241,11 @@ TEST_F(LookTest, SkyFollowsTheCameraAndTheHazeTintsTheFarStage) {
   cam->object().SetEulerAngles({-25, 0, 0});
   Frames(1);
   EXPECT_LT(Distance(colourAt(0), cam->backgroundTop), Distance(colourAt(0), cam->backgroundBottom));
+
+  // A scene asking for one flat colour gets it everywhere, land band included.
+  cam->backgroundTop = cam->backgroundBottom = {0.1f, 0.1f, 0.2f, 1};
+  Frames(1);
+  for (const Vertex& v : backend->itemVertices.at(0)) ASSERT_LT(Distance(v.color, cam->backgroundTop), 1e-4f);
 }
 
 TEST(Shapes, CurvedShapesCarrySmoothNormalsFlatOnesFaceNormals) {
