@@ -208,6 +208,7 @@ struct GLBackend::Impl {
   // Vertex lists that never change (the built-in shapes), kept on the GPU.
   struct Stable {
     GLuint vao, vbo;
+    std::size_t count;
   };
   std::map<const std::vector<Vertex>*, Stable> stable;
   struct Uploaded {
@@ -236,11 +237,16 @@ struct GLBackend::Impl {
         glGenBuffers(1, &st.vbo);
         glBindVertexArray(st.vao);
         glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(item.vertices->size() * sizeof(Vertex)), item.vertices->data(), GL_STATIC_DRAW);
         DescribeVertices();
         it = stable.emplace(item.vertices, st).first;
       }
       glBindVertexArray(it->second.vao);
+      // Sent once; again only if a list said to be stable changed its length after all.
+      if (it->second.count != item.vertices->size()) {
+        it->second.count = item.vertices->size();
+        glBindBuffer(GL_ARRAY_BUFFER, it->second.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(item.vertices->size() * sizeof(Vertex)), item.vertices->data(), GL_STATIC_DRAW);
+      }
       return;
     }
     glBindVertexArray(vao);
