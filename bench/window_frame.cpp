@@ -1,17 +1,25 @@
 // What the window platform adds to a headless frame: input, UI layout and hit
 // testing of a gameplay-sized overlay, and renderer draw-list building (through
 // a backend that only counts), each against a bare engine frame in the same run.
+//
+// With a display (run it under xvfb-run for the software rasterizer), it also
+// draws real windowed frames of the gameplay scene through the OpenGL backend.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "BenchSummary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/InputSystem.h"
+#include "game/GameCommands.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GLBackend.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -91,11 +99,69 @@ void BM_DrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawnFrame);
 
+// The gameplay scene on mission `mission` in a 1280x720 window, drawn by the
+// OpenGL backend with the game's UI over it.
+struct WindowedGame {
+  std::unique_ptr<render::Window> window;
+  std::unique_ptr<engine::Engine> engine;
+};
+
+WindowedGame OpenWindowedGame(int mission, render::Quality quality) {
+  WindowedGame g;
+  std::string error;
+  g.window = render::Window::Open("window frame benchmark", 1280, 720, error);
+  if (!g.window) return g;
+  auto backend = render::GLBackend::Create(*g.window, error);
+  if (!backend) {
+    g.window.reset();
+    return g;
+  }
+  g.engine = std::make_unique<engine::Engine>();
+  engine::Engine& e = *g.engine;
+  e.prefs().SetInt("TempLevelNo", mission);
+  e.prefs().SetInt("LevelNo", mission);
+  auto renderer = std::make_unique<render::Renderer>(std::move(backend));
+  renderer->SetQuality(quality);
+  e.AdoptSubsystem(std::make_unique<input::InputSystem>());
+  e.AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
+  e.AdoptSubsystem(std::move(renderer));
+  e.LoadSceneAsync("GamePlay Puppet");
+  e.RunFrames(30);
+  return g;
+}
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+void BM_WindowedFrame(benchmark::State& state) {
+  if (!HasDisplay()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  WindowedGame g = OpenWindowedGame(5, render::Quality(state.range(0)));
+  if (!g.engine) {
+    state.SkipWithError("no OpenGL window");
+    return;
+  }
+  for (auto _ : state) g.engine->Frame();
+}
+// Arguments: the quality level (0 low, 1 medium, 2 high).
+// The machine's load moves the rasterizer's speed: the levels run interleaved,
+// three times each, and their medians are compared.
+BENCHMARK(BM_WindowedFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(1.5)->UseRealTime()->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
-  auto r = bench::RunAll(argc, argv);
+  setenv("RG_ASSETS", RG_ASSETS_DIR, 0);
+  GameCommands::PrepareAssets();
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  auto r = bench::RunAll(int(args.size()), args.data());
   const double bare = r.Nanoseconds("BM_BareFrame");
   const double ui = r.Nanoseconds("BM_HeadlessUIFrame");
   const double drawn = r.Nanoseconds("BM_DrawnFrame");
@@ -103,5 +169,24 @@ int main(int argc, char** argv) {
   std::printf("input + UI layout and hit test: %.0f ns over the bare frame (x%.2f)\n", ui - bare, ui / bare);
   std::printf("draw-list building: %.0f ns over the UI frame\n", drawn - ui);
   std::printf("window-platform-us-per-frame: %.1f (goal \xe2\x89\xa4 2000, an eighth of a 60 Hz frame)\n", (drawn - bare) / 1000.0);
+  // The real frame: the software rasterizer's threads do most of the work, so wall time counts.
+  // The median of a quality level's repetitions.
+  auto windowedAt = [&](int q) {
+    const std::string prefix = "BM_WindowedFrame/" + std::to_string(q) + "/";
+    for (const auto& [name, run] : r.results)
+      if (name.starts_with(prefix) && name.ends_with("_median")) return r.Nanoseconds(name);
+    return -1.0;
+  };
+  const double low = windowedAt(0);
+  if (low > 0) {
+    for (int q = 0; q < 3; ++q) {
+      const double t = windowedAt(q);
+      std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)), t / 1000.0, t / low);
+    }
+    const double high = windowedAt(2);
+    std::printf("windowed-high-over-low: %.2f (goal \xe2\x89\xa4 2: shadows and full effects cost at most the frame again)\n", high / low);
+  } else {
+    std::printf("windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+  }
   return 0;
 }

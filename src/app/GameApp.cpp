@@ -185,6 +185,13 @@ std::vector<Flag>& GameApp::Flags() {
                         "stored, so later runs go on from it",
        WholeFlag(&GameApp::mission, 0, GameManager::kMissionCount - 1), "N"},
       {"character", true, "play with character N (0 to 5); stored as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
+      {"quality", true, "how much of the look is drawn: low (no shadows, thinner effects), medium, high (default: high)",
+       [](GameApp& a, const std::string& v) {
+         render::Quality q;
+         a.quality = v;
+         return render::ParseQuality(v, q) ? std::string() : "expected low, medium or high, got \"" + v + "\"";
+       },
+       "LEVEL"},
       {"scene", true, "load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name"), "NAME"},
       {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"), "FILE"},
       {"check-assets", false, "validate every scene and prefab file, print the errors, exit (5 on errors)",
@@ -358,6 +365,9 @@ int GameApp::Run(int argc, char** argv) {
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);
     auto renderer = std::make_unique<render::Renderer>(std::move(backend));
+    render::Quality quality = render::Quality::High;
+    render::ParseQuality(this->quality, quality);
+    renderer->SetQuality(quality);
     auto uiSystem = std::make_unique<ui::UISystem>(renderer.get());
     render::Renderer* rendererPtr = renderer.get();
     e.AdoptSubsystem(std::move(inputSystem));

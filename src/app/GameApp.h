@@ -54,6 +54,7 @@ class GameApp {
   int autoplay = 0;          // --autoplay N: play N missions with their solution tracks (headless)
   int mission = -1;          // --mission N: store N as the mission to play and as won so far (-1: keep the stored progress)
   int character = -1;        // --character N: store N as the chosen character (-1: keep the stored one)
+  std::string quality = "high";  // --quality: how much of the look is drawn (low, medium, high)
   // A flag that does its own work instead of playing (--print-default-settings):
   // run once every flag has been checked; its result is the exit code.
   std::function<int()> action;

@@ -80,6 +80,7 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
       {"a sign is not a count", "--headless --frames -1", 2, "--frames: expected a whole number from 1 to 2147483647, got \"-1\""},
       {"no mission 37", "--headless --mission 37", 2, "--mission: expected a whole number from 0 to 36, got 37 (out of range)"},
       {"six characters", "--headless --character 6", 2, "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
+      {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
       // Touch scripts: each mistake its own message, naming the file and line.
       {"script naming a folder", "--headless --script folder", 2, "input script folder is a folder, not a file"},
       {"a field too many", "--headless --script extra.txt", 2,
@@ -124,7 +125,7 @@ TEST_F(GameProgramTest, HelpListsEveryFlagWithOneValueStyleTheKeysTheClockAndThe
 
   // Each flag with its value name, in capitals, as the table renders it.
   for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
-                           "--mission N ", "--character N ", "--scene NAME ", "--log-file FILE ", "--check-assets ", "--autoplay N ",
+                           "--mission N ", "--character N ", "--quality LEVEL ", "--scene NAME ", "--log-file FILE ", "--check-assets ", "--autoplay N ",
                            "--remote-settings-url URL ", "--remote-settings-file FILE ", "--reachability-url URL ",
                            "--print-default-settings ", "-h, --help "})
     EXPECT_NE(help.find(std::string("  ") + flag), std::string::npos) << flag << "\n" << help;

@@ -1,5 +1,6 @@
 #pragma once
-// The OpenGL 3.3 core backend, drawing into a Window's context.
+// The OpenGL 3.3 core backend, drawing into a Window's context: an offscreen
+// colour target shown on EndFrame, and a depth texture for the key light's shadows.
 #include <memory>
 
 #include "platform/render/RenderBackend.h"
@@ -17,6 +18,9 @@ class GLBackend : public RenderBackend {
   void BeginFrame(int width, int height, engine::Color top, engine::Color bottom) override;
   void SetView(const DrawView& view) override;
   void Draw(const DrawItem& item) override;
+  bool BeginShadowPass(const ShadowPass& pass) override;
+  void DrawShadowCaster(const DrawItem& item) override;
+  void EndShadowPass() override;
   void EndFrame() override;
   bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
 

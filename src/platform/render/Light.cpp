@@ -7,7 +7,8 @@
 namespace render {
 
 void Light::Describe(engine::TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("ambient", &Light::ambient);
+  t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("ambient", &Light::ambient)
+      .Field("groundAmbient", &Light::groundAmbient).Field("shadowStrength", &Light::shadowStrength);
 }
 RG_COMPONENT(Light)
 

@@ -66,42 +66,165 @@ void Renderer::AddOverlay(Overlay* overlay) {
 
 void Renderer::RemoveOverlay(Overlay* overlay) { std::erase(overlays_, overlay); }
 
+SkyColors Renderer::SkyFor(const Color& top, const Color& bottom, const Color& groundAmbient) {
+  // A flat background stays flat: no land below the horizon either.
+  if (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b) return {bottom, bottom, bottom};
+  const Color land{engine::LerpF(bottom.r, groundAmbient.r * 1.8f, 0.45f), engine::LerpF(bottom.g, groundAmbient.g * 1.8f, 0.45f),
+                   engine::LerpF(bottom.b, groundAmbient.b * 1.8f, 0.45f), 1};
+  return {{top.r, top.g, top.b, 1}, {bottom.r, bottom.g, bottom.b, 1}, land};
+}
+
+namespace {
+
+// Shadows are fitted to the lit meshes within this distance of the camera on
+// each axis, so a far backdrop does not spread the map over empty land.
+constexpr float kShadowReach = 40;
+// Bands of the sky, bottom to top of the screen.
+constexpr int kSkyRows = 32;
+
+// The sky as screen-filling bands (clip-space positions) coloured by the
+// elevation of the camera ray through each grid point.
+void BuildSky(const Camera& cam, const SkyColors& sky, std::vector<Vertex>& out) {
+  out.clear();
+  constexpr int kColumns = 2;
+  // A perspective ray through clip point (nx, ny) runs along forward + right * nx * tx + up * ny * ty.
+  const Vec3 fwd = cam.object().forward(), right = cam.object().right(), up = cam.object().up();
+  const float ty = std::tan(engine::Clamp(cam.fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad * 0.5f), tx = ty * cam.aspect();
+  Color grid[kSkyRows + 1][kColumns + 1];
+  for (int r = 0; r <= kSkyRows; ++r)
+    for (int c = 0; c <= kColumns; ++c) {
+      const float nx = 2.0f * float(c) / kColumns - 1, ny = 2.0f * float(r) / kSkyRows - 1;
+      float e;
+      if (cam.orthographic) {
+        e = engine::LerpF(-0.2f, 0.7f, (ny + 1) * 0.5f);  // parallel rays: by screen height
+      } else {
+        const Vec3 d = fwd + right * (nx * tx) + up * (ny * ty);
+        e = d.y / d.Length();
+      }
+      grid[r][c] = SkyAt(sky, e);
+    }
+  const Vec3 n{0, 0, 1};
+  auto v = [&](int r, int c) {
+    return Vertex{{2.0f * float(c) / kColumns - 1, 2.0f * float(r) / kSkyRows - 1, 0}, n, {}, grid[r][c]};
+  };
+  out.reserve(std::size_t(kSkyRows) * kColumns * 6);
+  for (int r = 0; r < kSkyRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      const Vertex a = v(r, c), b = v(r, c + 1), cc = v(r + 1, c + 1), d = v(r + 1, c);
+      out.insert(out.end(), {a, b, cc, a, cc, d});
+    }
+}
+
+// The box around the meshes, kept within kShadowReach of `eye`; false when empty.
+bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, physics::Bounds& out) {
+  bool any = false;
+  Vec3 lo, hi;
+  for (MeshRenderer* r : meshes) {
+    const physics::Bounds b = r->bounds();
+    const Vec3 a = b.min(), c = b.max();
+    if (!any) {
+      lo = a;
+      hi = c;
+      any = true;
+    } else {
+      lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
+      hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+  }
+  if (!any) return false;
+  lo = {std::max(lo.x, eye.x - kShadowReach), std::max(lo.y, eye.y - kShadowReach), std::max(lo.z, eye.z - kShadowReach)};
+  hi = {std::min(hi.x, eye.x + kShadowReach), std::min(hi.y, eye.y + kShadowReach), std::min(hi.z, eye.z + kShadowReach)};
+  if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+  out.center = (lo + hi) * 0.5f;
+  out.extents = (hi - lo) * 0.5f;
+  return true;
+}
+
+}  // namespace
+
 void Renderer::Render() {
   if (!backend_) return;
   const int w = Screen::width(), h = Screen::height();
   Camera* cam = Camera::main();
   const Color top = cam ? cam->backgroundTop : Color{0.53f, 0.74f, 0.92f, 1};
   const Color bottom = cam ? cam->backgroundBottom : Color{0.93f, 0.90f, 0.84f, 1};
-  backend_->BeginFrame(w, h, top, bottom);
+  // With a camera the sky covers the screen, so the frame only needs clearing.
+  backend_->BeginFrame(w, h, cam ? bottom : top, bottom);
 
   if (cam) {
+    const QualitySettings look = SettingsFor(quality_);
     DrawView view;
     view.viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
     view.cameraPosition = cam->object().position();
+    float shadowStrength = 0.7f;
     if (Light* light = Light::main()) {
       view.lightDirection = light->direction();
       view.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity, light->color.b * light->intensity, 1};
       view.ambient = light->ambient;
+      view.groundAmbient = light->groundAmbient;
+      shadowStrength = light->shadowStrength;
     } else {
       view.lightDirection = Vec3{-0.35f, -1.0f, 0.45f}.Normalized();
       view.lightColor = {1.0f, 0.97f, 0.92f, 1};
       view.ambient = {0.42f, 0.45f, 0.52f, 1};
+      view.groundAmbient = {0.36f, 0.33f, 0.29f, 1};
     }
-    backend_->SetView(view);
 
+    const SkyColors sky = SkyFor(top, bottom, view.groundAmbient);
+    std::vector<Vertex> skyVerts;
+    BuildSky(*cam, sky, skyVerts);
+    backend_->SetView(DrawView{});
+    DrawItem skyItem;
+    skyItem.vertices = &skyVerts;
+    skyItem.lit = false;
+    skyItem.depthTest = false;
+    backend_->Draw(skyItem);
+
+    std::vector<MeshRenderer*> meshes;
+    std::vector<DrawItem> meshItems;
     for (MeshRenderer* r : detail::ActiveComponents<MeshRenderer>()) {
       if (!r->enabled) continue;
       DrawItem item;
       const Material& m = *r->sharedMaterial();
       item.vertices = &Mesh::Primitive(r->mesh).vertices;
+      item.stableVertices = true;
       item.model = r->object().localToWorld();
       item.texture = m.mainTexture.get();
       item.color = m.color;
       item.uvOffset = m.mainTextureOffset;
       item.uvScale = m.mainTextureScale;
       item.lit = m.lit;
-      backend_->Draw(item);
+      meshItems.push_back(item);
+      if (m.lit) meshes.push_back(r);
     }
+
+    // Far surfaces fade toward the horizon haze, from the stage's middle on.
+    physics::Bounds stage;
+    const bool hasStage = StageBounds(meshes, view.cameraPosition, stage);
+    if (hasStage) {
+      const float d = (stage.center - view.cameraPosition).Length();
+      view.fogColor = sky.horizon;
+      view.fogStart = d;
+      view.fogEnd = d * 3 + 1;
+      view.fogAmount = 0.65f;
+    }
+
+    // The key light's shadow map: lit meshes cast, seen from the light.
+    if (look.shadowMapSize > 0 && hasStage && shadowStrength > 0) {
+      ShadowPass pass;
+      pass.lightViewProjection = FitShadowMatrix(view.lightDirection, stage);
+      pass.size = look.shadowMapSize;
+      if (backend_->BeginShadowPass(pass)) {
+        for (const DrawItem& item : meshItems)
+          if (item.lit) backend_->DrawShadowCaster(item);
+        backend_->EndShadowPass();
+        view.shadowTaps = look.shadowTaps;
+        view.shadowMatrix = pass.lightViewProjection;
+        view.shadowStrength = shadowStrength;
+      }
+    }
+    backend_->SetView(view);
+    for (const DrawItem& item : meshItems) backend_->Draw(item);
 
     auto sprites = detail::ActiveComponents<SpriteRenderer>();
     std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
@@ -150,8 +273,12 @@ void Renderer::Render() {
     for (ParticleSystem* ps : detail::ActiveComponents<ParticleSystem>()) {
       if (!ps->enabled || ps->particleCount() == 0) continue;
       particleVerts.clear();
-      for (const Particle& p : ps->particles()) {
-        const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+      // Thinned effects draw fewer, slightly larger particles, so they cover about as much.
+      const auto& all = ps->particles();
+      const float grow = look.particleStride > 1 ? std::sqrt(float(look.particleStride)) * 0.85f : 1.0f;
+      for (std::size_t i = 0; i < all.size(); i += std::size_t(look.particleStride)) {
+        const Particle& p = all[i];
+        const Vec3 r = right * (p.size * 0.5f * grow), u = up * (p.size * 0.5f * grow);
         PushQuad(particleVerts, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color, p.color);
       }
       DrawItem item;

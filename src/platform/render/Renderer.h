@@ -1,13 +1,17 @@
 #pragma once
 // The rendering subsystem: after LateUpdate it draws the frame through its
-// backend: the main camera's background gradient, the meshes (lit by the first
-// directional light), sprites, lines and particles, then the overlays (the UI)
-// in screen pixels. Without a backend (headless) it draws nothing.
+// backend: the main camera's sky, the key light's shadow map (the first
+// directional light, fitted around the lit meshes), the meshes (lit by that
+// light and a sky/ground ambient, tinted toward the horizon haze with depth),
+// sprites, lines and particles, then the overlays (the UI) in screen pixels.
+// The quality setting decides the shadow map and how dense effects are.
+// Without a backend (headless) it draws nothing.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Subsystem.h"
+#include "platform/render/Lighting.h"
 #include "platform/render/RenderBackend.h"
 
 namespace render {
@@ -41,7 +45,17 @@ class Renderer : public engine::Subsystem {
   // picture or when the file cannot be written.
   bool SaveScreenshot(const std::string& path);
 
+  // What is drawn from the next frame on (default high).
+  void SetQuality(Quality quality) { quality_ = quality; }
+  Quality quality() const { return quality_; }
+
+  // The sky colours behind the main camera's view: its background colours as
+  // zenith and horizon, and a far land from the horizon and the key light's
+  // ground bounce. Equal colours give a flat sky of that colour.
+  static SkyColors SkyFor(const engine::Color& top, const engine::Color& bottom, const engine::Color& groundAmbient);
+
  private:
+  Quality quality_ = Quality::High;
   std::unique_ptr<RenderBackend> backend_;
   std::vector<Overlay*> overlays_;
   int framesDrawn_ = 0;

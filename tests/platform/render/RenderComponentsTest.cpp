@@ -188,11 +188,12 @@ TEST_F(RenderComponentsTest, RendererDrawsOnlyEnabledVisibleThings) {
   ASSERT_EQ(rec->frames.size(), 1u);
   const auto& f = rec->frames[0];
   EXPECT_EQ(f.width, Screen::width());
-  // One mesh, one sprite, one line of two segments (two quads); nothing else.
-  ASSERT_EQ(f.items.size(), 3u);
-  EXPECT_EQ(f.items[0].vertices, &Mesh::Primitive(box->mesh).vertices);
-  EXPECT_EQ(f.items[1].texture, sprite->sprite->texture.get());
-  EXPECT_EQ(f.vertexCounts[2], 12u);
+  // The sky, one mesh, one sprite, one line of two segments (two quads); nothing else.
+  ASSERT_EQ(f.items.size(), 4u);
+  EXPECT_FALSE(f.items[0].depthTest);
+  EXPECT_EQ(f.items[1].vertices, &Mesh::Primitive(box->mesh).vertices);
+  EXPECT_EQ(f.items[2].texture, sprite->sprite->texture.get());
+  EXPECT_EQ(f.vertexCounts[3], 12u);
 
   const std::string png = (std::filesystem::temp_directory_path() / "rg_render_test.png").string();
   ASSERT_TRUE(renderer.SaveScreenshot(png));

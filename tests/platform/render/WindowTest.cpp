@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "platform/render/GLBackend.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Window.h"
 #include "support/RenderFixture.h"
 
+using engine::Vec3;
 using namespace render;
 
 namespace {
@@ -72,6 +74,49 @@ TEST_F(WindowTest, DrawnFrameReadsBackWithTheScene) {
   EXPECT_LT(at(w / 2, h / 2)[2], 20);
   EXPECT_GT(at(5, 5)[2], 240);          // the background in the corner
   EXPECT_LT(at(5, 5)[0], 20);
+}
+
+// A box floating over a floor, lit from the upper left and seen from straight
+// above: its shadow falls to the right of it. (A light square to the world's
+// axes once pushed the shadow lookups off the map: no shadow at all.) At high quality that spot is
+// darker than the open floor on the left; without shadows both match, and the
+// open floor looks the same at both levels (no surface shadows itself).
+TEST_F(WindowTest, TheKeyLightsShadowDarkensTheFloorOnlyWithShadowsOn) {
+  std::string error;
+  auto backend = GLBackend::Create(*window, error);
+  ASSERT_TRUE(backend) << error;
+  Renderer renderer(std::move(backend));
+  E().AddSubsystem(&renderer);
+  Camera* cam = MakeCamera(true, {0, 10, 0}, engine::Quat::Euler({90, 0, 0}));
+  cam->orthographicSize = 5;
+  Create("Floor")->AddComponent<MeshRenderer>()->mesh = PrimitiveType::Plane;
+  Create("Box")->AddComponent<MeshRenderer>()->object().SetPosition({0, 2, 0});
+  engine::Object* sun = Create("Light");
+  sun->AddComponent<Light>();
+  sun->SetEulerAngles({45, 90, 0});  // shining down and toward +x
+  ASSERT_NEAR(sun->forward().x, 0.7071f, 1e-3f);
+  ASSERT_NEAR(sun->forward().y, -0.7071f, 1e-3f);
+
+  // Brightness of the floor at world (x, 0, 0), from the picture just drawn.
+  auto floorAt = [&](float x) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(renderer.backend()->ReadPixels(w, h, rgba));
+    const Vec3 p = cam->WorldToScreenPoint({x, 0, 0});
+    const std::size_t i = (std::size_t(h - 1 - int(p.y)) * w + std::size_t(p.x)) * 4;
+    return int(rgba.at(i)) + rgba.at(i + 1) + rgba.at(i + 2);
+  };
+  renderer.SetQuality(Quality::High);
+  Frames(1);
+  const int shadowedHigh = floorAt(2), openHigh = floorAt(-2);
+  renderer.SetQuality(Quality::Low);
+  Frames(1);
+  const int shadowedLow = floorAt(2), openLow = floorAt(-2);
+  E().RemoveSubsystem(&renderer);
+
+  EXPECT_LT(shadowedHigh, openHigh - 60) << "no shadow under the box";
+  EXPECT_NEAR(shadowedLow, openLow, 6) << "a shadow without shadows";
+  EXPECT_NEAR(openHigh, openLow, 6) << "the open floor shadows itself";
 }
 
 }  // namespace
