@@ -51,11 +51,17 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
       } else if (!parsed.empty()) {
         // Without a position, released where the pointer last was.
         for (auto it = parsed.rbegin(); it != parsed.rend(); ++it)
-          if (it->event.type != InputEventType::Axis) { ev.event.position = it->event.position; break; }
+          if (it->event.type != InputEventType::Axis && it->event.type != InputEventType::Background &&
+              it->event.type != InputEventType::Foreground) {
+            ev.event.position = it->event.position;
+            break;
+          }
       }
     } else if (kind == "axis") {
       ev.event.type = InputEventType::Axis;
       ok = bool(words >> ev.event.axis) && ev.event.axis >= -1 && ev.event.axis <= 1;
+    } else if (kind == "background" || kind == "foreground") {
+      ev.event.type = kind == "background" ? InputEventType::Background : InputEventType::Foreground;
     } else {
       error = name + ":" + std::to_string(number) + ": unknown event \"" + kind + "\"";
       return false;

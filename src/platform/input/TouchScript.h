@@ -6,6 +6,8 @@
 //   <seconds> move <x> <y>      it moves (held or not)
 //   <seconds> up [<x> <y>]      it is released
 //   <seconds> axis <value>      the horizontal axis becomes value (-1..1)
+//   <seconds> background        the application leaves the foreground
+//   <seconds> foreground        it comes back
 //
 // Times must not decrease. A line that does not parse is an error naming the
 // file and the line; the script then holds no events.

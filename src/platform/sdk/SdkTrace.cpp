@@ -41,7 +41,8 @@ bool SdkTrace::isOpen() const {
 }
 
 void SdkTrace::Write(const SdkTraceEntry& entry) {
-  nlohmann::json line = nlohmann::json::object();
+  // Written in a fixed key order, the common keys first, so lines read alike.
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
   engine::Engine* e = engine::Engine::TryGet();
   // Milliseconds are enough to order and read the trace; fewer digits keep it short.
   line["t"] = e ? double(std::llround(e->realTime() * 1000.0)) / 1000.0 : 0.0;
@@ -60,7 +61,7 @@ void SdkTrace::Write(const SdkTraceEntry& entry) {
     file_ << line.dump() << '\n';
     file_.flush();
   }
-  kept_.push_back(std::move(line));
+  kept_.push_back(nlohmann::json(line));
   if (kept_.size() > kKeptLines) kept_.pop_front();
 }
 

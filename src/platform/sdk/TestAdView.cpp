@@ -114,11 +114,11 @@ void TestAdView::Build() {
 
   if (light) {
     // App-open ads: a welcome card in the middle of a light screen.
-    engine::Object* card = Panel(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, {760, 420});
+    engine::Object* card = Panel(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 460});
     Fill(card, Color::White());
     engine::Object* stripe = Panel(card, "Stripe", {0, 1}, {1, 1}, {0, -8}, {0, 16});
     Fill(stripe, badge);
-    Label(Panel(card, "Welcome", {0, 1}, {1, 1}, {0, -70}, {0, 60}), "Welcome back!", 44, ink);
+    Label(Panel(card, "Welcome", {0, 1}, {1, 1}, {0, -50}, {0, 50}), "Welcome back!", 36, ink);
   }
   Label(Panel(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(spec_), 64, ink);
   Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}), spec_.network + "  |  format " + spec_.format, 30, ink);
