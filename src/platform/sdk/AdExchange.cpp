@@ -86,7 +86,11 @@ AdExchange& AdExchange::Get() {
   return exchange;
 }
 
-AdExchange::AdExchange() : random_(profile_.seed) {}
+AdExchange::AdExchange() : random_(profile_.seed) {
+  // Workers post to the main-thread queue until they are joined in the destructor,
+  // so the queue must be built first and outlive the process's exchange.
+  engine::MainThreadQueue::Get();
+}
 
 AdExchange::~AdExchange() { Reset(); }
 
@@ -152,12 +156,21 @@ void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   }
   const std::uint64_t generation = generation_;
   std::lock_guard lock(threadsMutex_);
-  threads_.emplace_back([this, url = server_, request, timeout = timeout_, generation, answer = std::move(answer)] {
+  // Finished workers are joined here, so a long session does not keep them all.
+  std::erase_if(workers_, [](Worker& w) {
+    if (!*w.done) return false;
+    w.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread t([this, url = server_, request, timeout = timeout_, generation, answer = std::move(answer), done] {
     AdDecision d = AskServer(url, request, timeout);
     engine::MainThreadQueue::Get().Post([this, generation, request, d, answer] {
       if (generation == generation_) Deliver(request, d, answer);
     });
+    *done = true;
   });
+  workers_.push_back({std::move(t), std::move(done)});
 }
 
 AdDecision AdExchange::AskServer(const std::string& url, const AdLoadRequest& r, double timeout) {
@@ -209,13 +222,13 @@ void AdExchange::Deliver(const AdLoadRequest& request, const AdDecision& d, cons
 }
 
 void AdExchange::Reset() {
-  std::vector<std::thread> threads;
+  std::vector<Worker> workers;
   {
     std::lock_guard lock(threadsMutex_);
-    threads.swap(threads_);
+    workers.swap(workers_);
   }
-  for (auto& t : threads)
-    if (t.joinable()) t.join();
+  for (auto& w : workers)
+    if (w.thread.joinable()) w.thread.join();
   ++generation_;
   due_.clear();
   pending_ = 0;

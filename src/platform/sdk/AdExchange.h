@@ -19,9 +19,11 @@
 //
 // Trace lines (network "exchange"): "request" with the request number, and
 // "answer" with "filled", the "error" name and message, or the ad serial "ad".
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -115,8 +117,12 @@ class AdExchange {
   std::multimap<double, Due> due_;
   int pending_ = 0;
   std::uint64_t generation_ = 0;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
   std::mutex threadsMutex_;
-  std::vector<std::thread> threads_;
+  std::vector<Worker> workers_;
 };
 
 }  // namespace sdk
