@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AdSdkFixture.h"
+#include "platform/engine/Routine.h"
 #include "platform/sdk/ReviewManager.h"
 
 namespace {
@@ -84,6 +85,36 @@ TEST_F(ReviewServiceTest, DialogsAreSpacedAndATicketServesOneLaunch) {
   auto t3 = Request(third)->ticket();
   ASSERT_TRUE(t3);
   EXPECT_TRUE(Launch(third, *t3)->dialogShown());
+}
+
+// A step routine that asks for a review the way a prompt does: request, wait, launch, wait.
+class Prompt : public engine::Component {
+ public:
+  std::vector<std::string> steps;
+  engine::Routine Ask() {
+    auto manager = std::make_shared<ReviewManager>();
+    auto request = manager->RequestReviewFlow();
+    co_await engine::WaitFor{request};
+    steps.push_back(request->ticket() ? std::string("ticket") : std::string("error"));
+    if (!request->ticket()) co_return;
+    auto launch = manager->LaunchReviewFlow(*request->ticket());
+    co_await engine::WaitFor{launch};
+    steps.push_back(launch->dialogShown() ? std::string("dialog") : std::string("quiet"));
+  }
+};
+
+TEST_F(ReviewServiceTest, AStepRoutineWaitsForTheRequestAndTheLaunch) {
+  auto* prompt = Create("Prompt")->AddComponent<Prompt>();
+  prompt->StartRoutine(prompt->Ask(), "RequestReviews");
+  EXPECT_TRUE(prompt->steps.empty());
+  Frames(4);
+  EXPECT_EQ(prompt->steps, (std::vector<std::string>{"ticket", "dialog"}));
+
+  ReviewService::Get().requestError = ReviewErrorCode::InternalError;
+  prompt->steps.clear();
+  prompt->StartRoutine(prompt->Ask(), "RequestReviews");
+  Frames(4);
+  EXPECT_EQ(prompt->steps, (std::vector<std::string>{"error"}));
 }
 
 }  // namespace
