@@ -32,7 +32,7 @@ void Preview(const std::string& kind) {
   if (kind == "review") {
     auto manager = std::make_shared<sdk::ReviewManager>();
     auto request = manager->RequestReviewFlow();
-    request->OnCompleted([manager, request] {
+    request->operation->OnCompleted([manager, request] {
       if (request->ticket()) manager->LaunchReviewFlow(*request->ticket());
     });
     return;

@@ -18,7 +18,7 @@ std::shared_ptr<ReviewFlowRequest> ReviewManager::RequestReviewFlow() {
       request->error_ = error;
       s.Trace("requested", {{"manager", manager}, {"error", ReviewErrorCodeName(error)}});
     }
-    request->Complete();
+    request->operation->Complete();
   });
   return request;
 }

@@ -5,7 +5,7 @@
 // (asynchronous too). Whether a rating dialog really appears, and how often, is
 // the review service's decision (ReviewService); the launch completes either way.
 // Both operations complete on the main thread, never inside the call; a step
-// routine can wait for them.
+// routine waits for one with `co_await engine::WaitFor{request->operation}`.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,8 +20,11 @@ struct ReviewTicket {
   std::uint64_t id = 0;
 };
 
-class ReviewFlowRequest : public engine::AsyncOperation {
+class ReviewFlowRequest {
  public:
+  // Completes when the request has its answer.
+  const engine::AsyncHandle operation = std::make_shared<engine::AsyncOperation>();
+  bool isDone() const { return operation->isDone(); }
   // None once done without error.
   ReviewErrorCode error() const { return error_; }
   // The ticket, once done without error.
@@ -33,8 +36,11 @@ class ReviewFlowRequest : public engine::AsyncOperation {
   std::optional<ReviewTicket> ticket_;
 };
 
-class ReviewFlowLaunch : public engine::AsyncOperation {
+class ReviewFlowLaunch {
  public:
+  // Completes when the flow is over (at once, or when the player answers the dialog).
+  const engine::AsyncHandle operation = std::make_shared<engine::AsyncOperation>();
+  bool isDone() const { return operation->isDone(); }
   // A dialog was put up for this launch.
   bool dialogShown() const { return shown_; }
   // The stars chosen (1..5), 0 when none were.

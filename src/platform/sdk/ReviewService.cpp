@@ -43,7 +43,7 @@ void ReviewService::Launch(std::uint64_t ticket, const std::shared_ptr<ReviewFlo
   else if (lastDialog_ && now - *lastDialog_ < minSecondsBetweenDialogs) reason = "too soon";
   if (reason) {
     Trace("dialog", {{"ticket", ticket}, {"shown", false}, {"reason", reason}});
-    launch->Complete();
+    launch->operation->Complete();
     return;
   }
   lastDialog_ = now;
@@ -55,9 +55,9 @@ void ReviewService::Launch(std::uint64_t ticket, const std::shared_ptr<ReviewFlo
         if (generation != generation_) return;
         launch->stars_ = stars;
         Trace("rated", {{"stars", stars}});
-        launch->Complete();
+        launch->operation->Complete();
       }))
-    Later([launch] { launch->Complete(); });
+    Later([launch] { launch->operation->Complete(); });
 }
 
 void ReviewService::Later(std::function<void()> action) {

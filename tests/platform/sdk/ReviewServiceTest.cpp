@@ -94,12 +94,16 @@ class Prompt : public engine::Component {
   engine::Routine Ask() {
     auto manager = std::make_shared<ReviewManager>();
     auto request = manager->RequestReviewFlow();
-    co_await engine::WaitFor{request};
-    steps.push_back(request->ticket() ? std::string("ticket") : std::string("error"));
-    if (!request->ticket()) co_return;
+    co_await engine::WaitFor{request->operation};
+    if (!request->ticket()) {
+      steps.push_back("error");
+      co_return;
+    }
+    steps.push_back("ticket");
     auto launch = manager->LaunchReviewFlow(*request->ticket());
-    co_await engine::WaitFor{launch};
-    steps.push_back(launch->dialogShown() ? std::string("dialog") : std::string("quiet"));
+    co_await engine::WaitFor{launch->operation};
+    if (launch->dialogShown()) steps.push_back("dialog");
+    else steps.push_back("quiet");
   }
 };
 
