@@ -53,6 +53,7 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   };
   callbacks.rewarded = [weak, reward] {
     if (auto self = weak.lock()) {
+      self->RaisePaid();
       AcornReward r;
       self->Raise("reward", {{"type", r.Type}, {"amount", r.Amount}}, [reward, r] { reward(r); });
     }
@@ -64,15 +65,20 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   if (!TestAdView::Open(spec, std::move(callbacks))) return fail(AdErrorCode::InternalError, "nothing to show the ad on");
   shown_ = true;
 
+  auto self = shared_from_this();
+  Raise("opened", {}, [self] { if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened(); });
+  Raise("impression", {}, [self] { if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded(); });
+  // A rewarded impression is paid once it was watched to the end of its countdown.
+  if (!reward) RaisePaid();
+}
+
+void AcornFullScreenAd::RaisePaid() {
   AcornAdValue value;
   value.Value = std::llround(decision_.revenue * 1e6);
   value.CurrencyCode = decision_.currency;
   value.Precision = decision_.precision;
-  auto self = shared_from_this();
-  Raise("opened", {}, [self] { if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened(); });
-  Raise("impression", {}, [self] { if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded(); });
   Raise("paid", {{"valueMicros", value.Value}, {"currency", value.CurrencyCode}, {"precision", AdPrecisionName(value.Precision)}},
-        [self, value] { if (self->OnAdPaid) self->OnAdPaid(value); });
+        [self = shared_from_this(), value] { if (self->OnAdPaid) self->OnAdPaid(value); });
 }
 
 void AcornFullScreenAd::Load(const std::string& format, const std::string& unit, const AcornAdRequest& request,

@@ -5,6 +5,8 @@
 //
 // Events of one show, in order: opened, impression, paid (the impression's
 // value), then clicked for every press on the ad and closed when it is closed.
+// A rewarded ad is paid when its countdown ends, right before its reward: paid
+// and reward both come between the impression and the close.
 // A show of an ad that was shown or released before, or while another
 // full-screen ad is up, raises failed-to-show instead and nothing else. An ad is
 // shown once: after its show it can no longer be shown. It never expires by
@@ -59,6 +61,7 @@ class AcornFullScreenAd : public std::enable_shared_from_this<AcornFullScreenAd>
                    nlohmann::json fields, Loaded done);
 
  private:
+  void RaisePaid();
   // Raises one event under the SDK's event rule and traces it as it is raised.
   void Raise(const char* event, nlohmann::json fields, std::function<void()> call);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The first network's rewarded ad: a full-screen ad that counts down, then grants a reward.
+// The first network's rewarded ad: a full-screen ad that counts down, then is
+// paid and grants its reward.
 // Loaded by unit identifier through the ad exchange; the load callback gets the
 // ad or an error (never both).
 #include <functional>

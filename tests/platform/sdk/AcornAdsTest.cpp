@@ -147,10 +147,13 @@ TEST_F(AcornAdsTest, ARewardedAdCountsDownBeforeGrantingAndOffersCloseOnlyThen) 
     ++rewards;
     grantedAt = E().realTime();
     EXPECT_GT(r.Amount, 0);
+    EXPECT_EQ(events.back(), "paid") << "paid right before the reward";
   });
   const double shown = E().realTime();
+  EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression"}));
   Seconds(1);
   EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "paid"), 0) << "not paid before it was watched";
   EXPECT_FALSE(TestAdView::Current()->closable()) << "no close before the reward, whatever closeAfter says";
   Tap(TestAdView::CloseButtonCentre());
   EXPECT_TRUE(TestAdView::Current()) << "a tap on the hidden close button does not close";
@@ -158,7 +161,8 @@ TEST_F(AcornAdsTest, ARewardedAdCountsDownBeforeGrantingAndOffersCloseOnlyThen) 
   EXPECT_NEAR(grantedAt - shown, 2, 1.0 / 60 + 1e-6);
   Frames(2);
   EXPECT_EQ(rewards, 1);
-  EXPECT_EQ(events.back(), "closed") << "headless: closes right after granting";
+  EXPECT_EQ(events, (std::vector<std::string>{"opened", "impression", "clicked", "paid", "closed"}))
+      << "the tap on the hidden close button was a click; headless, it closes right after granting";
 }
 
 TEST_F(AcornAdsTest, ShowsThatCannotHappenFailToShowAndChangeNothing) {
