@@ -26,8 +26,8 @@ AcornAds& AcornAds::Get() {
 }
 
 void AcornAds::Trace(const std::string& event, const std::string& format, const std::string& unit, nlohmann::json fields,
-                     const std::string& placement) const {
-  SdkTrace::Get().Write({kNetwork, event, format, unit, placement, std::move(fields)});
+                     const std::optional<std::string>& asked) const {
+  SdkTrace::Get().Write({kNetwork, event, format, unit, asked.value_or(""), std::move(fields), !asked});
 }
 
 void AcornAds::SetAppPauseOnBackground(bool on) {

@@ -14,6 +14,7 @@
 // Every call and event is written to the trace (SdkTrace) with network kNetwork.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ class AcornAds {
   void RaiseAdEvent(std::function<void()> event);
   // Runs `action` during the next frame unless the SDK was reset in between.
   void Later(std::function<void()> action);
+  // Traces a call (placement: the current scope's) or, given `asked`, an event
+  // of the call made for that placement (empty: none).
   void Trace(const std::string& event, const std::string& format, const std::string& unit,
-             nlohmann::json fields = nlohmann::json::object(), const std::string& placement = {}) const;
+             nlohmann::json fields = nlohmann::json::object(), const std::optional<std::string>& asked = std::nullopt) const;
   // Makes the exchange know the test units (it forgets them on its Reset).
   void RegisterTestUnits() const;
 

@@ -27,7 +27,7 @@ void AcornFullScreenAd::Raise(const char* event, nlohmann::json fields, std::fun
 
 void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) {
   placement_ = SdkTrace::CurrentPlacement();
-  AcornAds::Get().Trace("show", format_, unit_, {{"ad", serial()}}, placement_);
+  AcornAds::Get().Trace("show", format_, unit_, {{"ad", serial()}});
   auto fail = [this](AdErrorCode code, std::string message) {
     AcornAdError error{code, std::move(message)};
     Raise("show_failed", {{"error", AdErrorCodeName(code)}, {"message", error.message}}, [self = shared_from_this(), error] {

@@ -30,8 +30,10 @@ struct SdkTraceEntry {
   std::string event;
   std::string format;     // empty: not written
   std::string unit;       // empty: not written
-  std::string placement;  // empty: the current PlacementScope's, if any
+  std::string placement;  // empty: the current PlacementScope's, if any (see inheritPlacement)
   nlohmann::json fields = nlohmann::json::object();  // the event's own fields
+  // False for events that carry the placement of an earlier call (or none) with them.
+  bool inheritPlacement = true;
 };
 
 class SdkTrace {
