@@ -27,8 +27,21 @@ struct NextFrame {};
 struct EndOfFrame {};
 struct WaitForSeconds { float seconds; };
 struct WaitForSecondsRealtime { float seconds; };
-struct WaitFor { AsyncHandle operation; };
-struct WaitUntil { std::function<bool()> predicate; };
+// The compiler this project builds with (GCC 12.2) destroys some temporaries of
+// a co_await expression twice: a brace-initialised aggregate, and any temporary
+// made to build the awaited value (a lambda, a std::function, a returned handle).
+// So these two have constructors, and their arguments should be named values:
+//   co_await WaitFor{op};                         // op: a field or a local
+//   auto ready = [this] { return loaded; };
+//   co_await WaitUntil{ready};                    // not WaitUntil{[this] {...}}
+struct WaitFor {
+  explicit WaitFor(AsyncHandle op) : operation(std::move(op)) {}
+  AsyncHandle operation;
+};
+struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+  std::function<bool()> predicate;
+};
 
 class Routine {
  public:

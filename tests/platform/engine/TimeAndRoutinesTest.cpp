@@ -184,3 +184,30 @@ TEST_F(TimeTest, RoutineWaitsForEndOfFrameAsyncAndNestedRoutines) {
   EXPECT_EQ(w->log, (std::vector<std::string>{"late 1", "late 2", "end of frame 2", "inner", "inner done",
                                               "after inner", "late 3", "late 4", "async", "late 5"}));
 }
+
+TEST_F(TimeTest, AFinishedRoutineReleasesWhatItsWaitsHeldExactlyOnce) {
+  struct Waiter : engine::Component {
+    engine::AsyncHandle op = std::make_shared<engine::AsyncOperation>();
+    std::shared_ptr<bool> flag = std::make_shared<bool>(false);
+    int done = 0;
+    engine::Routine Run() {
+      co_await engine::WaitFor{op};
+      auto ready = [f = flag] { return *f; };
+      co_await engine::WaitUntil{ready};
+      ++done;
+    }
+  };
+  auto* w = Create("W")->AddComponent<Waiter>();
+  w->StartRoutine(w->Run());
+  engine_->Frame();
+  EXPECT_GT(w->op.use_count(), 1) << "the wait holds the operation";
+  w->op->Complete();
+  engine_->Frame();
+  EXPECT_GT(w->flag.use_count(), 1) << "the condition holds its capture";
+  *w->flag = true;
+  engine_->Frame();
+  ASSERT_EQ(w->done, 1);
+  // A handle released twice leaves its count short (or garbage).
+  EXPECT_EQ(w->op.use_count(), 1);
+  EXPECT_EQ(w->flag.use_count(), 1);
+}
