@@ -146,12 +146,13 @@ AdDecision AdExchange::Decide(const AdLoadRequest& request) {
 
 void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   ++pending_;
-  TraceRequest("request", request, {{"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
+  const std::uint64_t n = ++sent_;
+  TraceRequest("request", request, {{"n", n}, {"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
   if (server_.empty()) {
     SdkHost::Ensure();
     AdDecision d = Decide(request);
     const double wait = d.error == AdErrorCode::Timeout ? timeout_ : d.latency;
-    due_.emplace(Now() + wait, Due{0, request, std::move(d), std::move(answer)});
+    due_.emplace(Now() + wait, Due{n, request, std::move(d), std::move(answer)});
     return;
   }
   const std::uint64_t generation = generation_;
@@ -163,10 +164,10 @@ void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
     return true;
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([this, url = server_, request, timeout = timeout_, generation, answer = std::move(answer), done] {
+  std::thread t([this, n, url = server_, request, timeout = timeout_, generation, answer = std::move(answer), done] {
     AdDecision d = AskServer(url, request, timeout);
-    engine::MainThreadQueue::Get().Post([this, generation, request, d, answer] {
-      if (generation == generation_) Deliver(request, d, answer);
+    engine::MainThreadQueue::Get().Post([this, n, generation, request, d, answer] {
+      if (generation == generation_) Deliver(n, request, d, answer);
     });
     *done = true;
   });
@@ -205,12 +206,12 @@ void AdExchange::Poll(double realTime) {
     ready.push_back(std::move(due_.begin()->second));
     due_.erase(due_.begin());
   }
-  for (const Due& d : ready) Deliver(d.request, d.decision, d.answer);
+  for (const Due& d : ready) Deliver(d.n, d.request, d.decision, d.answer);
 }
 
-void AdExchange::Deliver(const AdLoadRequest& request, const AdDecision& d, const Answer& answer) {
+void AdExchange::Deliver(std::uint64_t n, const AdLoadRequest& request, const AdDecision& d, const Answer& answer) {
   --pending_;
-  nlohmann::json fields = {{"filled", d.filled}, {"request", d.request}};
+  nlohmann::json fields = {{"n", n}, {"filled", d.filled}};
   if (d.filled) {
     fields["ad"] = d.ad;
   } else {

@@ -17,8 +17,10 @@
 // answers, so time-outs and refused connections are real. Either way the answer
 // runs on the main thread, never inside RequestAsync.
 //
-// Trace lines (network "exchange"): "request" with the request number, and
-// "answer" with "filled", the "error" name and message, or the ad serial "ad".
+// Trace lines (network "exchange"): "request" and "answer", both with "n", the
+// request's number in this process (so a reader pairs them even when answers
+// come back out of order); the answer with "filled" and the ad serial "ad", or
+// the "error" name and "message".
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -99,17 +101,18 @@ class AdExchange {
 
  private:
   struct Due {
-    double at;
+    std::uint64_t n;
     AdLoadRequest request;
     AdDecision decision;
     Answer answer;
   };
-  void Deliver(const AdLoadRequest& request, const AdDecision& decision, const Answer& answer);
+  void Deliver(std::uint64_t n, const AdLoadRequest& request, const AdDecision& decision, const Answer& answer);
   static AdDecision AskServer(const std::string& url, const AdLoadRequest& request, double timeout);
 
   AdProfile profile_ = AdProfile::Embedded();
   std::mt19937_64 random_;
-  std::uint64_t requests_ = 0;
+  std::uint64_t requests_ = 0;  // decided here
+  std::uint64_t sent_ = 0;      // asked for through RequestAsync
   std::uint64_t ads_ = 0;
   std::string server_;
   double timeout_ = 5;

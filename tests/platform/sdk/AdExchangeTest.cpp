@@ -210,6 +210,8 @@ TEST_F(AdExchangeAnswerTest, AnswersArriveAfterTheirLatencyOnTheRealClockNeverIn
   ASSERT_EQ(requests.size(), 2u);
   ASSERT_EQ(traced.size(), 2u);
   EXPECT_EQ(requests[0]["keywords"], nlohmann::json::array({"kw"}));
+  for (int i : {0, 1}) EXPECT_EQ(requests[std::size_t(i)]["n"], traced[std::size_t(i)]["n"]) << "each answer names its request";
+  EXPECT_NE(requests[0]["n"], requests[1]["n"]);
   EXPECT_EQ(traced[0]["filled"], true);
   EXPECT_EQ(traced[1]["error"], "Timeout");
 }
