@@ -114,7 +114,9 @@ class WindowInput : public input::InputSource {
       std::vector<input::InputEvent> scripted;
       script_->Poll(realTime, scripted);
       for (const auto& e : scripted) {
-        if (e.type == input::InputEventType::Axis) out.push_back(e);
+        if (e.type == input::InputEventType::Axis || e.type == input::InputEventType::Background ||
+            e.type == input::InputEventType::Foreground)
+          out.push_back(e);
         else
           window_.InjectPointer(e.type == input::InputEventType::PointerDown ? render::WindowEventType::PointerDown
                                 : e.type == input::InputEventType::PointerUp ? render::WindowEventType::PointerUp
@@ -130,6 +132,8 @@ class WindowInput : public input::InputSource {
         case render::WindowEventType::PointerDown: e.type = input::InputEventType::PointerDown; break;
         case render::WindowEventType::PointerUp: e.type = input::InputEventType::PointerUp; break;
         case render::WindowEventType::PointerMove: e.type = input::InputEventType::PointerMove; break;
+        case render::WindowEventType::Background: e.type = input::InputEventType::Background; break;
+        case render::WindowEventType::Foreground: e.type = input::InputEventType::Foreground; break;
         case render::WindowEventType::KeyDown:
         case render::WindowEventType::KeyUp: {
           const bool down = w.type == render::WindowEventType::KeyDown;

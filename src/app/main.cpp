@@ -7,6 +7,7 @@
 #include "ads/SettingsCommands.h"
 #include "analytics/AnalyticsCommands.h"
 #include "app/GameApp.h"
+#include "app/SdkFlags.h"
 
 int main(int argc, char** argv) {
   for (SettingsFlag& f : SettingsCommands::Flags())
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
                          }});
   for (SettingsFlag& f : AnalyticsCommands::Flags())
     app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
+  for (app::Flag& f : app::SdkFlags::Flags()) app::GameApp::AddFlag(std::move(f));
   const int code = app::GameApp().Run(argc, argv);
   AnalyticsCommands::FinishRun();
   return code;

@@ -45,6 +45,9 @@ void Input::Apply(const InputEvent& e) {
     case InputEventType::Axis:
       s.axis = engine::Clamp(e.axis, -1.0f, 1.0f);
       break;
+    case InputEventType::Background:
+    case InputEventType::Foreground:
+      break;  // application state, handled by the input system
   }
 }
 

@@ -7,7 +7,8 @@
 
 namespace input {
 
-enum class InputEventType { PointerDown, PointerMove, PointerUp, Axis };
+// Background / Foreground: the application left the foreground or came back to it.
+enum class InputEventType { PointerDown, PointerMove, PointerUp, Axis, Background, Foreground };
 
 struct InputEvent {
   InputEventType type = InputEventType::PointerMove;

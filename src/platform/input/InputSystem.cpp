@@ -15,7 +15,15 @@ void InputSystem::BeginFrame() {
   events_.clear();
   engine::Engine* e = engine::Engine::TryGet();
   source_->Poll(e ? e->realTime() : 0.0, events_);
-  for (const InputEvent& ev : events_) Input::Apply(ev);
+  for (const InputEvent& ev : events_) {
+    const bool background = ev.type == InputEventType::Background;
+    if (background || ev.type == InputEventType::Foreground) {
+      // Only a change is a notice: a minimised window also loses its focus.
+      if (e && e->applicationPaused() != background) e->SetApplicationPaused(background);
+      continue;
+    }
+    Input::Apply(ev);
+  }
 }
 
 }  // namespace input

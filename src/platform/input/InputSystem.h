@@ -15,7 +15,9 @@ class InputSystem : public engine::Subsystem {
   ~InputSystem() override;
   void SetSource(InputSource* source) { source_ = source; }
 
-  // Clears last frame's edges, then applies the source's new events.
+  // Clears last frame's edges, then applies the source's new events. Background and
+  // Foreground events become the engine's pause notice (Engine::SetApplicationPaused)
+  // when they change the application's state.
   void BeginFrame() override;
 
  private:

@@ -62,7 +62,7 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
     }
     std::string kind;
     if (!(words >> kind)) {
-      error = at + "expected down, move, up or axis after the time";
+      error = at + "expected down, move, up, axis, background or foreground after the time";
       return false;
     }
     std::vector<std::string> fields;
@@ -82,8 +82,12 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
       ev.event.type = InputEventType::Axis;
       least = most = 1;
       form = "axis v (v from -1 to 1)";
+    } else if (kind == "background" || kind == "foreground") {
+      ev.event.type = kind == "background" ? InputEventType::Background : InputEventType::Foreground;
+      most = 0;
+      form = kind == "background" ? "background" : "foreground";
     } else {
-      error = at + "unknown event \"" + kind + "\" (expected down, move, up or axis)";
+      error = at + "unknown event \"" + kind + "\" (expected down, move, up, axis, background or foreground)";
       return false;
     }
     if (fields.size() > most) {
@@ -103,10 +107,11 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
       ev.event.axis = float(values[0]);
     } else if (values.size() == 2) {
       ev.event.position = {float(values[0]), float(values[1])};
-    } else {
+    } else if (kind == "up") {
       // Up without a position: released where the pointer last was.
       for (auto it = parsed.rbegin(); it != parsed.rend(); ++it)
-        if (it->event.type != InputEventType::Axis) {
+        if (it->event.type == InputEventType::PointerDown || it->event.type == InputEventType::PointerMove ||
+            it->event.type == InputEventType::PointerUp) {
           ev.event.position = it->event.position;
           break;
         }

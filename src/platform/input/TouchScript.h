@@ -6,6 +6,8 @@
 //   <seconds> move <x> <y>      it moves (held or not)
 //   <seconds> up [<x> <y>]      it is released (without x y: where it last was)
 //   <seconds> axis <value>      the horizontal axis becomes value (-1..1)
+//   <seconds> background        the application leaves the foreground
+//   <seconds> foreground        it comes back
 //
 // Pixels count from the bottom-left corner of the screen (x to the right, y up),
 // as the engine's screen coordinates do. Times are seconds of the engine's real

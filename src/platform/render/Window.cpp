@@ -75,6 +75,14 @@ std::vector<WindowEvent> Window::PollEvents() {
         w.type = WindowEventType::Quit;
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          w.type = WindowEventType::Background;
+          break;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          w.type = WindowEventType::Foreground;
+          break;
+        }
         if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
         w.type = WindowEventType::Resized;
         SDL_GL_GetDrawableSize(impl_->window, &w.width, &w.height);

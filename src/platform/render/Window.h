@@ -10,7 +10,8 @@
 
 namespace render {
 
-enum class WindowEventType { Quit, Resized, PointerDown, PointerUp, PointerMove, KeyDown, KeyUp };
+// Background: the window lost focus or was minimised; Foreground: it got focus back or was restored.
+enum class WindowEventType { Quit, Resized, PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Background, Foreground };
 enum class Key { Other, Left, Right, A, D, Escape };
 
 struct WindowEvent {

@@ -29,8 +29,8 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
   const Row bad[] = {
       {"0.1 down 10 20\nsoon up\n", "t.txt:2: expected a time in seconds, got \"soon\""},
       {"0.1s down 10 20\n", "t.txt:1: expected a time in seconds, got \"0.1s\""},
-      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\" (expected down, move, up or axis)"},
-      {"0.1\n", "t.txt:1: expected down, move, up or axis after the time"},
+      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\" (expected down, move, up, axis, background or foreground)"},
+      {"0.1\n", "t.txt:1: expected down, move, up, axis, background or foreground after the time"},
       {"0.1 down 10\n", "t.txt:1: bad values for down (expected down x y)"},
       {"0.1 move 10 north\n", "t.txt:1: bad values for move (expected move x y)"},
       {"0.1 up 10\n", "t.txt:1: bad values for up (expected up [x y])"},
@@ -38,6 +38,7 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
       // A field too many is refused, not ignored: it is usually two events on one line.
       {"1 down 1 1 extra\n", "t.txt:1: unexpected \"extra\" after the event (expected down x y, one event per line)"},
       {"1 down 1 1 2 up\n", "t.txt:1: unexpected \"2\" after the event (expected down x y, one event per line)"},
+      {"1 background 5\n", "t.txt:1: unexpected \"5\" after the event (expected background, one event per line)"},
       {"1 axis 0.5 0.5\n", "t.txt:1: unexpected \"0.5\" after the event (expected axis v (v from -1 to 1), one event per line)"},
       // A negative time is its own mistake, told apart from times out of order.
       {"-5 down 1 1\n", "t.txt:1: times count from the start and cannot be negative, got -5"},

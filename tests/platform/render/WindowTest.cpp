@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/render/GLBackend.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -50,6 +52,25 @@ TEST_F(WindowTest, ResizeUpdatesScreenAndCameraAspect) {
   EXPECT_EQ(Screen::width(), 800);
   EXPECT_EQ(Screen::height(), 400);
   EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
+}
+
+TEST_F(WindowTest, LosingFocusOrMinimisingIsBackgroundAndComingBackIsForeground) {
+  SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+  ASSERT_TRUE(sdlWindow);
+  window->PollEvents();  // whatever the window manager said at opening
+  for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESTORED,
+                     SDL_WINDOWEVENT_FOCUS_GAINED}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(sdlWindow);
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+  std::vector<WindowEventType> seen;
+  for (const WindowEvent& e : window->PollEvents()) seen.push_back(e.type);
+  EXPECT_EQ(seen, (std::vector<WindowEventType>{WindowEventType::Background, WindowEventType::Background,
+                                                WindowEventType::Foreground, WindowEventType::Foreground}))
+      << "a move is neither";
 }
 
 TEST_F(WindowTest, DrawnFrameReadsBackWithTheScene) {

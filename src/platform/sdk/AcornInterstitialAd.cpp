@@ -1,0 +1,17 @@
+#include "platform/sdk/AcornInterstitialAd.h"
+
+namespace sdk {
+
+void AcornInterstitialAd::Load(const std::string& unit, const AcornAdRequest& request, LoadCallback done) {
+  AcornFullScreenAd::Load(kFormat, unit, request, nlohmann::json::object(),
+                          [unit, done](const std::optional<AdDecision>& d, const std::optional<AcornAdError>& error) {
+                            if (!done) return;
+                            std::shared_ptr<AcornInterstitialAd> ad;
+                            if (d) ad.reset(new AcornInterstitialAd(kFormat, unit, *d));
+                            done(ad, error);
+                          });
+}
+
+void AcornInterstitialAd::Show() { Present(nullptr); }
+
+}  // namespace sdk

@@ -1,0 +1,155 @@
+// The stand-in flags of the game program and the ad server program, run as
+// processes: clear failures on bad input, a headless run whose trace shows a
+// test ad closed by a scripted tap and the app sent to the background and back,
+// and the ad server answering loads from its profile.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/sdk/AdExchange.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string output;
+};
+
+Result RunShell(const std::string& command) {
+  Result r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class SdkProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("rg_sdk_programs_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  Result Game(const std::string& args) {
+    return RunShell("timeout 60 " + std::string(RG_GAME_EXE) + " --headless --data-dir " + (dir_ / "data").string() + " " + args);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::vector<nlohmann::json> Trace(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SdkProgramsTest, BadStandInFlagsGiveOneClearMessageAndAnError) {
+  const std::string badProfile = Write("bad.json", R"({"rules": [{"format": "interstitial", "fill": 1.5}]})");
+  struct Row {
+    const char* why;
+    std::string args;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"a profile field out of range", "--ad-profile " + badProfile,
+       "ragdoll_game: --ad-profile: " + badProfile + ": rules[0].fill: 1.500000 is outside 0.000000..1.000000"},
+      {"a missing profile", "--ad-profile " + (dir_ / "none.json").string(),
+       "ragdoll_game: --ad-profile: cannot read the ad profile " + (dir_ / "none.json").string()},
+      {"not a web URL", "--ad-server ftp://127.0.0.1/", "ragdoll_game: --ad-server: expected an http:// or https:// URL, got \"ftp://127.0.0.1/\""},
+      {"an unwritable trace", "--sdk-trace /nonexistent-dir/t.ndjson",
+       "ragdoll_game: --sdk-trace: cannot write the trace file /nonexistent-dir/t.ndjson"},
+      {"an unknown test ad", "--show-test-ad banner",
+       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open or review, got \"banner\""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    Result res = Game(r.args + " --frames 2");
+    EXPECT_EQ(res.code, 2);
+    EXPECT_EQ(res.output, r.message + "\n");
+  }
+  Result server = RunShell(std::string("timeout 10 ") + RG_AD_SERVER_EXE + " --profile " + badProfile);
+  EXPECT_EQ(server.code, 2);
+  EXPECT_EQ(server.output, "ad server: " + badProfile + ": rules[0].fill: 1.500000 is outside 0.000000..1.000000\n");
+}
+
+TEST_F(SdkProgramsTest, AHeadlessTestAdClosesByAScriptedTapAndTheAppGoesToTheBackgroundAndBack) {
+  // The close button's centre on the default 1280x720 screen, after it appears at 1 s.
+  const std::string script = Write("ad.txt", "1.5 down 1224 664\n1.55 up\n2 background\n2.5 foreground\n");
+  const std::string profile = Write("p.json", R"({"default": {"latency": 0.2, "closeAfter": 1, "duration": 10}})");
+  const std::string trace = (dir_ / "trace.ndjson").string();
+  Result res = Game("--frames 200 --show-test-ad interstitial --ad-profile " + profile + " --script " + script + " --sdk-trace " + trace);
+  ASSERT_EQ(res.code, 0) << res.output;
+  std::vector<std::string> events;
+  double closedAt = -1;
+  for (const auto& l : Trace(trace)) {
+    if (l["network"] != "Acorn") continue;
+    events.push_back(l["event"].get<std::string>());
+    if (l["event"] == "closed") closedAt = l["t"].get<double>();
+    if (l["event"] == "app_state") events.back() += " " + l["state"].get<std::string>();
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"initialize", "initialized", "load", "loaded", "show", "opened", "impression",
+                                              "paid", "closed", "app_state Background", "app_state Foreground"}));
+  EXPECT_NEAR(closedAt, 1.55, 0.02) << "closed by the tap, long before its 10 s";
+}
+
+TEST_F(SdkProgramsTest, TheAdServerAnswersLoadsFromItsProfile) {
+  const std::string profile = Write("p.json", R"({"default": {"latency": 0, "fill": 0, "error": "NoFill"}})");
+  const std::string out = (dir_ / "server.out").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!std::freopen(out.c_str(), "w", stdout)) _exit(127);
+    execl(RG_AD_SERVER_EXE, RG_AD_SERVER_EXE, "--profile", profile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Stops the server however the test ends.
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{pid};
+  std::string url;
+  for (int i = 0; i < 500 && url.empty(); ++i) {
+    std::ifstream in(out);
+    std::string line;
+    if (std::getline(in, line) && line.rfind("ad server listening on ", 0) == 0) url = line.substr(23);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(url.empty()) << "the server never said where it listens";
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  httplib::Client client("127.0.0.1", port);
+  auto live = client.Get("/load?network=Acorn&format=interstitial&unit=live-unit");
+  auto test = client.Get("/load?network=Acorn&format=interstitial&unit=acorn-test-0000000000000001/2000000002");
+  ASSERT_TRUE(live && test);
+  auto liveDecision = sdk::AdDecision::FromJson(nlohmann::json::parse(live->body));
+  auto testDecision = sdk::AdDecision::FromJson(nlohmann::json::parse(test->body));
+  ASSERT_TRUE(liveDecision && testDecision);
+  EXPECT_FALSE(liveDecision->filled) << "the profile fills nothing";
+  EXPECT_EQ(liveDecision->error, sdk::AdErrorCode::NoFill);
+  EXPECT_TRUE(testDecision->filled) << "the first network's test units always fill";
+}
+
+}  // namespace
