@@ -28,13 +28,13 @@ CHARS = [  # name, colour, scale: the carousel's characters
 
 # Limbs: name, parent path, centre (at scale 1, from the character's feet), size, mass, anchor (top of the limb).
 LIMBS = [
-    ("Hips", None, (0, 1.0, 0), (0.36, 0.3, 0.25), 3.0),
-    ("LegL", "Hips", (-0.1, 0.5, 0), (0.14, 0.68, 0.16), 1.5),
-    ("LegR", "Hips", (0.1, 0.5, 0), (0.14, 0.68, 0.16), 1.5),
-    ("Torso", "Hips", (0, 1.41, 0), (0.4, 0.5, 0.25), 3.0),
-    ("Head", "Hips/Torso", (0, 1.86, 0), (0.28, 0.3, 0.28), 1.0),
-    ("ArmL", "Hips/Torso", (-0.3, 1.36, 0), (0.12, 0.55, 0.12), 0.8),
-    ("ArmR", "Hips/Torso", (0.3, 1.36, 0), (0.12, 0.55, 0.12), 0.8),
+    ("Hips", None, (0, 1.0, 0), (0.46, 0.3, 0.3), 3.0),
+    ("LegL", "Hips", (-0.12, 0.5, 0), (0.18, 0.68, 0.2), 1.5),
+    ("LegR", "Hips", (0.12, 0.5, 0), (0.18, 0.68, 0.2), 1.5),
+    ("Torso", "Hips", (0, 1.41, 0), (0.52, 0.5, 0.3), 3.0),
+    ("Head", "Hips/Torso", (0, 1.88, 0), (0.46, 0.4, 0.36), 1.0),
+    ("ArmL", "Hips/Torso", (-0.34, 1.36, 0), (0.14, 0.55, 0.14), 0.8),
+    ("ArmR", "Hips/Torso", (0.34, 1.36, 0), (0.14, 0.55, 0.14), 0.8),
 ]
 LIMB_POS = {n: c for n, _, c, _, _ in LIMBS}
 LIMB_PATH = {}
@@ -177,8 +177,8 @@ def line(a, b, n):
 
 
 def grab_point(spawn):
-    # The hips of a standing character (it settles a little below its built pose).
-    return (spawn[0], spawn[1] + 0.85)
+    # The chest of a standing character (it settles a little below its built pose).
+    return (spawn[0], spawn[1] + 1.25)
 
 
 def fling(spawn, target, wait=0.6, swing=6, t0=0.5):
@@ -205,8 +205,9 @@ def lift_and_slam(spawn, target, top=3.6, t0=0.5):
     """Grab the hips, lift the character high while it goes limp, then bring it
     down hard on `target`."""
     g = grab_point(spawn)
-    up = (spawn[0], top)
-    pts = [g] + line(g, up, 12) + line(up, target, 5) + line(target, (target[0], target[1] - 3.0), 2)
+    up = (target[0], top)  # over the target, then straight down on it
+    below = (target[0], target[1] - 3.0)
+    pts = [g] + line(g, up, 4) + [up] * 14 + line(up, target, 5) + line(target, below, 2) + [below] * 12
     return drag(pts, t0=t0)[0]
 
 
@@ -262,7 +263,7 @@ SPIKE_DROPS = [  # spawn x, spikes x, extra
 for sx, kx, extra in SPIKE_DROPS:
     m("spikes", "throw the character high and bring it down hard on the spikes", (sx, 0),
       [FLOOR, spikes(kx)] + extra,
-      fling((sx, 0), (kx, -2.0), swing=5))
+      lift_and_slam((sx, 0), (kx, -2.0)))
 
 CRATES = [(-2.5, 1.5), (2.5, -1.5), (-4.0, 0.5)]
 for sx, cx in CRATES:
@@ -276,7 +277,7 @@ NECKS = [(-1.0, (2.5, 5.0)), (1.5, (-1.5, 5.0)), (-3.0, (0.5, 4.8))]
 for sx, to in NECKS:
     fatal = [{"type": "ConfigurableJoint", "breakForce": 250}, {"type": "CollisionCheck", "isJointBroke": True}]
     head = {"Head": fatal, "Torso": fatal}
-    g = (sx, 1.62)  # between the head and the chest: either joint may give way
+    g = (sx, 1.6)  # between the head and the chest: either joint may give way
     pts = [g] + line(g, to, 3) + [to] * 6
     m("neck", "tear the head off: grab it and yank", (sx, 0), [FLOOR, prop("HardWall", -6.5, 1.5)],
       drag(pts)[0], cast=head)
@@ -337,7 +338,7 @@ for sx, gx, extra in GATES:
 
 # -- Two characters: both must die -------------------------------------------
 def two_slams(a, b, ta, tb, gap=1.4):
-    la = fling((a, 0), ta)
+    la = fling((a, 0), ta) if ta[1] > -1 else lift_and_slam((a, 0), ta)
     lb = fling((b, 0), tb, t0=float(la[-1].split()[0]) + gap)
     return la + lb
 
@@ -345,7 +346,8 @@ def two_slams(a, b, ta, tb, gap=1.4):
 PAIRS = [(-3.0, 0.0, [wall(-5.5), wall(3.5)], (-6.5, 1.3), (4.5, 1.3)),
          (-1.5, 1.5, [spikes(-4.5), wall(4.5)], (-4.5, -2.0), (5.7, 1.3)),
          (-2.5, 2.0, [prop("HitCrate", -5.0, 0.3), prop("HitCrate", -5.0, 1.2), wall(5.0)], (-6.5, 0.9), (6.2, 1.3)),
-         (1.0, 3.5, [wall(-3.0, 2.5), prop("HoverWeight", 5.5, 2.0)], (-4.2, 1.2), (-4.2, 1.0))]
+         (-1.0, 2.0, [wall(-4.0, 2.5), prop("HoverWeight", 4.8, 1.6), box("Beam", 4.8, 2.35, 2.0, 0.5, [0.4, 0.38, 0.34])],
+          (-5.2, 1.2), (6.3, 1.6))]
 for a, b, props, ta, tb in PAIRS:
     m("pair", "two characters: throw both into something hard", (a, 0), [FLOOR] + props,
       two_slams(a, b, ta, tb), quota=2, spawn2=(b, 0))
@@ -363,8 +365,8 @@ for sx, rx in ((-3.0, 2.5), (-1.5, 4.0)):
 for sx, hx in ((-3.0, 2.0), (2.5, -2.0)):
     # The weight floats up against a ceiling beam, where it waits to be hit.
     m("weight", "whip the character into the hovering weight", (sx, 0),
-      [FLOOR, prop("HoverWeight", hx, 2.4), box("Beam", hx, 3.35, 2.4, 0.5, [0.4, 0.38, 0.34])],
-      fling((sx, 0), (hx + (1.5 if hx > sx else -1.5), 2.5)))
+      [FLOOR, prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])],
+      fling((sx, 0), (hx + (1.5 if hx > sx else -1.5), 1.6)))
 
 for sx, bx, wx in ((-3.5, 1.5, 3.5), (3.5, -2.5, -4.0)):
     m("bouncer", "past the bouncing ball into the hard wall", (sx, 0),
@@ -386,9 +388,9 @@ m("cart", "the blast cart rolls away: whip the character into the wall", (-1.0, 
   [FLOOR, prop("BlastCart", -3.0, 0.3), wall(3.5)], fling((-1.0, 0), (4.7, 1.3)))
 m("trapdoor", "over the trap door: lift the character and bring it down on the spikes", (-3.0, 0),
   [FLOOR, prop("TrapDoor", -0.5, 0.0), spikes(3.0)], lift_and_slam((-3.0, 0), (3.0, -2.0)))
-m("belt", "from the running belt into the hard crate", (-3.0, 0),
-  [FLOOR, prop("Treadmill", 0.5, 0.0), prop("HitCrate", 3.0, 0.3), prop("HitCrate", 3.0, 1.2)],
-  fling((-3.0, 0), (4.5, 0.9)))
+m("belt", "beside the running belt: whip the character into the hard crates", (-1.6, 0),
+  [FLOOR, prop("Treadmill", 0.6, 0.0), prop("HitCrate", -4.8, 0.3), prop("HitCrate", -4.8, 1.2)],
+  fling((-1.6, 0), (-6.3, 0.9)))
 m("ledge", "on the high ledge: throw the character down onto the mines' hard wall", (-3.5, 1.5),
   [FLOOR, box("Ledge", -3.5, 0.75, 2.0, 1.5, [0.4, 0.38, 0.34]), prop("Mine", 0.5, 0.15), wall(3.0, 2.0)],
   fling((-3.5, 1.5), (4.2, 1.0)))

@@ -292,8 +292,7 @@ int GameApp::Run(int argc, char** argv) {
   // Missions 37 to 39 exist only in the kit characters' scene.
   if (mission >= GameManager::kMissionCount && sceneOverride != KitCharacterController::kSceneName)
     return Fail(kBadArguments, "--mission: expected a whole number from 0 to " + std::to_string(GameManager::kMissionCount - 1) +
-                                   ", got " + std::to_string(mission) + " (out of range); 0 to " +
-                                   std::to_string(KitCharacterController::kMissionCount - 1) + " with --scene GamePlay");
+                                   ", got " + std::to_string(mission) + " (out of range)");
   if (cl.Has("help")) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;
