@@ -88,6 +88,11 @@ def character(index, layer):
 
     for n, p, c, sz, m in LIMBS:
         limb(n, p, c, sz, m)
+    # The death effects ride on the hips, so they go off where the body is.
+    objs["Hips"]["children"] += [
+        {"name": "DeathBurst", "active": False, "components": [{"type": "ParticleSystem", "effect": "Explosion"}]},
+        {"name": "Sparks", "position": [0, 0.3 * s, 0],
+         "components": [{"type": "ParticleSystem", "effect": "ElectricSpark", "playOnAwake": False}]}]
     player = layer == "Player"
     dragger = {"type": "DragRigidbody" if player else "DragPlayer",
                "activeRbController": {"ref": "", "component": "KitCharacterController"},
@@ -98,19 +103,13 @@ def character(index, layer):
         "name": ("Kit" if player else "KitB") + name,
         "layer": layer,
         "components": [
-            {"type": "KitCharacterController", "explosiveparticle": "DeathBurst",
-             "electricParticle": ["Sparks"]},
+            {"type": "KitCharacterController", "explosiveparticle": "Hips/DeathBurst",
+             "electricParticle": ["Hips/Sparks"]},
             {"type": "ColliderSwitch", "deathMaterial": dark},
             {"type": "LineRenderer", "startColor": [1, 1, 1, 1], "endColor": [1, 0.9, 0.3, 1]},
             dragger,
         ],
-        "children": [
-            objs["Hips"],
-            {"name": "DeathBurst", "active": False, "position": [0, 1.2 * s, 0],
-             "components": [{"type": "ParticleSystem", "effect": "Explosion"}]},
-            {"name": "Sparks", "position": [0, 1.4 * s, 0],
-             "components": [{"type": "ParticleSystem", "effect": "ElectricSpark", "playOnAwake": False}]},
-        ],
+        "children": [objs["Hips"]],
     }
     return {"object": root}
 
@@ -443,6 +442,11 @@ def main():
     for o in scene["objects"]:
         if o["name"] == "Missions":
             o = {"name": "Missions", "children": [mission_object(i, ms) for i, ms in enumerate(MISSIONS)]}
+        if o["name"] == "Canvas":
+            for panel in o["children"]:
+                if panel["name"] == "Tutorial 0":
+                    text = [c for c in panel["children"][0]["components"] if c["type"] == "Text"][0]
+                    text["text"] = "Hold a character till it goes limp, then throw it!"
         if o["name"] == "GameManager":
             gm = [c for c in o["components"] if c["type"] == "GameManager"][0]
             gm["missions"] = ["Missions/Mission %02d" % i for i in range(count)]

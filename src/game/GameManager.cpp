@@ -117,8 +117,15 @@ void GameManager::ResetScene() {
 }
 
 void GameManager::NextLevel() {
+  if (isResetScene) return;
+  // A kit character's win schedules the completion on that character instead.
+  if (engine::Component* kit = kitCompletion.get(); kit && kit->IsInvoking("LevelComplete")) {
+    kit->CancelInvoke("LevelComplete");
+    kit->CallOperation("LevelComplete");
+    return;
+  }
   // The completion is pending exactly from the winning death until it runs.
-  if (isResetScene || !IsInvoking("LevelComplete")) return;
+  if (!IsInvoking("LevelComplete")) return;
   CancelInvoke("LevelComplete");
   LevelComplete();
 }

@@ -79,6 +79,7 @@ void KitCharacterController::GoLimpAfterDestruction() {
   if (gm->ControlBtn) gm->ControlBtn->SetActive(true);
   if (RemoteValues* rv = Facade()) rv->LogLevelCompleteSuccessful("Level_Comp", engine().prefs().GetInt("LevelNo"), 50.0f);
   Invoke("LevelComplete", 1.5f);
+  gm->kitCompletion.Reset(this);
 }
 
 void KitCharacterController::LevelComplete() {

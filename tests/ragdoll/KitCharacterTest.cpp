@@ -196,6 +196,22 @@ TEST_F(KitCharacterTest, WinningAdvancesTheFortyMissionCycleAndReloadsGamePlay) 
   }
 }
 
+TEST_F(KitCharacterTest, TheNextButtonRunsTheCharactersPendingCompletionAtOnce) {
+  P().SetInt("TempLevelNo", 39);
+  GameManager* gm = Missions40();
+  auto k = Character({0, 1, 0});
+  Steps(2);
+  gm->NextLevel();
+  EXPECT_EQ(P().GetInt("LevelNo"), 0) << "nothing to run before the win";
+  k.controller->GoLimpAfterDestruction();
+  gm->NextLevel();
+  EXPECT_EQ(P().GetInt("LevelNo"), 1);
+  EXPECT_EQ(P().GetInt("TempLevelNo"), 0);
+  EXPECT_FALSE(k.controller->IsInvoking("LevelComplete")) << "the win is stored once";
+  Seconds(0.3f);
+  EXPECT_EQ(E().activeSceneName(), "GamePlay");
+}
+
 TEST_F(KitCharacterTest, ARestartDuringTheDelayKeepsTheWinUnrecorded) {
   P().SetInt("TempLevelNo", 3);
   GameManager* gm = Missions40();
