@@ -212,6 +212,24 @@ TEST_F(KitCharacterTest, TheNextButtonRunsTheCharactersPendingCompletionAtOnce) 
   EXPECT_EQ(E().activeSceneName(), "GamePlay");
 }
 
+TEST_F(KitCharacterTest, TheFortyMissionScenePlaysTheSharedStoredIndexWithinItsOwnMissions) {
+  struct Row {
+    int stored, played;
+  };
+  // 37 to 39 exist here (the puppet scene maps them into its 37); the
+  // restart's unwrapped 40 comes back to the first mission.
+  const Row rows[] = {{36, 36}, {37, 37}, {39, 39}, {40, 0}, {41, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE("stored " + std::to_string(r.stored));
+    TearDown();
+    SetUp();
+    P().SetInt("TempLevelNo", r.stored);
+    GameManager* gm = Missions40();
+    Steps(2);
+    EXPECT_EQ(gm->levelNo, r.played);
+  }
+}
+
 TEST_F(KitCharacterTest, ARestartDuringTheDelayKeepsTheWinUnrecorded) {
   P().SetInt("TempLevelNo", 3);
   GameManager* gm = Missions40();
