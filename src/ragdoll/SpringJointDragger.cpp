@@ -57,6 +57,7 @@ void SpringJointDragger::Grab() {
   if (!physics::Physics::Raycast(ray, hit, maxDistance, RayMask())) return;
   physics::Rigidbody* body = hit.rigidbody;
   if (!body || body->isKinematic) return;
+  OnRayHitBody();
   if (!hit.object || !Accepts(hit.object->layer())) return;
   // One grab at a time: a new touch while holding (a lost release) starts afresh.
   if (ConnectedBody) LetGo();

@@ -62,6 +62,8 @@ class SpringJointDragger : public engine::Component {
   // The member's start and release actions.
   virtual void OnGrabStart() {}
   virtual void OnGrabRelease() {}
+  // Called once the ray has hit a non-kinematic body, before the layer filter.
+  virtual void OnRayHitBody() {}
   // Name of the dragger object.
   virtual const char* DraggerName() const { return "Rigidbody dragger"; }
   // The first-drag notice to `manager` (the scene's GameManager, or none).

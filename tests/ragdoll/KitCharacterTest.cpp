@@ -11,6 +11,7 @@
 #include "platform/physics/SpringJoint.h"
 #include "platform/render/ParticleSystem.h"
 #include "props/FloatRigidbody.h"
+#include "ragdoll/ObjectDragRigidBody.h"
 #include "support/KitCharacterFixture.h"
 
 using engine::Vec3;
@@ -282,6 +283,53 @@ TEST_F(KitCharacterTest, ResetSceneStepsOnUpToTwelveWinsThenPicksARandomMission)
     EXPECT_EQ(E().activeSceneName(), "GamePlay");
   }
   EXPECT_GT(drawn.size(), 3u) << "the draws differ between seeds";
+}
+
+}  // namespace
+
+namespace {
+
+using KitPropDragTest = KitCharacterTest;
+
+TEST_F(KitPropDragTest, ThePropDraggerTakesHardAndDragOnlyPropsAndPinsItselfOnEveryHit) {
+  struct Row {
+    const char* why;
+    const char* layer;
+    bool kinematic;
+    bool grabs, pins;
+  };
+  const Row rows[] = {
+      {"hard prop", "HitObject", false, true, true},
+      {"drag-only prop", "DragOnly", false, true, true},
+      {"a kit character: not grabbed, still pins", "Player", false, false, true},
+      {"kinematic prop: neither", "HitObject", true, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    TearDown();
+    SetUp();
+    GameManager* gm = Manager();
+    engine::Object* self = Create("PropDrag");
+    self->SetPosition({0.5f, 0, 3});
+    self->AddComponent<render::LineRenderer>();
+    auto* d = self->AddComponent<ObjectDragRigidBody>();
+    d->lockZPos = true;
+    engine::Object* prop = Box("Prop", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, r.layer, 1, true);
+    prop->GetComponent<physics::Rigidbody>()->isKinematic = r.kinematic;
+    Steps(2);
+    TouchDown(ScreenOf(prop->position()));
+    EXPECT_EQ(d->ConnectedBody.get() == prop, r.grabs);
+    EXPECT_EQ(gm->isDragOnScreen, r.grabs) << "a grab is the first drag";
+    EXPECT_EQ(self->position().z == 0, r.pins);
+    EXPECT_FLOAT_EQ(self->position().x, 0.5f) << "only z is pinned";
+    if (r.grabs) {
+      EXPECT_EQ(d->dragger()->name(), "Rigidbody Object dragger");
+      for (int i = 0; i < 20; ++i) TouchMove(ScreenOf({2, 1, 0}));
+      EXPECT_GT(prop->position().x, 0.8f) << "the spring pulls the prop after the finger";
+    }
+    TouchUp();
+    EXPECT_FALSE(d->ConnectedBody);
+  }
 }
 
 }  // namespace
