@@ -242,11 +242,17 @@ def no_collider(o):
     return o
 
 
+def spinner(x, y, length=2.2):
+    """A hard bar that spins about the stage's depth axis."""
+    return box("Spinner", x, y, length, 0.25, [0.5, 0.2, 0.2], layer="HitObject",
+               comps=[{"type": "ObjectRotation", "speed": 90, "x": False, "y": False, "z": True}])
+
+
 WALL_SLAMS = [  # spawn x, wall x, wall height, target y, extra props
     (-2.5, 2.5, 3.0, 1.3, []),
-    (2.5, -2.5, 3.0, 1.3, [prop("DragCrate", 4.5, 0.3)]),
+    (2.5, -2.5, 3.0, 1.3, [prop("DragCrate", 4.5, 0.3), spinner(-4.8, 3.6)]),
     (-3.5, 1.0, 2.0, 1.0, [prop("Mine", 3.5, 0.15)]),
-    (-1.0, 4.0, 4.0, 2.0, [prop("DragBall", -4.0, 0.4)]),
+    (-1.0, 4.0, 4.0, 2.0, [prop("DragBall", -4.0, 0.4), spinner(1.5, 4.2, 1.6)]),
     (1.0, -4.0, 2.5, 1.2, [prop("AcidPool", 3.5, 0.1)]),
     (-4.0, 3.0, 1.5, 0.8, [prop("StaticWall", -6.5, 0.5)]),
 ]
