@@ -373,8 +373,9 @@ for sx, hx in ((-3.0, 2.0), (2.5, -2.0)):
       [FLOOR, prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])],
       fling((sx, 0), (hx + (1.5 if hx > sx else -1.5), 1.6)))
 
-for sx, bx, wx in ((-3.5, 1.5, 3.5), (3.5, -2.5, -4.0)):
-    m("bouncer", "past the bouncing ball into the hard wall", (sx, 0),
+# The ball bounces behind the wall, out of the character's reach until it is thrown.
+for sx, bx, wx in ((-3.5, 5.3, 3.0), (3.5, -5.8, -3.5)):
+    m("bouncer", "into the hard wall, where the ball bounces behind it", (sx, 0),
       [FLOOR, prop("BouncerBall", bx, 1.5), wall(wx, 2.5)],
       fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), 1.2)))
 

@@ -51,7 +51,11 @@ TEST_F(PlayKitMissionsTest, EveryMissionIsWonByItsTrackInTheFortyMissionCycle) {
   EXPECT_EQ(autoplay.exitCode(), 0);
   const auto& won = autoplay.won();
   ASSERT_EQ(won.size(), std::size_t(kMissions + 1));
-  for (int i = 0; i < kMissions + 1; ++i) EXPECT_EQ(won[std::size_t(i)].mission, i % kMissions) << "the cycle 0..39, then 0";
+  for (int i = 0; i < kMissions + 1; ++i) {
+    EXPECT_EQ(won[std::size_t(i)].mission, i % kMissions) << "the cycle 0..39, then 0";
+    // Every track touches first at 0.5 s: a stage must not kill on its own.
+    EXPECT_GT(won[std::size_t(i)].gameSeconds, 0.5) << "mission " << i << " was won before the first touch";
+  }
   EXPECT_EQ(e.prefs().GetInt("LevelNo"), kMissions + 1);
   EXPECT_EQ(e.prefs().GetInt("TempLevelNo"), 1) << "39 wrapped to 0, and mission 0 was won again";
 }
