@@ -278,13 +278,15 @@ for sx, cx in CRATES:
       fling((sx, 0), (cx + (1.5 if cx > sx else -1.5), 0.9)))
 
 # -- Fatal joint breaks: the neck gives way ---------------------------------
-NECKS = [(-1.0, (2.5, 5.0)), (1.5, (-1.5, 5.0)), (-3.0, (0.5, 4.8))]
-for sx, to in NECKS:
+NECKS = [(-1.0, (2.5, 5.0), [prop("HardWall", -6.5, 1.5)]),
+         (1.5, (-1.5, 5.0), [prop("HitCrate", 5.0, 0.3), prop("DragBall", -4.5, 0.4)]),
+         (-3.0, (0.5, 4.8), [prop("Mine", 3.0, 0.15), prop("AcidPool", -6.0, 0.1)])]
+for sx, to, extra in NECKS:
     fatal = [{"type": "ConfigurableJoint", "breakForce": 250}, {"type": "CollisionCheck", "isJointBroke": True}]
     head = {"Head": fatal, "Torso": fatal}
     g = (sx, 1.6)  # between the head and the chest: either joint may give way
     pts = [g] + line(g, to, 3) + [to] * 6
-    m("neck", "tear the head off: grab it and yank", (sx, 0), [FLOOR, prop("HardWall", -6.5, 1.5)],
+    m("neck", "tear the head off: grab it and yank", (sx, 0), [FLOOR] + extra,
       drag(pts)[0], cast=head)
 
 
@@ -358,9 +360,9 @@ for a, b, props, ta, tb in PAIRS:
       two_slams(a, b, ta, tb), quota=2, spawn2=(b, 0))
 
 # -- Moving hard props --------------------------------------------------------
-for sx in (1.5, 3.5):
+for sx, end in ((1.5, wall(7.0)), (3.5, prop("HitCrate", 6.8, 0.3))):
     car = prop("Car", -9.0, 0.8)
-    m("car", "hold the character up in the road until the car runs it over", (sx, 0), [FLOOR, car, wall(7.0)],
+    m("car", "hold the character up in the road until the car runs it over", (sx, 0), [FLOOR, car, end],
       fling((sx, 0), (-4.0, 0.8), wait=1.0, swing=8))
 
 for sx, rx in ((-3.0, 2.5), (-1.5, 4.0)):
