@@ -67,7 +67,7 @@ def character(index, layer):
         o = {
             "name": n, "layer": layer, "position": r3(local),
             "components": [
-                {"type": "Rigidbody", "mass": round(mass * s ** 3, 3)},
+                {"type": "Rigidbody", "mass": round(mass * s, 3)},  # light giants: one track plays every character
                 {"type": "BoxCollider", "size": r3(size)},
                 joint,
                 {"type": "LimbJoint"},
@@ -350,7 +350,7 @@ def two_slams(a, b, ta, tb, gap=1.4):
     return la + lb
 
 
-PAIRS = [(-3.0, 0.0, [wall(-5.5), wall(3.5)], (-6.5, 1.3), (4.5, 1.3)),
+PAIRS = [(-3.0, 0.0, [wall(-5.5), wall(4.0)], (-6.5, 1.3), (5.0, 1.3)),
          (-1.5, 1.5, [spikes(-4.5), wall(4.5)], (-4.5, -2.0), (5.7, 1.3)),
          (-2.5, 2.0, [prop("HitCrate", -5.0, 0.3), prop("HitCrate", -5.0, 1.2), wall(5.0)], (-6.5, 0.9), (6.2, 1.3)),
          (-1.0, 2.0, [wall(-4.0, 2.5), prop("HoverWeight", 4.8, 1.6), box("Beam", 4.8, 2.35, 2.0, 0.5, [0.4, 0.38, 0.34])],

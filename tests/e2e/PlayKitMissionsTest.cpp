@@ -80,4 +80,17 @@ TEST_F(PlayKitMissionsTest, TheTracksStillWinWithTheirTimesShiftedAndTheirTouche
   }
 }
 
+TEST_F(PlayKitMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
+  for (int character = 1; character < 6; ++character) {
+    SCOPED_TRACE("character " + std::to_string(character));
+    SetUp();
+    engine::Engine e;
+    e.prefs().SetInt("CurrentCharacter", character);
+    Autoplay autoplay(kMissions, 20);
+    Run(e, autoplay, 0);
+    EXPECT_EQ(autoplay.won().size(), std::size_t(kMissions));
+    EXPECT_EQ(autoplay.exitCode(), 0);
+  }
+}
+
 }  // namespace
