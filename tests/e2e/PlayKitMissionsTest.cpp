@@ -58,6 +58,8 @@ TEST_F(PlayKitMissionsTest, EveryMissionIsWonByItsTrackInTheFortyMissionCycle) {
   }
   EXPECT_EQ(e.prefs().GetInt("LevelNo"), kMissions + 1);
   EXPECT_EQ(e.prefs().GetInt("TempLevelNo"), 1) << "39 wrapped to 0, and mission 0 was won again";
+  EXPECT_EQ(engine::Log::Count("RemoteValues.GameOverHome_Interstitial_Ad"), kMissions + 1) << "one per win";
+  EXPECT_EQ(engine::Log::Count("RemoteValues.RateUs"), 0) << "this flow never asks for a review";
 }
 
 TEST_F(PlayKitMissionsTest, TheTracksStillWinWithTheirTimesShiftedAndTheirTouchesMoved) {
