@@ -17,6 +17,7 @@
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
 #include "game/GameManager.h"
+#include "ragdoll/KitCharacterController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
@@ -185,9 +186,9 @@ std::vector<Flag>& GameApp::Flags() {
       {"seed", true, "seed of the random source (default 1)",
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
       {"data-dir", true, "where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
-      {"mission", true, "play mission N (0 to 36), as if the N before it were won (the label shows LEVEL N+1); "
-                        "stored, so later runs go on from it",
-       WholeFlag(&GameApp::mission, 0, GameManager::kMissionCount - 1), "N"},
+      {"mission", true, "play mission N (0 to 36; 0 to 39 with --scene GamePlay), as if the N before it were won "
+                        "(the label shows LEVEL N+1); stored, so later runs go on from it",
+       WholeFlag(&GameApp::mission, 0, KitCharacterController::kMissionCount - 1), "N"},
       {"character", true, "play with character N (0 to 5); stored as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
       {"quality", true, "how much of the look is drawn: low (no shadows, thinner effects), medium, high (default: high)",
        [](GameApp& a, const std::string& v) {
@@ -299,6 +300,10 @@ int GameApp::Run(int argc, char** argv) {
     if (!f.takesValue && !v.empty()) return Fail(kBadArguments, "--" + f.name + " takes no value, got \"" + v + "\"");
     if (auto e = f.apply(*this, v); !e.empty()) return Fail(kBadArguments, "--" + f.name + ": " + e);
   }
+  // Missions 37 to 39 exist only in the kit characters' scene.
+  if (mission >= GameManager::kMissionCount && sceneOverride != KitCharacterController::kSceneName)
+    return Fail(kBadArguments, "--mission: expected a whole number from 0 to " + std::to_string(GameManager::kMissionCount - 1) +
+                                   ", got " + std::to_string(mission) + " (out of range)");
   if (cl.Has("help")) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;

@@ -13,9 +13,10 @@
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
     : target_(missions), timeout_(timeoutSeconds), out_(out) {}
 
-std::string Autoplay::TrackPath(int mission) {
-  char name[32];
-  std::snprintf(name, sizeof name, "mission_%02d.txt", mission);
+std::string Autoplay::TrackPath(int mission, const std::string& scene) {
+  char name[40];
+  // The kit characters' scene has its own missions, so its own tracks.
+  std::snprintf(name, sizeof name, scene == "GamePlay" ? "kit_mission_%02d.txt" : "mission_%02d.txt", mission);
   return (std::filesystem::path(engine::SceneData::AssetsRoot()) / "tracks" / name).string();
 }
 
@@ -38,6 +39,7 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
       const engine::Vec3 screen = cam->WorldToScreenPoint({ev.position.x, ev.position.y, 0});
       ev.position = {screen.x, screen.y};
     }
+    ev.position = ev.position + trackPixelOffset;
   }
 }
 
@@ -50,10 +52,10 @@ void Autoplay::BeginMission(GameManager& gm) {
   engine::Engine& e = gm.engine();
   missionStartGame_ = e.gameTime();
   // The first events are due from the next frame's poll on.
-  scriptStartReal_ = e.realTime();
+  scriptStartReal_ = e.realTime() + trackTimeShift;
   script_ = input::TouchScript();
   std::string error;
-  std::string path = TrackPath(gm.levelNo);
+  std::string path = TrackPath(gm.levelNo, e.activeSceneName());
   if (!script_.LoadFile(path, error)) Fail("mission " + std::to_string(gm.levelNo) + ": no solution track: " + error);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Headless autoplay: plays missions of the stored cycle with their solution
-// tracks (scripted touch timelines under <assets>/tracks/mission_NN.txt, in the
-// touch script format; times count from the mission's first frame; finger
+// tracks (scripted touch timelines under <assets>/tracks/mission_NN.txt for
+// "GamePlay Puppet" and kit_mission_NN.txt for "GamePlay", in the touch script format; times count from the mission's first frame; finger
 // positions are stage coordinates, world x and y on the plane z = 0, mapped to
 // the screen through the main camera as each event falls due), prints one
 // line per won mission and asks the engine to quit after the requested number.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/TouchScript.h"
@@ -40,8 +41,14 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   // 0 when every requested mission was won.
   int exitCode() const { return failed_ ? 1 : 0; }
   const std::vector<Won>& won() const { return won_; }
-  // The track file for a mission index.
-  static std::string TrackPath(int mission);
+  // The track file for a mission index of a gameplay scene.
+  static std::string TrackPath(int mission, const std::string& scene = "GamePlay Puppet");
+
+  // Plays every track this much later (seconds; negative: earlier), as a
+  // player's timing would vary.
+  double trackTimeShift = 0;
+  // Moves every finger position of the tracks by this many pixels.
+  engine::Vec2 trackPixelOffset;
 
  private:
   void BeginMission(GameManager& gm);

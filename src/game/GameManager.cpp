@@ -54,14 +54,17 @@ void GameManager::Awake() {
 }
 
 int GameManager::MissionIndexFor(int stored) {
+  // Each gameplay scene has its own number of missions ("GamePlay Puppet" 37,
+  // "GamePlay" 40); the stored index is shared between them.
+  const int count = missions.empty() ? kMissionCount : int(missions.size());
   if (stored < 0) {
     engine::Log::Warning("GameManager: stored TempLevelNo " + std::to_string(stored) + " is negative; playing mission 0");
     return 0;
   }
-  if (stored < kMissionCount) return stored;
-  int played = stored % kMissionCount;
+  if (stored < count) return stored;
+  int played = stored % count;
   engine::Log::Warning("GameManager: stored TempLevelNo " + std::to_string(stored) + " has no mission in \"" +
-                       kGameplayScene + "\"; playing mission " + std::to_string(played));
+                       engine().activeSceneName() + "\"; playing mission " + std::to_string(played));
   return played;
 }
 
@@ -108,13 +111,21 @@ void GameManager::ResetScene() {
   }
   isResetScene = true;
   Loading->SetActive(true);
-  if (auto* lm = Loading->GetComponent<LoadingManager>()) lm->LoadScene(2, kGameplayScene);
+  // The same mission again, in whichever gameplay scene is playing.
+  if (auto* lm = Loading->GetComponent<LoadingManager>()) lm->LoadScene(2, engine().activeSceneName());
   else engine::Log::Error("GameManager: the Loading panel has no LoadingManager");
 }
 
 void GameManager::NextLevel() {
+  if (isResetScene) return;
+  // A kit character's win schedules the completion on that character instead.
+  if (engine::Component* kit = kitCompletion.get(); kit && kit->IsInvoking("LevelComplete")) {
+    kit->CancelInvoke("LevelComplete");
+    kit->CallOperation("LevelComplete");
+    return;
+  }
   // The completion is pending exactly from the winning death until it runs.
-  if (isResetScene || !IsInvoking("LevelComplete")) return;
+  if (!IsInvoking("LevelComplete")) return;
   CancelInvoke("LevelComplete");
   LevelComplete();
 }

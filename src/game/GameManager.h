@@ -45,6 +45,10 @@ class GameManager : public engine::Component {
   int levelNoAdd = 0;                                       // scene value; not read
   bool isNothanksCmp = false;                               // scene value; not read
 
+  // The kit character whose own delayed completion is pending after a win in
+  // "GamePlay" (set by it when it schedules the completion); the NEXT button runs it.
+  engine::Ref<engine::Component> kitCompletion;
+
   static void Describe(engine::TypeBuilder<GameManager>& t);
 
   // --- Hooks. ---

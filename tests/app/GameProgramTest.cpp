@@ -79,6 +79,8 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--seed: expected a whole number from 0 to 18446744073709551615, got 18446744073709551616 (out of range)"},
       {"a sign is not a count", "--headless --frames -1", 2, "--frames: expected a whole number from 1 to 2147483647, got \"-1\""},
       {"no mission 37", "--headless --mission 37", 2, "--mission: expected a whole number from 0 to 36, got 37 (out of range)"},
+      {"no kit mission 40", "--headless --scene GamePlay --mission 40", 2,
+       "--mission: expected a whole number from 0 to 39, got 40 (out of range)"},
       {"six characters", "--headless --character 6", 2, "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
       {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
       // Touch scripts: each mistake its own message, naming the file and line.

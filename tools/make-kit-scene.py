@@ -1,0 +1,479 @@
+#!/usr/bin/env python3
+"""Writes the content of the gameplay scene "GamePlay": the six active-ragdoll
+characters (one per carousel character, on the layers "Player" and "Player1"),
+the 40 mission stages, the scene itself (its screen taken from
+"GamePlay Puppet") and one solution track per mission.
+
+  tools/make-kit-scene.py        (from the repository root)
+
+Stages are described below as small recipes; every coordinate is a stage
+coordinate (world x, y on the plane z = 0), and so are the tracks.
+"""
+import copy
+import json
+import math
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+A = os.path.join(ROOT, "assets")
+
+CHARS = [  # name, colour, scale: the carousel's characters
+    ("Classic", [0.95, 0.75, 0.55], 1.0),
+    ("Brute", [0.85, 0.25, 0.2], 1.1),
+    ("Slim", [0.3, 0.6, 0.95], 0.9),
+    ("Zombie", [0.45, 0.8, 0.35], 1.0),
+    ("Kid", [0.98, 0.85, 0.2], 0.85),
+    ("Giant", [0.6, 0.4, 0.85], 1.15),
+]
+
+# Limbs: name, parent path, centre (at scale 1, from the character's feet), size, mass, anchor (top of the limb).
+LIMBS = [
+    ("Hips", None, (0, 1.0, 0), (0.46, 0.3, 0.3), 3.0),
+    ("LegL", "Hips", (-0.12, 0.5, 0), (0.18, 0.68, 0.2), 1.5),
+    ("LegR", "Hips", (0.12, 0.5, 0), (0.18, 0.68, 0.2), 1.5),
+    ("Torso", "Hips", (0, 1.41, 0), (0.52, 0.5, 0.3), 3.0),
+    ("Head", "Hips/Torso", (0, 1.88, 0), (0.46, 0.4, 0.36), 1.0),
+    ("ArmL", "Hips/Torso", (-0.34, 1.36, 0), (0.14, 0.55, 0.14), 0.8),
+    ("ArmR", "Hips/Torso", (0.34, 1.36, 0), (0.14, 0.55, 0.14), 0.8),
+]
+LIMB_POS = {n: c for n, _, c, _, _ in LIMBS}
+LIMB_PATH = {}
+for n, p, *_ in LIMBS:
+    LIMB_PATH[n] = n if p is None else p + "/" + n
+
+RAGDOLL_FORCE = 6.0
+
+
+def r3(v):
+    return [round(x, 4) for x in v]
+
+
+def character(index, layer):
+    name, colour, s = CHARS[index]
+    skin = {"name": "Kit" + name, "color": colour}
+    dark = {"name": "KitDead", "color": [0.35, 0.35, 0.4]}
+    objs = {}
+
+    def limb(n, parent, centre, size, mass):
+        pc = LIMB_POS[parent.split("/")[-1]] if parent else (0, 0, 0)
+        local = [(centre[k] - pc[k]) * s for k in range(3)]
+        size = [x * s for x in size]
+        joint = {"type": "ConfigurableJoint", "anchor": r3([0, size[1] / 2, 0])}
+        if parent:
+            joint["connectedBody"] = parent
+            joint.update({"xMotion": 0, "yMotion": 0, "zMotion": 0})  # Locked
+        else:
+            joint["anchor"] = [0, 0, 0]
+        o = {
+            "name": n, "layer": layer, "position": r3(local),
+            "components": [
+                {"type": "Rigidbody", "mass": round(mass * s, 3)},  # light giants: one track plays every character
+                {"type": "BoxCollider", "size": r3(size)},
+                joint,
+                {"type": "LimbJoint"},
+                {"type": "CollisionCheck", "RagdollForce": RAGDOLL_FORCE},
+            ],
+            "children": [{"name": "Look", "scale": r3(size), "components": [
+                {"type": "MeshRenderer", "mesh": "Box", "material": dark if False else skin}]}],
+        }
+        if n == "Head":  # a face, so the character reads at a glance
+            o["children"].append({"name": "Eyes", "position": r3([0, 0.03 * s, -size[2] / 2 - 0.01]),
+                                  "scale": r3([size[0] * 0.6, 0.05 * s, 0.01]),
+                                  "components": [{"type": "MeshRenderer", "mesh": "Box",
+                                                  "material": {"name": "KitEyes", "color": [0.1, 0.1, 0.12]}}]})
+        objs[n] = o
+        if parent:
+            objs[parent.split("/")[-1]].setdefault("children", []).append(o)
+        return o
+
+    for n, p, c, sz, m in LIMBS:
+        limb(n, p, c, sz, m)
+    # The death effects ride on the hips, so they go off where the body is.
+    objs["Hips"]["children"] += [
+        {"name": "DeathBurst", "active": False, "components": [{"type": "ParticleSystem", "effect": "Explosion"}]},
+        {"name": "Sparks", "position": [0, 0.3 * s, 0],
+         "components": [{"type": "ParticleSystem", "effect": "ElectricSpark", "playOnAwake": False}]}]
+    player = layer == "Player"
+    dragger = {"type": "DragRigidbody" if player else "DragPlayer",
+               "activeRbController": {"ref": "", "component": "KitCharacterController"},
+               "spring": 140, "damper": 6, "distance": 0.2}
+    if player:
+        dragger["mask"] = -1
+    root = {
+        "name": ("Kit" if player else "KitB") + name,
+        "layer": layer,
+        "components": [
+            {"type": "KitCharacterController", "explosiveparticle": "Hips/DeathBurst",
+             "electricParticle": ["Hips/Sparks"]},
+            {"type": "ColliderSwitch", "deathMaterial": dark},
+            {"type": "LineRenderer", "startColor": [1, 1, 1, 1], "endColor": [1, 0.9, 0.3, 1]},
+            dragger,
+        ],
+        "children": [objs["Hips"]],
+    }
+    return {"object": root}
+
+
+def limb_height(index, n):
+    return LIMB_POS[n][1] * CHARS[index][2]
+
+
+def write(path, data):
+    full = os.path.join(A, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# ---- stages -------------------------------------------------------------
+
+def prop(name, x, y, **kw):
+    o = {"prefab": "prefabs/props/%s.json" % name, "position": r3([x, y, 0])}
+    o.update(kw)
+    return o
+
+
+def box(name, x, y, w, h, colour, layer=None, mass=0, comps=(), **kw):
+    o = {"name": name, "position": r3([x, y, 0]), "components": [
+        {"type": "BoxCollider", "size": r3([w, h, 1])}] + list(comps),
+        "children": [{"name": "Look", "scale": r3([w, h, 1]), "components": [
+            {"type": "MeshRenderer", "mesh": "Box", "material": {"name": name, "color": colour}}]}]}
+    if layer:
+        o["layer"] = layer
+    if mass:
+        o["components"].insert(0, {"type": "Rigidbody", "mass": mass})
+    o.update(kw)
+    return o
+
+
+FLOOR = prop("Floor", 0, -4.0)
+
+
+class Mission:
+    def __init__(self, kind, note, spawn, children, track, quota=1, spawn2=None, cast=None, cam=None,
+                 electric=False, tutorial=None):
+        self.kind, self.note, self.spawn, self.children, self.track = kind, note, spawn, children, track
+        self.quota, self.spawn2, self.cast, self.cam, self.electric = quota, spawn2, cast or {}, cam, electric
+        self.tutorial = tutorial
+
+
+def drag(points, t0=0.5, step=0.05, hold=0.0, release=True):
+    """A touch down on points[0], moves through the rest, and an up."""
+    lines, t = [], t0
+    lines.append("%.2f down %.3f %.3f" % (t, *points[0]))
+    for p in points[1:]:
+        t += step
+        lines.append("%.2f move %.3f %.3f" % (t, *p))
+    t += hold
+    if release:
+        lines.append("%.2f up %.3f %.3f" % (t, *points[-1]))
+    return lines, t
+
+
+def line(a, b, n):
+    return [(a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n) for i in range(1, n + 1)]
+
+
+def grab_point(spawn):
+    # The chest of a standing character (it settles a little below its built pose).
+    return (spawn[0], spawn[1] + 1.25)
+
+
+def fling(spawn, target, wait=0.6, swing=6, t0=0.5):
+    """Grab the hips, hold until the character goes limp, then whip the finger
+    through `target` and a little past it, releasing there."""
+    g = grab_point(spawn)
+    pts = [g] * (int(wait / 0.05)) + line(g, target, swing)
+    dx, dy = target[0] - g[0], target[1] - g[1]
+    n = math.hypot(dx, dy) or 1.0
+    reach = max(0.3 * n, 3.0)  # the spring pulls harder the further the finger runs ahead
+    over = (target[0] + dx / n * reach, target[1] + dy / n * reach)
+    pts += line(target, over, 2)
+    return drag(pts, t0=t0)[0]
+
+
+def press_and_hold(spawn, to, seconds, t0=0.5):
+    """Grab the hips and hold the finger at `to` for `seconds`."""
+    g = grab_point(spawn)
+    pts = [g] + line(g, to, 4) + [to] * int(seconds / 0.05)
+    return drag(pts, t0=t0)[0]
+
+
+def lift_and_slam(spawn, target, top=3.6, t0=0.5):
+    """Grab the hips, lift the character high while it goes limp, then bring it
+    down hard on `target`."""
+    g = grab_point(spawn)
+    up = (target[0], top)  # over the target, then straight down on it
+    below = (target[0], target[1] - 3.0)
+    pts = [g] + line(g, up, 4) + [up] * 14 + line(up, target, 5) + line(target, below, 2) + [below] * 12
+    return drag(pts, t0=t0)[0]
+
+
+MISSIONS = []
+
+
+def m(*a, **kw):
+    MISSIONS.append(Mission(*a, **kw))
+
+
+# -- Hard walls and hard props: limb hits at speed --------------------------
+def wall(x, h=3.0, y=None):
+    o = prop("HardWall", x, h / 2 if y is None else y)
+    o["scale"] = [0.6, h, 3]
+    return o
+
+
+def spikes(x, y=0.15, w=3.0):
+    o = prop("SpikeBed", x, y)
+    return o
+
+
+def hook(name, x, y):
+    return box(name, x, y, 0.3, 0.3, [0.3, 0.3, 0.32], comps=[{"type": "Rigidbody", "isKinematic": True}])
+
+
+def rope_look(x, y0, y1):
+    return box("Rope", x, (y0 + y1) / 2, 0.04, y1 - y0, [0.55, 0.45, 0.3], comps=[])
+
+
+def no_collider(o):
+    o["components"] = [c for c in o["components"] if c["type"] != "BoxCollider"]
+    return o
+
+
+def spinner(x, y, length=2.2):
+    """A hard bar that spins about the stage's depth axis."""
+    return box("Spinner", x, y, length, 0.25, [0.5, 0.2, 0.2], layer="HitObject",
+               comps=[{"type": "ObjectRotation", "speed": 90, "x": False, "y": False, "z": True}])
+
+
+WALL_SLAMS = [  # spawn x, wall x, wall height, target y, extra props
+    (-2.5, 2.5, 3.0, 1.3, []),
+    (2.5, -2.5, 3.0, 1.3, [prop("DragCrate", 4.5, 0.3), spinner(-4.8, 3.6)]),
+    (-3.5, 1.0, 2.0, 1.0, [prop("Mine", 3.5, 0.15)]),
+    (-1.0, 4.0, 4.0, 2.0, [prop("DragBall", -4.0, 0.4), spinner(1.5, 4.2, 1.6)]),
+    (1.0, -4.0, 2.5, 1.2, [prop("AcidPool", 3.5, 0.1)]),
+    (-4.0, 3.0, 1.5, 0.8, [prop("StaticWall", -6.5, 0.5)]),
+]
+for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS):
+    m("slam", "whip the character into the hard wall", (sx, 0), [FLOOR, wall(wx, h)] + extra,
+      fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty)), tutorial="Canvas/Tutorial 0" if i == 0 else None)
+
+SPIKE_DROPS = [  # spawn x, spikes x, extra
+    (-3.0, 2.0, []),
+    (3.0, -2.0, [prop("HitCrate", 0.0, 0.3)]),
+    (0.0, 3.5, [prop("Treadmill", -3.0, 0.0)]),
+]
+for sx, kx, extra in SPIKE_DROPS:
+    m("spikes", "throw the character high and bring it down hard on the spikes", (sx, 0),
+      [FLOOR, spikes(kx)] + extra,
+      lift_and_slam((sx, 0), (kx, -2.0)))
+
+CRATES = [(-2.5, 1.5), (2.5, -1.5), (-4.0, 0.5)]
+for sx, cx in CRATES:
+    c = prop("HitCrate", cx, 1.2)
+    c2 = prop("HitCrate", cx, 0.3)
+    m("crate", "slam the character into the stack of hard crates", (sx, 0), [FLOOR, c2, c],
+      fling((sx, 0), (cx + (1.5 if cx > sx else -1.5), 0.9)))
+
+# -- Fatal joint breaks: the neck gives way ---------------------------------
+NECKS = [(-1.0, (2.5, 5.0), [prop("HardWall", -6.5, 1.5)]),
+         (1.5, (-1.5, 5.0), [prop("HitCrate", 5.0, 0.3), prop("DragBall", -4.5, 0.4)]),
+         (-3.0, (0.5, 4.8), [prop("Mine", 3.0, 0.15), prop("AcidPool", -6.0, 0.1)])]
+for sx, to, extra in NECKS:
+    fatal = [{"type": "ConfigurableJoint", "breakForce": 250}, {"type": "CollisionCheck", "isJointBroke": True}]
+    head = {"Head": fatal, "Torso": fatal}
+    g = (sx, 1.6)  # between the head and the chest: either joint may give way
+    pts = [g] + line(g, to, 3) + [to] * 6
+    m("neck", "tear the head off: grab it and yank", (sx, 0), [FLOOR] + extra,
+      drag(pts)[0], cast=head)
+
+
+# -- Dropped holders: a rope breaks over the spikes --------------------------
+def rope_mission(sx, sy, note, extra=(), balloon_x=None):
+    hook_y = sy + 3.0
+    bx = balloon_x if balloon_x is not None else sx + 2.0
+    ch = [FLOOR, spikes(sx, -1.85, 3.0), hook("Hook", sx, hook_y), rope_look(sx, sy + 2.0, hook_y),
+          box("Balloon", bx, sy + 1.5, 0.5, 0.5, [0.9, 0.3, 0.4], mass=1,
+              comps=[{"type": "Rigidbody", "mass": 1, "useGravity": False}])] + list(extra)
+    # The pit under the rope: the floor is cut away there.
+    ch[0] = prop("Floor", sx - 17.0, -4.0)
+    ch.append(prop("Floor", sx + 17.0, -4.0))
+    return ch
+
+
+ROPES = [(-2.0, 1.3), (2.0, 1.5), (0.0, 1.7)]
+for n, (sx, sy) in enumerate(ROPES):
+    idx = len(MISSIONS)
+    base = "Missions/Mission %02d" % idx
+    hips = {"Hips": [{"type": "HingeJoint", "connectedBody": base + "/Stage/Hook", "axis": [0, 0, 1],
+                      "anchor": [0, 3.0 - 1.0, 0], "breakForce": 420},
+                     {"type": "jointBrakeCheck", "rigidBody": "ROOT", "ObjForForce": base + "/Stage/Balloon"}],
+            "": [{"type": "DragRigidbody", "isInJoint": True}]}
+    g = grab_point((sx, sy))
+    to = (g[0], g[1] - 4.0)
+    pts = [g] + line(g, to, 4) + [to] * 8
+    m("rope", "yank the character off its rope into the spike pit", (sx, sy), rope_mission(sx, sy, ""),
+      drag(pts)[0], cast=hips)
+
+
+
+
+# -- Hinged gates: they come apart once swung past 40 degrees ----------------
+def gate(x, y=2.6, h=2.4):
+    # Turned a quarter about y, so its hinge (local x) is the stage's depth axis.
+    return {"name": "Gate", "layer": "HitObject", "position": r3([x, y - h / 2, 0]), "rotation": [0, 90, 0],
+            "components": [
+                {"type": "Rigidbody", "mass": 4},
+                {"type": "BoxCollider", "size": [1.0, h, 0.3]},
+                {"type": "HingeJoint", "axis": [1, 0, 0], "anchor": [0, h / 2, 0]},
+                {"type": "HingJointCheck"}],
+            "children": [{"name": "Look", "scale": [1.0, h, 0.3], "components": [
+                {"type": "MeshRenderer", "mesh": "Box", "material": {"name": "Gate", "color": [0.45, 0.3, 0.2]}}]},
+                {"name": "Pin", "position": [0, h / 2, 0], "scale": [1.1, 0.15, 0.15], "components": [
+                    {"type": "MeshRenderer", "mesh": "Box", "material": {"name": "Pin", "color": [0.2, 0.2, 0.22]}}]}]}
+
+
+GATES = [(-3.0, 1.5, [prop("BouncerBall", 4.5, 2.0)]),
+         (3.0, -1.0, [prop("TrapDoor", -4.0, 0.0)]),
+         (-1.5, 3.0, [wall(5.5, 2.0)])]
+for sx, gx, extra in GATES:
+    m("gate", "smash the character through the hinged gate", (sx, 0), [FLOOR, gate(gx)] + extra,
+      fling((sx, 0), (gx + (1.5 if gx > sx else -1.5), 1.4)))
+
+
+# -- Two characters: both must die -------------------------------------------
+def two_slams(a, b, ta, tb, gap=1.4):
+    la = fling((a, 0), ta) if ta[1] > -1 else lift_and_slam((a, 0), ta)
+    lb = fling((b, 0), tb, t0=float(la[-1].split()[0]) + gap)
+    return la + lb
+
+
+PAIRS = [(-3.0, 0.0, [wall(-5.5), wall(4.0)], (-6.5, 1.3), (5.0, 1.3)),
+         (-1.5, 1.5, [spikes(-4.5), wall(4.5)], (-4.5, -2.0), (5.7, 1.3)),
+         (-2.5, 2.0, [prop("HitCrate", -5.0, 0.3), prop("HitCrate", -5.0, 1.2), wall(5.0)], (-6.5, 0.9), (6.2, 1.3)),
+         (-1.0, 2.0, [wall(-4.0, 2.5), prop("HoverWeight", 4.8, 1.6), box("Beam", 4.8, 2.35, 2.0, 0.5, [0.4, 0.38, 0.34])],
+          (-5.2, 1.2), (6.3, 1.6))]
+for a, b, props, ta, tb in PAIRS:
+    m("pair", "two characters: throw both into something hard", (a, 0), [FLOOR] + props,
+      two_slams(a, b, ta, tb), quota=2, spawn2=(b, 0))
+
+# -- Moving hard props --------------------------------------------------------
+for sx, end in ((1.5, wall(7.0)), (3.5, prop("HitCrate", 6.8, 0.3))):
+    car = prop("Car", -9.0, 0.8)
+    m("car", "hold the character up in the road until the car runs it over", (sx, 0), [FLOOR, car, end],
+      fling((sx, 0), (-4.0, 0.8), wait=1.0, swing=8))
+
+for sx, rx in ((-3.0, 2.5), (-1.5, 4.0)):
+    m("ram", "grab the character and let the ram run into it", (sx, 0), [FLOOR, prop("PushRam", rx, 0.6), wall(-6.5)],
+      press_and_hold((sx, 0), (sx + 0.5, 1.6), 2.5))
+
+for sx, hx in ((-3.0, 2.0), (2.5, -2.0)):
+    # The weight floats up against a ceiling beam, where it waits to be hit.
+    m("weight", "whip the character into the hovering weight", (sx, 0),
+      [FLOOR, prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])],
+      fling((sx, 0), (hx + (1.5 if hx > sx else -1.5), 1.6)))
+
+# The ball bounces behind the wall, out of the character's reach until it is thrown.
+for sx, bx, wx in ((-3.5, 5.3, 3.0), (3.5, -5.8, -3.5)):
+    m("bouncer", "into the hard wall, where the ball bounces behind it", (sx, 0),
+      [FLOOR, prop("BouncerBall", bx, 1.5), wall(wx, 2.5)],
+      fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), 1.2)))
+
+m("homing", "hold the character up and let the homing ball find it", (-2.0, 0),
+  [FLOOR, dict(prop("HomingBall", 3.0, 3.0), overrides=[
+      {"path": "", "components": [{"type": "BounceTowardPlayer", "playerTransform": "Target"}]}]),
+   {"name": "Target", "position": [-2.0, 1.4, 0]}, wall(-5.5)],
+  fling((-2.0, 0), (-6.5, 1.3), wait=0.6, swing=6))
+
+for sx, wx in ((-2.5, 3.0), (3.0, -2.5)):
+    m("storm", "under the storm: whip the character into the wall", (sx, 0),
+      [FLOOR, prop("Lightning", 0.0, 4.5), wall(wx)], fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), 1.3)),
+      electric=True)
+
+m("cart", "the blast cart rolls away: whip the character into the wall", (-1.0, 0),
+  [FLOOR, prop("BlastCart", -3.0, 0.3), wall(3.5)], fling((-1.0, 0), (4.7, 1.3)))
+m("trapdoor", "over the trap door: lift the character and bring it down on the spikes", (-3.0, 0),
+  [FLOOR, prop("TrapDoor", -0.5, 0.0), spikes(3.0)], lift_and_slam((-3.0, 0), (3.0, -2.0)))
+m("belt", "beside the running belt: whip the character into the hard crates", (-1.6, 0),
+  [FLOOR, prop("Treadmill", 0.6, 0.0), prop("HitCrate", -4.8, 0.3), prop("HitCrate", -4.8, 1.2)],
+  fling((-1.6, 0), (-6.3, 0.9)))
+m("ledge", "on the high ledge: throw the character down onto the mines' hard wall", (-3.5, 1.5),
+  [FLOOR, box("Ledge", -3.5, 0.75, 2.0, 1.5, [0.4, 0.38, 0.34]), prop("Mine", 0.5, 0.15), wall(3.0, 2.0)],
+  fling((-3.5, 1.5), (4.2, 1.0)))
+
+# ---- writing --------------------------------------------------------------
+
+def mission_object(i, ms):
+    path = "Missions/Mission %02d" % i
+    chars, chars2 = [], []
+    cast = []
+    for c in range(6):
+        inst = {"prefab": "prefabs/kitcharacters/KitCharacter%d.json" % c, "name": "Char%d" % c, "active": False,
+                "position": r3([ms.spawn[0], ms.spawn[1], 0])}
+        ov = []
+        for limbname, comps in ms.cast.items():
+            comps = json.loads(json.dumps(comps).replace('"ROOT"', json.dumps(path + "/Cast/Char%d" % c)))
+            ov.append({"path": LIMB_PATH.get(limbname, limbname), "components": comps})
+        if ms.electric:
+            ov.append({"path": "", "components": [{"type": "KitCharacterController", "isElectricSpark": True}]})
+        if ov:
+            inst["overrides"] = ov
+        cast.append(inst)
+        chars.append(path + "/Cast/Char%d" % c)
+    if ms.spawn2:
+        for c in range(6):
+            cast.append({"prefab": "prefabs/kitcharacters/KitCharacter%dB.json" % c, "name": "CharB%d" % c,
+                         "active": False, "position": r3([ms.spawn2[0], ms.spawn2[1], 0])})
+            chars2.append(path + "/Cast/CharB%d" % c)
+    ld = {"type": "LevelData", "characters": chars, "istwoCharacter": bool(ms.spawn2), "isCamTarget": False}
+    if chars2:
+        ld["charactersList2"] = chars2
+    if ms.tutorial:
+        ld["tutorialPanel"] = ms.tutorial
+    comps = [ld]
+    if ms.cam:
+        comps.append({"type": "ChangeCamPos", "mainCam": "Main Camera", "camPos": path + "/Stage/CamSpot"})
+    return {"name": "Mission %02d" % i, "active": False, "components": comps,
+            "children": [{"prefab": "prefabs/kitstages/KitStage%02d.json" % i, "name": "Stage"},
+                         {"name": "Cast", "children": cast}]}
+
+
+def main():
+    for c in range(6):
+        write("prefabs/kitcharacters/KitCharacter%d.json" % c, character(c, "Player"))
+        write("prefabs/kitcharacters/KitCharacter%dB.json" % c, character(c, "Player1"))
+    scene = json.load(open(os.path.join(A, "scenes", "GamePlay Puppet.json")))
+    scene["name"] = "GamePlay"
+    count = len(MISSIONS)
+    objs = []
+    for o in scene["objects"]:
+        if o["name"] == "Missions":
+            o = {"name": "Missions", "children": [mission_object(i, ms) for i, ms in enumerate(MISSIONS)]}
+        if o["name"] == "Canvas":
+            for panel in o["children"]:
+                if panel["name"] == "Tutorial 0":
+                    text = [c for c in panel["children"][0]["components"] if c["type"] == "Text"][0]
+                    text["text"] = "Hold a character till it goes limp, then throw it!"
+        if o["name"] == "GameManager":
+            gm = [c for c in o["components"] if c["type"] == "GameManager"][0]
+            gm["missions"] = ["Missions/Mission %02d" % i for i in range(count)]
+            gm["NoOfCharacterToDead"] = [ms.quota for ms in MISSIONS]
+        objs.append(o)
+    scene["objects"] = objs
+    write("scenes/GamePlay.json", scene)
+    for i, ms in enumerate(MISSIONS):
+        children = list(ms.children)
+        if ms.cam:
+            children.append({"name": "CamSpot", "position": r3([ms.cam[0], ms.cam[1], -10])})
+        write("prefabs/kitstages/KitStage%02d.json" % i, {"object": {"name": "KitStage%02d" % i, "children": children}})
+        with open(os.path.join(A, "tracks", "kit_mission_%02d.txt" % i), "w") as f:
+            f.write("# %s: %s\n# mission %d of the scene \"GamePlay\"\n" % (ms.kind, ms.note, i))
+            f.write("# finger positions are stage coordinates (world x, y on the plane z = 0)\n")
+            f.write("\n".join(ms.track) + "\n")
+    print("wrote %d missions" % count)
+
+
+if __name__ == "__main__":
+    main()
