@@ -53,7 +53,7 @@ void Preview(const std::string& kind) {
 
 std::vector<Flag> SdkFlags::Flags() {
   return {
-      {"ad-profile", true, "FILE: the ad exchange's fill profile (JSON: fill, latency, timeout, error, revenue per network, format, unit)",
+      {"ad-profile", true, "the ad exchange's fill profile (JSON: fill, latency, timeout, error, revenue per network, format, unit)",
        [](GameApp&, const std::string& v) {
          if (v.empty()) return std::string("expected a file name");
          std::string error;
@@ -61,27 +61,31 @@ std::vector<Flag> SdkFlags::Flags() {
          if (!profile) return error;
          sdk::AdExchange::Get().SetProfile(std::move(*profile));
          return std::string();
-       }},
-      {"ad-server", true, "URL: make every ad load an HTTP request to the ad server there (build/ad_server)",
+       },
+       "FILE"},
+      {"ad-server", true, "make every ad load an HTTP request to the ad server there (build/ad_server)",
        [](GameApp&, const std::string& v) {
          if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) return "expected an http:// or https:// URL, got \"" + v + "\"";
          sdk::AdExchange::Get().SetServer(v);
          return std::string();
-       }},
-      {"sdk-trace", true, "FILE: write every stand-in SDK call and event there (NDJSON)",
+       },
+       "URL"},
+      {"sdk-trace", true, "write every stand-in SDK call and event there (NDJSON)",
        [](GameApp&, const std::string& v) {
          if (v.empty()) return std::string("expected a file name");
          std::string error;
          return sdk::SdkTrace::Get().Open(v, error) ? std::string() : error;
-       }},
-      {"show-test-ad", true, "KIND: show a test ad (interstitial, rewarded, app_open) or the review card (review) at start",
+       },
+       "FILE"},
+      {"show-test-ad", true, "show a test ad (interstitial, rewarded, app_open) or the review card (review) at start",
        [](GameApp&, const std::string& v) {
          if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review")
            return "expected interstitial, rewarded, app_open or review, got \"" + v + "\"";
          // Runs in the engine's first frame.
          engine::MainThreadQueue::Get().Post([v] { Preview(v); });
          return std::string();
-       }},
+       },
+       "KIND"},
   };
 }
 

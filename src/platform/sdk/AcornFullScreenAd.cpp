@@ -37,15 +37,15 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   if (!CanShowAd()) return fail(AdErrorCode::AdAlreadyUsed, "the ad was shown or released before");
   if (TestAdView::Current()) return fail(AdErrorCode::AdShowing, "another full-screen ad is on screen");
 
-  TestAdSpec spec;
-  spec.network = AcornAds::kNetwork;
-  spec.format = format_;
-  spec.unit = unit_;
-  spec.ad = serial();
-  spec.rewarded = bool(reward);
-  spec.appOpen = format_ == "app_open";
-  spec.duration = decision_.duration;
-  spec.closeAfter = decision_.closeAfter;
+  TestAdContent content;
+  content.network = AcornAds::kNetwork;
+  content.format = format_;
+  content.unit = unit_;
+  content.ad = serial();
+  content.rewarded = bool(reward);
+  content.appOpen = format_ == "app_open";
+  content.duration = decision_.duration;
+  content.closeAfter = decision_.closeAfter;
   std::weak_ptr<AcornFullScreenAd> weak = shared_from_this();
   TestAdCallbacks callbacks;
   callbacks.clicked = [weak] {
@@ -62,7 +62,7 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   callbacks.closed = [self = shared_from_this()] {
     self->Raise("closed", {}, [self] { if (self->OnAdFullScreenContentClosed) self->OnAdFullScreenContentClosed(); });
   };
-  if (!TestAdView::Open(spec, std::move(callbacks))) return fail(AdErrorCode::InternalError, "nothing to show the ad on");
+  if (!TestAdView::Open(content, std::move(callbacks))) return fail(AdErrorCode::InternalError, "nothing to show the ad on");
   shown_ = true;
 
   auto self = shared_from_this();

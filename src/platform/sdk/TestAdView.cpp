@@ -49,7 +49,7 @@ ui::Text* Label(engine::Object* o, std::string text, float size, Color c) {
   return t;
 }
 
-std::string Title(const TestAdSpec& s) {
+std::string Title(const TestAdContent& s) {
   if (s.appOpen) return "App open ad";
   if (s.rewarded) return "Rewarded ad";
   if (s.format == "interstitial") return "Interstitial ad";
@@ -76,7 +76,7 @@ Vec2 TestAdView::CloseButtonCentre() {
   return {float(render::Screen::width()) - kCloseInset * s, float(render::Screen::height()) - kCloseInset * s};
 }
 
-TestAdView* TestAdView::Open(const TestAdSpec& spec, TestAdCallbacks callbacks) {
+TestAdView* TestAdView::Open(const TestAdContent& content, TestAdCallbacks callbacks) {
   engine::Engine* e = engine::Engine::TryGet();
   if (!e || Current()) return nullptr;
   engine::Object* root = e->CreateObject("Test Ad");
@@ -85,7 +85,7 @@ TestAdView* TestAdView::Open(const TestAdSpec& spec, TestAdCallbacks callbacks) 
   canvas->sortingOrder = kSortingOrder;
   canvas->referenceHeight = kReferenceHeight;
   auto* view = root->AddComponent<TestAdView>();
-  view->spec_ = spec;
+  view->content_ = content;
   view->callbacks_ = std::move(callbacks);
   view->Build();
   CurrentRef().Reset(view);
@@ -94,8 +94,8 @@ TestAdView* TestAdView::Open(const TestAdSpec& spec, TestAdCallbacks callbacks) 
 
 void TestAdView::Build() {
   engine::Object* root = &object();
-  const bool light = spec_.appOpen;
-  const Color backdrop = light ? Color{0.90f, 0.95f, 0.97f, 1} : spec_.rewarded ? Color{0.20f, 0.10f, 0.30f, 1} : Color{0.08f, 0.12f, 0.22f, 1};
+  const bool light = content_.appOpen;
+  const Color backdrop = light ? Color{0.90f, 0.95f, 0.97f, 1} : content_.rewarded ? Color{0.20f, 0.10f, 0.30f, 1} : Color{0.08f, 0.12f, 0.22f, 1};
   const Color ink = light ? Color{0.08f, 0.20f, 0.28f, 1} : Color{0.95f, 0.96f, 1.0f, 1};
   const Color badge = light ? Color{0.10f, 0.62f, 0.66f, 1} : Color{1.0f, 0.80f, 0.10f, 1};
 
@@ -110,7 +110,7 @@ void TestAdView::Build() {
 
   engine::Object* band = Panel(root, "Badge", {0, 1}, {1, 1}, {0, -30}, {0, 60});
   Fill(band, badge);
-  Label(band, "TEST AD  -  " + spec_.network + "  -  not a real advertiser", 30, light ? Color::White() : Color{0.1f, 0.1f, 0.1f, 1});
+  Label(band, "TEST AD  -  " + content_.network + "  -  not a real advertiser", 30, light ? Color::White() : Color{0.1f, 0.1f, 0.1f, 1});
 
   if (light) {
     // App-open ads: a welcome card in the middle of a light screen.
@@ -120,10 +120,10 @@ void TestAdView::Build() {
     Fill(stripe, badge);
     Label(Panel(card, "Welcome", {0, 1}, {1, 1}, {0, -50}, {0, 50}), "Welcome back!", 36, ink);
   }
-  Label(Panel(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(spec_), 64, ink);
-  Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}), spec_.network + "  |  format " + spec_.format, 30, ink);
+  Label(Panel(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(content_), 64, ink);
+  Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}), content_.network + "  |  format " + content_.format, 30, ink);
   Label(Panel(root, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -30}, {0, 40}),
-        "unit " + spec_.unit + "  |  ad #" + std::to_string(spec_.ad), 24, ink);
+        "unit " + content_.unit + "  |  ad #" + std::to_string(content_.ad), 24, ink);
   status_.Reset(Label(Panel(root, "Status", {0, 0.5f}, {1, 0.5f}, {0, -100}, {0, 50}), "", 34, badge));
 
   engine::Object* close = Panel(root, "Close", {1, 1}, {1, 1}, {-kCloseInset, -kCloseInset}, {kCloseSize, kCloseSize});
@@ -144,21 +144,21 @@ void TestAdView::Update() {
   if (closed_) return;
   elapsed_ += engine().unscaledDeltaTime();
   ui::Text* status = status_.get();
-  if (spec_.rewarded) {
-    if (!granted_ && elapsed_ + 1e-6 >= spec_.duration) {
+  if (content_.rewarded) {
+    if (!granted_ && elapsed_ + 1e-6 >= content_.duration) {
       granted_ = true;
       if (status) status->text = "Reward granted";
       if (callbacks_.rewarded) callbacks_.rewarded();
       ShowCloseButton();
     } else if (!granted_ && status) {
-      status->text = "Reward in " + std::to_string(int(std::ceil(spec_.duration - elapsed_ - 1e-6))) + " s";
+      status->text = "Reward in " + std::to_string(int(std::ceil(content_.duration - elapsed_ - 1e-6))) + " s";
     }
   } else {
-    if (elapsed_ + 1e-6 >= spec_.closeAfter) ShowCloseButton();
+    if (elapsed_ + 1e-6 >= content_.closeAfter) ShowCloseButton();
     if (status) status->text = closable_ ? "Tap X to close" : "You can close this ad in " +
-                                   std::to_string(int(std::ceil(spec_.closeAfter - elapsed_ - 1e-6))) + " s";
+                                   std::to_string(int(std::ceil(content_.closeAfter - elapsed_ - 1e-6))) + " s";
   }
-  if (Headless() && elapsed_ + 1e-6 >= spec_.duration && (!spec_.rewarded || granted_)) Close();
+  if (Headless() && elapsed_ + 1e-6 >= content_.duration && (!content_.rewarded || granted_)) Close();
 }
 
 void TestAdView::Close() {

@@ -24,7 +24,7 @@ namespace ui { class Text; }
 
 namespace sdk {
 
-struct TestAdSpec {
+struct TestAdContent {
   std::string network;
   std::string format;  // the network's word: "interstitial", "rewarded", "app_open", ...
   std::string unit;
@@ -50,7 +50,7 @@ class TestAdView : public engine::Component {
   static void Describe(engine::TypeBuilder<TestAdView>& t);
 
   // Puts an ad on screen; null (nothing shown) without an engine or while another is up.
-  static TestAdView* Open(const TestAdSpec& spec, TestAdCallbacks callbacks);
+  static TestAdView* Open(const TestAdContent& content, TestAdCallbacks callbacks);
   // The ad on screen, or null.
   static TestAdView* Current();
   // The centre of the close button in screen pixels (origin bottom-left), for scripts and tests.
@@ -60,7 +60,7 @@ class TestAdView : public engine::Component {
   // Closes the ad (what its close button does); once.
   void Close();
 
-  const TestAdSpec& spec() const { return spec_; }
+  const TestAdContent& content() const { return content_; }
   bool closable() const { return closable_; }
   bool rewardGranted() const { return granted_; }
   bool closed() const { return closed_; }
@@ -70,7 +70,7 @@ class TestAdView : public engine::Component {
   void Build();
   void ShowCloseButton();
 
-  TestAdSpec spec_;
+  TestAdContent content_;
   TestAdCallbacks callbacks_;
   double elapsed_ = 0;
   bool closable_ = false;

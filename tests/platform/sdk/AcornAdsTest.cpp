@@ -129,7 +129,7 @@ TEST_F(AcornAdsTest, WithoutAWindowAnAdClosesItselfAfterItsDurationEvenWithTheGa
   E().SetTimeScale(0);
   ad->Show();
   ASSERT_TRUE(TestAdView::Current());
-  EXPECT_TRUE(TestAdView::Current()->spec().appOpen);
+  EXPECT_TRUE(TestAdView::Current()->content().appOpen);
   const double shown = E().realTime();
   ASSERT_TRUE(FramesUntil([&] { return !events.empty() && events.back() == "closed"; }, 600));
   EXPECT_NEAR(E().realTime() - shown, 1.5, 1.0 / 60 + 1e-6);
