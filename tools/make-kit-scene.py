@@ -395,8 +395,8 @@ def hover_weight(hx):
     return [prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])]
 
 
-# A loose balloon over the stage that a stream carries off toward the back once
-# the first grab has happened.
+# A loose balloon over the stage that a stream carries off out of the stage's
+# plane (along -z, toward the viewer) once the first grab has happened.
 DRIFTER = box("Drifter", -1.0, 3.6, 0.5, 0.5, [0.3, 0.75, 0.9], comps=[
     {"type": "Rigidbody", "mass": 1, "useGravity": False, "drag": 0.5},
     {"type": "FloatRigidBodyForword", "floatStrength": 6}])
