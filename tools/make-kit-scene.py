@@ -258,6 +258,11 @@ WALL_SLAMS = [  # spawn x, wall x, wall height, target y, extra props
     (1.0, -4.0, 2.5, 1.2, [prop("AcidPool", 3.5, 0.1)]),
     (-4.0, 3.0, 1.5, 0.8, [prop("StaticWall", -6.5, 0.5)]),
 ]
+# A stream toward the wall that rides on the chosen character's hips: once the
+# first grab has happened it pushes the character left for good.
+HIPS_STREAM = {"name": "HipsStream", "components": [
+    {"type": "BoneMount", "bone": "Hips"}, {"type": "FloatRigidBodyLeft", "floatStrength": 120}]}
+WALL_SLAMS[4][4].append(HIPS_STREAM)
 for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS[:-1]):
     m("slam", "whip the character into the hard wall", (sx, 0), [FLOOR, wall(wx, h)] + extra,
       fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty)), tutorial="Canvas/Tutorial 0" if i == 0 else None)

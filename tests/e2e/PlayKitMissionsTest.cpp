@@ -16,11 +16,14 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/ConsentService.h"
 #include "platform/ui/UISystem.h"
+#include "props/BoneMount.h"
+#include "props/FloatRigidBodyLeft.h"
 #include "props/MineDestroy.h"
 #include "props/OffsetChange.h"
 #include "props/PropAnimation.h"
@@ -126,6 +129,13 @@ TEST_F(PlayKitMissionsTest, TheStagePropsDoTheirWorkInTheMissionsThatCarryThem) 
   engine::Ref<engine::Object> firstCar;
   float cartTop = 0, drifterZ = 0;
   const Row rows[] = {
+      {4, "the stream rides on the chosen character's hips and pushes them",
+       [](const Watch& w) {
+         engine::Object* hips = w.scene->Find("Missions/Mission 04/Cast/Char0/Hips");
+         engine::Object* stream = hips->Find("HipsStream");
+         return stream && stream->GetComponent<BoneMount>()->mounted() &&
+                stream->GetComponent<FloatRigidBodyLeft>()->rb.get() == hips->GetComponent<physics::Rigidbody>();
+       }},
       {5, "the win falls in slow motion, switched on by the SLOW-MO button",
        [](const Watch& w) { return w.won && engine::Time::timeScale() == SlowmoToggler::kSlowScale; }},
       {25, "the road's end takes the first car away and sends in a fresh one",
