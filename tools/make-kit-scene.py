@@ -152,10 +152,11 @@ FLOOR = prop("Floor", 0, -4.0)
 
 class Mission:
     def __init__(self, kind, note, spawn, children, track, quota=1, spawn2=None, cast=None, cam=None,
-                 electric=False, tutorial=None):
+                 electric=False, tutorial=None, slowmo=False):
         self.kind, self.note, self.spawn, self.children, self.track = kind, note, spawn, children, track
         self.quota, self.spawn2, self.cast, self.cam, self.electric = quota, spawn2, cast or {}, cam, electric
         self.tutorial = tutorial
+        self.slowmo = slowmo  # the mission carries the slow-motion switch and its two screen buttons
 
 
 def drag(points, t0=0.5, step=0.05, hold=0.0, release=True):
@@ -180,17 +181,18 @@ def grab_point(spawn):
     return (spawn[0], spawn[1] + 1.25)
 
 
-def fling(spawn, target, wait=0.6, swing=6, t0=0.5):
+def fling(spawn, target, wait=0.6, swing=6, t0=0.5, step=0.05):
     """Grab the hips, hold until the character goes limp, then whip the finger
-    through `target` and a little past it, releasing there."""
+    through `target` and a little past it, releasing there. The finger moves
+    every `step` seconds of real time."""
     g = grab_point(spawn)
-    pts = [g] * (int(wait / 0.05)) + line(g, target, swing)
+    pts = [g] * (int(wait / step)) + line(g, target, swing)
     dx, dy = target[0] - g[0], target[1] - g[1]
     n = math.hypot(dx, dy) or 1.0
     reach = max(0.3 * n, 3.0)  # the spring pulls harder the further the finger runs ahead
     over = (target[0] + dx / n * reach, target[1] + dy / n * reach)
     pts += line(target, over, 2)
-    return drag(pts, t0=t0)[0]
+    return drag(pts, t0=t0, step=step)[0]
 
 
 def press_and_hold(spawn, to, seconds, t0=0.5):
@@ -256,9 +258,25 @@ WALL_SLAMS = [  # spawn x, wall x, wall height, target y, extra props
     (1.0, -4.0, 2.5, 1.2, [prop("AcidPool", 3.5, 0.1)]),
     (-4.0, 3.0, 1.5, 0.8, [prop("StaticWall", -6.5, 0.5)]),
 ]
-for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS):
+# A stream toward the wall that rides on the chosen character's hips: once the
+# first grab has happened it pushes the character left for good.
+HIPS_STREAM = {"name": "HipsStream", "components": [
+    {"type": "BoneMount", "bone": "Hips"}, {"type": "FloatRigidBodyLeft", "floatStrength": 120}]}
+WALL_SLAMS[4][4].append(HIPS_STREAM)
+for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS[:-1]):
     m("slam", "whip the character into the hard wall", (sx, 0), [FLOOR, wall(wx, h)] + extra,
       fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty)), tutorial="Canvas/Tutorial 0" if i == 0 else None)
+
+# Slow motion: the first tap presses the SLOW-MO button at the bottom left of the
+# headless 1280x720 screen (pixel 110, 50, under the stage's camera spot at -0.2, 1.6);
+# the limp wait and the throw then run at a quarter of the speed.
+SLOWMO_TAP = (-5.5, -1.5)
+SLOW = 4  # real seconds per second of game time in slow motion
+sx, wx, h, ty, extra = WALL_SLAMS[-1]
+m("slowmo", "switch slow motion on, then whip the character into the low hard wall", (sx, 0),
+  [FLOOR, wall(wx, h)] + extra,
+  ["0.30 down %.3f %.3f" % SLOWMO_TAP, "0.40 up %.3f %.3f" % SLOWMO_TAP] +
+  fling((sx, 0), (wx + 1.2, ty), wait=0.6 * SLOW, t0=0.8, step=0.05 * SLOW), cam=(-0.2, 1.6), slowmo=True)
 
 SPIKE_DROPS = [  # spawn x, spikes x, extra
     (-3.0, 2.0, []),
@@ -360,20 +378,49 @@ for a, b, props, ta, tb in PAIRS:
       two_slams(a, b, ta, tb), quota=2, spawn2=(b, 0))
 
 # -- Moving hard props --------------------------------------------------------
-for sx, end in ((1.5, wall(7.0)), (3.5, prop("HitCrate", 6.8, 0.3))):
+# A trigger at the far end of the road takes the car away and sends a fresh one
+# in from the road's start, so traffic keeps coming.
+ROAD_END = {"name": "RoadEnd", "position": [5.0, 0.8, 0], "components": [
+    {"type": "BoxCollider", "size": [0.6, 1.6, 3], "isTrigger": True},
+    {"type": "CarInstantiate", "carTemplate": "prefabs/props/Car.json"}]}
+for sx, end, extra, note in (
+        (1.5, wall(7.0), [ROAD_END], "hold the character up in the road until the car runs it over; "
+                                     "the road's end sends in the next car"),
+        (3.5, prop("HitCrate", 6.8, 0.3), [], "hold the character up in the road until the car runs it over")):
     car = prop("Car", -9.0, 0.8)
-    m("car", "hold the character up in the road until the car runs it over", (sx, 0), [FLOOR, car, end],
+    m("car", note, (sx, 0), [FLOOR, car, end] + extra,
       fling((sx, 0), (-4.0, 0.8), wait=1.0, swing=8))
 
 for sx, rx in ((-3.0, 2.5), (-1.5, 4.0)):
     m("ram", "grab the character and let the ram run into it", (sx, 0), [FLOOR, prop("PushRam", rx, 0.6), wall(-6.5)],
       press_and_hold((sx, 0), (sx + 0.5, 1.6), 2.5))
 
-for sx, hx in ((-3.0, 2.0), (2.5, -2.0)):
-    # The weight floats up against a ceiling beam, where it waits to be hit.
-    m("weight", "whip the character into the hovering weight", (sx, 0),
-      [FLOOR, prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])],
-      fling((sx, 0), (hx + (1.5 if hx > sx else -1.5), 1.6)))
+# The weight floats up against a ceiling beam, where it waits to be hit.
+def hover_weight(hx):
+    return [prop("HoverWeight", hx, 1.6), box("Beam", hx, 2.35, 2.4, 0.5, [0.4, 0.38, 0.34])]
+
+
+# A loose balloon over the stage that a stream carries off out of the stage's
+# plane (along -z, toward the viewer) once the first grab has happened.
+DRIFTER = box("Drifter", -1.0, 3.6, 0.5, 0.5, [0.3, 0.75, 0.9], comps=[
+    {"type": "Rigidbody", "mass": 1, "useGravity": False, "drag": 0.5},
+    {"type": "FloatRigidBodyForword", "floatStrength": 6}])
+m("weight", "whip the character into the hovering weight while the balloon drifts away", (-3.0, 0),
+  [FLOOR, DRIFTER] + hover_weight(2.0), fling((-3.0, 0), (3.5, 1.6)))
+
+# The character rides a platform in from the right; the throw starts where the
+# ride ends.
+RIDE_FROM, RIDE_TO, RIDE_TOP, RIDE_SECONDS = 5.0, 3.0, 1.5, 4.0
+PLATFORM = box("Platform", RIDE_FROM, RIDE_TOP - 0.25, 2.0, 0.5, [0.35, 0.5, 0.6], comps=[
+    {"type": "Rigidbody", "isKinematic": True},
+    {"type": "PropAnimation", "targetLocalPosition": [RIDE_TO, RIDE_TOP - 0.25, 0], "duration": RIDE_SECONDS}])
+# The hips hold their place relative to the platform instead of the world, so
+# the character stands on it as it moves.
+ride_hips = {"Hips": [{"type": "ConfigurableJoint",
+                       "connectedBody": "Missions/Mission %02d/Stage/Platform" % len(MISSIONS)}]}
+m("ride", "ride the platform in, then whip the character into the hovering weight", (RIDE_FROM, RIDE_TOP),
+  [FLOOR, PLATFORM] + hover_weight(-2.0),
+  fling((RIDE_TO, RIDE_TOP), (-3.5, 1.6), t0=RIDE_SECONDS + 0.5), cast=ride_hips)
 
 # The ball bounces behind the wall, out of the character's reach until it is thrown.
 for sx, bx, wx in ((-3.5, 5.3, 3.0), (3.5, -5.8, -3.5)):
@@ -392,12 +439,25 @@ for sx, wx in ((-2.5, 3.0), (3.0, -2.5)):
       [FLOOR, prop("Lightning", 0.0, 4.5), wall(wx)], fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), 1.3)),
       electric=True)
 
-m("cart", "the blast cart rolls away: whip the character into the wall", (-1.0, 0),
-  [FLOOR, prop("BlastCart", -3.0, 0.3), wall(3.5)], fling((-1.0, 0), (4.7, 1.3)))
+# The cart rolls left from the first grab into the mine; the blast throws the
+# cart and the crates beside the mine about.
+m("cart", "the blast cart rolls into the mine: whip the character into the wall", (-1.0, 0),
+  [FLOOR, dict(prop("BlastCart", -3.0, 0.3), name="Cart"),
+   dict(prop("Mine", -5.5, 0.15), name="Mine", overrides=[{"path": "Boom", "components": [
+       {"type": "ParticleSystemMultiplier", "multiplier": 1},
+       {"type": "ExplosionPhysicsForce", "explosionForce": 130, "rigidbodies": ["Cart", "CrateA", "CrateB"]}]}]),
+   dict(prop("DragCrate", -7.0, 0.3), name="CrateA"), dict(prop("DragCrate", -7.0, 1.0), name="CrateB"),
+   wall(3.5)], fling((-1.0, 0), (4.7, 1.3)))
 m("trapdoor", "over the trap door: lift the character and bring it down on the spikes", (-3.0, 0),
   [FLOOR, prop("TrapDoor", -0.5, 0.0), spikes(3.0)], lift_and_slam((-3.0, 0), (3.0, -2.0)))
+# A striped board behind the belt scrolls its stripes, a sign that the belt runs.
+BELT_SIGN = {"name": "BeltSign", "position": [0.6, 1.4, 1.2], "scale": [3.0, 0.35, 0.2], "components": [
+    {"type": "MeshRenderer", "mesh": "Box", "material": {"name": "KitBeltStripes", "color": [1, 0.85, 0.4, 1],
+                                                         "texture": "textures/belt.png", "scale": [1, 3],
+                                                         "lit": False}},
+    {"type": "OffsetChange", "mat": "KitBeltStripes", "scrollSpeed": 0.8}]}
 m("belt", "beside the running belt: whip the character into the hard crates", (-1.6, 0),
-  [FLOOR, prop("Treadmill", 0.6, 0.0), prop("HitCrate", -4.8, 0.3), prop("HitCrate", -4.8, 1.2)],
+  [FLOOR, prop("Treadmill", 0.6, 0.0), BELT_SIGN, prop("HitCrate", -4.8, 0.3), prop("HitCrate", -4.8, 1.2)],
   fling((-1.6, 0), (-6.3, 0.9)))
 m("ledge", "on the high ledge: throw the character down onto the mines' hard wall", (-3.5, 1.5),
   [FLOOR, box("Ledge", -3.5, 0.75, 2.0, 1.5, [0.4, 0.38, 0.34]), prop("Mine", 0.5, 0.15), wall(3.0, 2.0)],
@@ -405,7 +465,25 @@ m("ledge", "on the high ledge: throw the character down onto the mines' hard wal
 
 # ---- writing --------------------------------------------------------------
 
-def mission_object(i, ms):
+def slowmo_controls(puppet_scene, path):
+    """The SLOW-MO and NORMAL buttons of the puppet scene's slow-motion mission,
+    pointed at this mission's switch."""
+    for o in puppet_scene["objects"]:
+        if o["name"] != "Missions":
+            continue
+        for mission in o["children"]:
+            for child in mission.get("children", []):
+                if child["name"] == "SlowmoControls":
+                    controls = copy.deepcopy(child)
+                    for button in controls["children"]:
+                        for c in button["components"]:
+                            for call in c.get("onClick", []):
+                                call["target"] = path
+                    return controls
+    raise SystemExit("the puppet scene has no slow-motion buttons to copy")
+
+
+def mission_object(i, ms, puppet_scene):
     path = "Missions/Mission %02d" % i
     chars, chars2 = [], []
     cast = []
@@ -435,9 +513,12 @@ def mission_object(i, ms):
     comps = [ld]
     if ms.cam:
         comps.append({"type": "ChangeCamPos", "mainCam": "Main Camera", "camPos": path + "/Stage/CamSpot"})
-    return {"name": "Mission %02d" % i, "active": False, "components": comps,
-            "children": [{"prefab": "prefabs/kitstages/KitStage%02d.json" % i, "name": "Stage"},
-                         {"name": "Cast", "children": cast}]}
+    children = [{"prefab": "prefabs/kitstages/KitStage%02d.json" % i, "name": "Stage"},
+                {"name": "Cast", "children": cast}]
+    if ms.slowmo:
+        comps.append({"type": "SlowmoToggler"})
+        children.append(slowmo_controls(puppet_scene, path))
+    return {"name": "Mission %02d" % i, "active": False, "components": comps, "children": children}
 
 
 def main():
@@ -445,16 +526,18 @@ def main():
         write("prefabs/kitcharacters/KitCharacter%d.json" % c, character(c, "Player"))
         write("prefabs/kitcharacters/KitCharacter%dB.json" % c, character(c, "Player1"))
     scene = json.load(open(os.path.join(A, "scenes", "GamePlay Puppet.json")))
+    puppet = copy.deepcopy(scene)
     scene["name"] = "GamePlay"
     count = len(MISSIONS)
     objs = []
     for o in scene["objects"]:
         if o["name"] == "Missions":
-            o = {"name": "Missions", "children": [mission_object(i, ms) for i, ms in enumerate(MISSIONS)]}
+            o = {"name": "Missions", "children": [mission_object(i, ms, puppet) for i, ms in enumerate(MISSIONS)]}
         if o["name"] == "Canvas":
             for panel in o["children"]:
                 if panel["name"] == "Tutorial 0":
-                    text = [c for c in panel["children"][0]["components"] if c["type"] == "Text"][0]
+                    label = [c for c in panel["children"] if c["name"] == "Text"][0]
+                    text = [c for c in label["components"] if c["type"] == "Text"][0]
                     text["text"] = "Hold a character till it goes limp, then throw it!"
         if o["name"] == "GameManager":
             gm = [c for c in o["components"] if c["type"] == "GameManager"][0]

@@ -4,6 +4,7 @@
 #include "game/LevelData.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
+#include "platform/kit/LimbJoint.h"
 #include "platform/puppet/PuppetBuilder.h"
 
 RG_COMPONENT(BoneMount)
@@ -21,10 +22,18 @@ engine::Object* BoneMount::PuppetObject() const {
   return secondCharacter ? data->currentCharacter2.get() : data->currentCharacter.get();
 }
 
+// The bone of a built puppet by its skeleton name, or, for an active-ragdoll
+// character (its limbs are objects of the character itself), the limb of that name.
+static engine::Object* FindBone(engine::Object& root, const std::string& bone) {
+  if (auto* builder = root.GetComponentInChildren<puppet::PuppetBuilder>()) return builder->Bone(bone);
+  for (kit::LimbJoint* limb : root.GetComponentsInChildren<kit::LimbJoint>())
+    if (limb->object().name() == bone) return &limb->object();
+  return nullptr;
+}
+
 void BoneMount::Start() {
   engine::Object* root = PuppetObject();
-  auto* builder = root ? root->GetComponentInChildren<puppet::PuppetBuilder>() : nullptr;
-  engine::Object* target = builder ? builder->Bone(bone) : nullptr;
+  engine::Object* target = root ? FindBone(*root, bone) : nullptr;
   if (!target) {
     engine::Log::Warning("BoneMount on " + object().name() + ": no puppet bone \"" + bone + "\" to ride on");
     return;

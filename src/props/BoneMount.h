@@ -1,8 +1,9 @@
 #pragma once
-// Carries a stage object onto a bone of a puppet that is built at run time, so
-// the push fields on that object (FloatRigidbody, floatRigidBodyRIght, ...) push
-// the puppet: on the first frame the object becomes a child of the bone, at the
-// bone's origin, and the fields then take the bone's body as the one they push.
+// Carries a stage object onto a bone of a puppet that is built at run time (or
+// onto the limb of that name of an active-ragdoll character), so the push fields
+// on that object (FloatRigidbody, floatRigidBodyRIght, ...) push the character:
+// on the first frame the object becomes a child of the bone, at the bone's
+// origin, and the fields then take the bone's body as the one they push.
 // Put it first on its object, so that it moves the object before the fields'
 // first frame. The puppet is `puppet` when set, else the chosen character of the
 // current mission (its second copy with `secondCharacter`).
@@ -14,7 +15,7 @@
 
 class BoneMount : public engine::Component {
  public:
-  // Name of the bone to ride on.
+  // Name of the bone (or kit limb, e.g. "Hips") to ride on.
   std::string bone = "pelvis";
   // An object carrying a built puppet (the puppet or any ancestor of it); empty:
   // the current mission's chosen character.

@@ -3,16 +3,31 @@
 // earlier or later and with every touch moved by 20 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/sdk/ConsentService.h"
+#include "platform/ui/UISystem.h"
+#include "props/BoneMount.h"
+#include "props/FloatRigidBodyLeft.h"
+#include "props/MineDestroy.h"
+#include "props/OffsetChange.h"
+#include "props/PropAnimation.h"
+#include "props/SlowmoToggler.h"
 #include "ragdoll/KitCharacterController.h"
 
 namespace {
@@ -93,6 +108,102 @@ TEST_F(PlayKitMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
     EXPECT_EQ(autoplay.won().size(), std::size_t(kMissions));
     EXPECT_EQ(autoplay.exitCode(), 0);
   }
+}
+
+// The stage props of the missions that carry them, watched frame by frame while
+// the track plays, from the mission's start until shortly after the win (before
+// the next scene load): each must have done its work on the way.
+TEST_F(PlayKitMissionsTest, TheStagePropsDoTheirWorkInTheMissionsThatCarryThem) {
+  struct Watch {
+    engine::Scene* scene;
+    engine::Object* stage;
+    bool won;  // this frame is at or after the winning death
+  };
+  struct Row {
+    int mission;
+    const char* what;
+    // Called every frame; returns true once the prop has done its work.
+    std::function<bool(const Watch&)> done;
+  };
+  const auto object = [](const Watch& w, const std::string& path) { return w.stage->Find(path); };
+  engine::Ref<engine::Object> firstCar;
+  float cartTop = 0, drifterZ = 0;
+  const Row rows[] = {
+      {4, "the stream rides on the chosen character's hips and pushes them",
+       [](const Watch& w) {
+         engine::Object* hips = w.scene->Find("Missions/Mission 04/Cast/Char0/Hips");
+         engine::Object* stream = hips->Find("HipsStream");
+         return stream && stream->GetComponent<BoneMount>()->mounted() &&
+                stream->GetComponent<FloatRigidBodyLeft>()->rb.get() == hips->GetComponent<physics::Rigidbody>();
+       }},
+      {5, "the win falls in slow motion, switched on by the SLOW-MO button",
+       [](const Watch& w) { return w.won && engine::Time::timeScale() == SlowmoToggler::kSlowScale; }},
+      {25, "the road's end takes the first car away and sends in a fresh one",
+       [&](const Watch& w) {
+         engine::Object* car = object(w, "Car");
+         if (!firstCar && !firstCar.expired()) firstCar.Reset(car);
+         return firstCar.expired() && car != nullptr;
+       }},
+      {29, "the stream carries the balloon a metre out of the stage's plane",
+       [&](const Watch& w) {
+         drifterZ = object(w, "Drifter")->position().z;
+         return drifterZ < -1;
+       }},
+      {30, "the character stands on the platform where its ride ends",
+       [&](const Watch& w) {
+         auto* ride = object(w, "Platform")->GetComponent<PropAnimation>();
+         engine::Object* hips = w.scene->Find("Missions/Mission 30/Cast/Char0/Hips");
+         return ride->finished() && std::abs(hips->position().x - object(w, "Platform")->position().x) < 0.5f &&
+                hips->position().y > 2.0f;
+       }},
+      {36, "the cart sets the mine off and the blast throws it into the air",
+       [&](const Watch& w) {
+         cartTop = std::max(cartTop, object(w, "Cart")->position().y);
+         return object(w, "Mine")->GetComponent<MineDestroy>()->isCollide() && cartTop > 1.0f;
+       }},
+      {38, "the board behind the belt scrolls its stripes",
+       [&](const Watch& w) {
+         return object(w, "BeltSign")->GetComponent<OffsetChange>()->mat->mainTextureOffset.y > 0.5f;
+       }},
+  };
+  // The player has answered the consent form, so it no longer covers the
+  // stage's own buttons.
+  const sdk::ConsentOptions before = sdk::ConsentInformation::options();
+  sdk::ConsentOptions answered = before;
+  answered.answer = sdk::ConsentInformation::kAcceptAll;
+  sdk::ConsentInformation::Configure(answered);
+  for (const Row& r : rows) {
+    SCOPED_TRACE("mission " + std::to_string(r.mission) + ": " + r.what);
+    SetUp();
+    engine::Engine e;
+    Autoplay autoplay(1, 20);
+    e.AdoptSubsystem(std::make_unique<input::InputSystem>(&autoplay));
+    e.AdoptSubsystem(std::make_unique<ui::UISystem>());  // the stage's buttons take taps
+    e.AddSubsystem(&autoplay);
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+    e.prefs().SetInt("TempLevelNo", r.mission);
+    e.LoadSceneAsync("Splash");
+    for (int i = 0; i < 5; ++i) e.Frame();
+    e.LoadSceneAsync("GamePlay");
+    bool done = false;
+    int afterWin = 0;
+    // Up to 1.25 s of frames after the win: the next scene loads 1.75 s after it.
+    for (int i = 0; i < 60 * 30 && afterWin < 75 && !(done && afterWin > 0); ++i) {
+      e.Frame();
+      if (e.activeSceneName() != "GamePlay") continue;
+      engine::Object* stage = e.activeScene().Find("Missions/Mission " + std::string(r.mission < 10 ? "0" : "") +
+                                                   std::to_string(r.mission) + "/Stage");
+      if (!stage || !stage->activeInHierarchy()) continue;
+      const bool won = !autoplay.won().empty();
+      if (won) ++afterWin;
+      done = done || r.done({&e.activeScene(), stage, won});
+    }
+    e.RemoveSubsystem(&autoplay);
+    EXPECT_TRUE(done);
+    ASSERT_FALSE(autoplay.won().empty()) << "and the mission is won";
+    EXPECT_EQ(autoplay.won().front().mission, r.mission);
+  }
+  sdk::ConsentInformation::Configure(before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "props/Treadmill.h"
 #include "props/floatRigidBodyRIght.h"
 #include "ragdoll/DragHandler.h"
+#include "support/KitCharacterFixture.h"
 #include "support/RagdollFixture.h"
 
 using engine::Vec3;
@@ -224,6 +225,31 @@ TEST_F(MountedFieldTest, MountFindsTheChosenCharacterOfTheMission) {
   Frames(3);
   ASSERT_TRUE(push->GetComponent<BoneMount>()->mounted());
   EXPECT_EQ(push->parent(), second->GetComponentInChildren<puppet::PuppetBuilder>()->Bone("chest"));
+}
+
+// An active-ragdoll character has no built skeleton: the mount rides on its limb
+// of that name, and a stream on the mounted object carries the whole character.
+class MountedKitFieldTest : public testing_support::KitCharacterFixture {};
+
+TEST_F(MountedKitFieldTest, MountRidesOnTheKitLimbOfThatName) {
+  GameManager* gm = Manager();
+  testing_support::KitCharacter k = Character({0, 3, 0});
+  engine::Object* push = Create("Stream");
+  auto* mount = push->AddComponent<BoneMount>();
+  mount->puppet = k.root;
+  mount->bone = "Hips";
+  auto* field = push->AddComponent<FloatRigidBodyLeft>();
+  field->floatStrength = 300;
+  Steps(1);
+  ASSERT_TRUE(mount->mounted());
+  EXPECT_EQ(push->parent(), &k.hips->object());
+  EXPECT_EQ(field->rb.get(), k.hips->body()) << "the stream pushes the hips' body";
+
+  k.controller->GoLimpAfterDestruction();  // limp, so only the stream moves it sideways
+  gm->isDragOnScreen = true;
+  Seconds(0.5f);
+  EXPECT_LT(k.hips->body()->velocity().x, -1) << "the hips are carried left";
+  EXPECT_LT(k.legL->body()->velocity().x, -1) << "and the legs with them";
 }
 
 TEST_F(MountedFieldTest, MountWithoutAPuppetLeavesTheObjectWhereItIs) {
