@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads/DeviceRamCheck.h"
+#include "analytics/JsonEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
@@ -169,6 +170,13 @@ void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
 }
 void RemoteValues::RateUs() { engine::Log::Debug("RemoteValues.RateUs"); }
+
+bool RemoteValues::AppOpenFromBackGroundStatus() {
+  const auto& record = LoadRemoteValues.AppOpen.OnPause_AppOpen;
+  if (!record.AdStatus || record.AdType != "Acorn") return false;
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, "AppOpen_FromBackGround");
+  return true;
+}
 
 void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
   t.Field("OAKManager", &RemoteValues::OAKManager)

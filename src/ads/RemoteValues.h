@@ -86,6 +86,9 @@ class RemoteValues : public engine::Component {
   void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
   // Starts the in-app review prompt.
   void RateUs();
+  // The background-return switch: true (and an "AppOpen_FromBackGround" ad event)
+  // when the on-pause app-open record is on and given to the first network.
+  bool AppOpenFromBackGroundStatus();
 
   // --- Game progress logging. ---
   // Each operation reports to the progression analytics service, then to the

@@ -119,7 +119,8 @@ std::vector<std::string> LevelEvents(const std::string& service, const std::vect
   std::vector<std::string> out;
   for (const auto& e : events) {
     if (service == "json_events") out.push_back(e["params"]["data"]);
-    else if (e["name"] != "consent") out.push_back(e["name"]);
+    // Consent and the ad layer's own events (loads, shows, revenue) are not level events.
+    else if (e["name"] != "consent" && e["name"] != "ad" && e["name"] != "ad_revenue") out.push_back(e["name"]);
   }
   return out;
 }
