@@ -4,7 +4,9 @@
 #include <optional>
 #include <sstream>
 
+#include "ads/InterstitialAdHandler.h"
 #include "ads/RemoteValues.h"
+#include "platform/engine/Object.h"
 #include "analytics/AttributionHandler.h"
 #include "game/ToastMessage.h"
 #include "platform/engine/Engine.h"
@@ -198,6 +200,8 @@ void AcornAdsController::OnInterstitialLoaded(const std::string& interstitialId,
     if (!guard()) return;
     PrintStatus("Acorn Interstitial ad " + c() + " closed.");
     CallAd = false;
+    if (InterstitialAdHandler* h = InterstitialAdHandler::Instance.get())
+      if (engine::Object* panel = h->InterBreakPanel.get()) panel->SetActive(false);
     RequestAndLoadInterstitialAd();
     ShowingAdStatus();
   };

@@ -68,12 +68,38 @@ class RemoteValues : public engine::Component {
   void Show_GamePlay_Banner_Ad();
   // Hides every banner of both networks.
   void Hide_All_Banner_Ad();
-  // The pause-menu restart interstitial.
-  void PauseRestart_Interstitial_Ad();
-  // The mission-won (game over, home) interstitial.
+  // Interstitial placements: each reads its record of the "Interstitial" section and,
+  // when it is on, makes the gated request (RAM gate, gear-up and delay-ad timers),
+  // puts up the loading panel and asks the record's network after the panel's time.
+  void MainMenuPlay_Interstitial_Ad();
+  void PauseButton_Interstitial_Ad();
+  void PauseHome_Interstitial_Ad();
+  void GameOverStart_Interstitial_Ad();
   void GameOverHome_Interstitial_Ad();
-  // An interstitial without a screen of its own, named by the caller.
+  void GarageSelection_Interstitial_Ad();
+  void ModeSelection_Interstitial_Ad();
+  void LevelSelection_Interstitial_Ad();
+  void EnvironmentSelection_Interstitial_Ad();
+  void CharacterSelection_Interstitial_Ad();
+  void Back_LevelToMode_Interstitial_Ad();
+  void Back_ModeToGarage_Interstitial_Ad();
+  void Back_GarageToMainMenu_Interstitial_Ad();
+  void ExitButton_Interstitial_Ad();
+  void GameOverNext_Interstitial_Ad();
+  void GameOverNextToGarage_Interstitial_Ad();
+  // The mission-won placement is GameOverHome_Interstitial_Ad. This one logs
+  // "_DC_Interstitial" whatever `placementName` says.
   void DirectControlled_Interstitial_Ad(std::string placementName);
+  // Restart placements: a record of the "Rewarded" section, no panel and no gear-up
+  // gate; the controller's delay-ad rule still applies.
+  void GameCompleteRestart_Interstitial_Ad();
+  void GameFailedRestart_Interstitial_Ad();
+  void PauseRestart_Interstitial_Ad();
+  // Make the delay-ad and gear-up timers count again from zero.
+  void ResetDelayAdTimer();
+  void ResetInitialAdAdTimer();
+  // The pacing timers on game time (they stand still while the game is paused).
+  void Update() override;
   // Shows the loading screen's square banner.
   void Show_LoadingScreen_SquareBanner_Ad();
   // Hides every square banner of both networks.
@@ -158,6 +184,14 @@ class RemoteValues : public engine::Component {
   // The fetch-completed handler: logs "Fetched Settings", then per origin logs and
   // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
+  // The gated request of every interstitial placement.
+  void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
+  // Waits TimeAfterShowAd s of real time, then shows the pending interstitial by its tag.
+  engine::Routine Show_Intersitital_Ad_Now();
+  // The show for the tag "TimerAd": nothing is shown.
+  void Show_Timer_Interstitial();
+  void RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName);
+  static void SetPanelActive(bool active);
   bool firstFrameDone_ = false;                   // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

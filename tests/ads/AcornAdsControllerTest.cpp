@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include "ads/AcornAdsController.h"
+#include "ads/InterstitialAdHandler.h"
 #include "ads/RemoteValues.h"
 #include "analytics/AttributionHandler.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/AcornAppOpenAd.h"
 #include "platform/sdk/AcornInterstitialAd.h"
 #include "platform/sdk/AcornRewardedAd.h"
@@ -372,6 +375,198 @@ TEST_F(AcornAdsControllerTest, ASecondControllerStaysInertAndNeverOutlivesTheFir
   E().Destroy(&a);
   Frames(1);
   EXPECT_EQ(AcornAdsController::Instance.get(), nullptr);
+}
+
+// --- Interstitial placements: the gates, the pacing timers and the loading panel. ---
+
+class InterstitialPlacementsTest : public AcornAdsControllerTest {
+ protected:
+  // The game's settings: mission-won on the first network, the panel for 1 s, gates open.
+  RemoteValues& Ready() {
+    Started();
+    RemoteValues& rv = *RemoteValues::Instance;
+    auto& l = rv.LoadRemoteValues;
+    l.Interstitial.GameOverHome_Interstitial = {};
+    l.Interstitial.GameOverHome_Interstitial.AdStatus = true;
+    l.Interstitial.GameOverHome_Interstitial.AdType = "Acorn";
+    l.Rewarded.PauseRestart_Rewarded.AdStatus = true;
+    l.Rewarded.PauseRestart_Rewarded.AdType = "Acorn";
+    l.Interstitial_LoadingPanel.Interstitial_AdTimer = 1;
+    l.Initial_GearUpTimerWork.InitialTimer = false;
+    l.DelayAds_Work.DelayTimer = false;
+    rv.ShowIntersititalPanel = true;
+    rv.TimeAfterShowAd = 0.7f;
+    rv.AdsPurchased = false;
+    gate->deviceMemNeeded = 0;
+    gate->No_Ads_Threshold = 0;
+    E().BeginBuild();
+    panel = Create("InterBreakPanel");
+    bar = panel->AddComponent<ui::Image>();
+    panelHandler = panel->AddComponent<InterstitialPanelHandler>();
+    panelHandler->FillerImage = bar;
+    panel->SetActive(false);
+    Create("InterstitialAdHandler")->AddComponent<InterstitialAdHandler>()->InterBreakPanel = panel;
+    E().EndBuild();
+    EXPECT_TRUE(Until([&] { return acorn->interstitialAd != nullptr; }));
+    Frames(3);
+    return rv;
+  }
+  std::size_t Shows() { return Traced("show", "interstitial").size(); }
+  // Ad events of the placements, as "<format>:<placement>".
+  std::vector<std::string> AdEvents() {
+    std::vector<std::string> out;
+    for (auto& e : Received("json_events", "Ads_Placements")) {
+      auto j = nlohmann::json::parse(e["params"]["data"].get<std::string>());
+      for (auto& [k, v] : j.items()) out.push_back(k + ":" + v.get<std::string>());
+    }
+    return out;
+  }
+  engine::Object* panel = nullptr;
+  ui::Image* bar = nullptr;
+  InterstitialPanelHandler* panelHandler = nullptr;
+};
+
+TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitialShows) {
+  struct Case {
+    const char* name;
+    std::function<void(RemoteValues&)> set;
+    bool panelUp, shows;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"all open", [](RemoteValues&) {}, true, true, {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+      {"switch off", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdStatus = false; },
+       false, false, {}},
+      {"RAM gate closed", [this](RemoteValues&) { gate->deviceMemNeeded = 1e9f; }, false, false, {}},
+      {"gear-up not done", [](RemoteValues& rv) {
+         rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
+         rv.Initial_GearUp_Complete = false;
+       }, false, false, {}},
+      {"gear-up done, delay-ad pending", [](RemoteValues& rv) {
+         rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
+         rv.Initial_GearUp_Complete = true;
+         rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
+         rv.ShowAdNow = false;
+       }, false, false, {}},
+      {"no gear-up, delay-ad pending: the controller refuses, the event is logged", [](RemoteValues& rv) {
+         rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
+         rv.ShowAdNow = false;
+       }, true, false, {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+      {"ads removed", [](RemoteValues& rv) { rv.AdsPurchased = true; }, true, false,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+      {"tag TimerAd", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
+       true, false, {}},
+      {"an unknown tag goes to the second network", [](RemoteValues& rv) {
+         rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody";
+       }, true, false, {"Oak_Interstitial:GameOverHome_Interstitial"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    RemoteValues& rv = Ready();
+    const std::size_t before = AdEvents().size();  // one data folder serves every row
+    c.set(rv);
+    rv.GameOverHome_Interstitial_Ad();
+    EXPECT_EQ(panel->activeSelf(), c.panelUp);
+    Seconds(0.5f);
+    EXPECT_EQ(Shows(), 0u) << "nothing before the panel's wait";
+    Seconds(0.4f);
+    EXPECT_EQ(Shows(), c.shows ? 1u : 0u);
+    const auto events = AdEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + long(before), events.end()), c.events);
+  }
+}
+
+TEST_F(InterstitialPlacementsTest, ThePanelAndTheWaitRunOnRealTimeWhileThePacingTimersUseGameTime) {
+  RemoteValues& rv = Ready();
+  rv.timerStartedDelayAdTimer = true;
+  rv.timeToCompleteDelayAdTimer = 2;
+  rv.ShowAdNow = false;
+  rv.timerStartedInitialAdTimer = true;
+  rv.timeToComplete_InitialAdTimer = 1.5f;
+  rv.Initial_GearUp_Complete = false;
+  engine::Time::SetTimeScale(0);
+  rv.GameOverHome_Interstitial_Ad();
+  ASSERT_TRUE(panel->activeSelf());
+  Seconds(0.5f);
+  EXPECT_NEAR(bar->fillAmount, 0.5f, 0.05f) << "the bar drains on real time";
+  Seconds(0.3f);
+  EXPECT_EQ(Shows(), 1u) << "asked for after 0.7 s of real time although the game is paused";
+  Seconds(2.5f);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FLOAT_EQ(bar->fillAmount, 1) << "a hidden panel is full again";
+  EXPECT_FALSE(rv.ShowAdNow) << "the pacing timers stand still at time scale 0";
+  EXPECT_FALSE(rv.Initial_GearUp_Complete);
+  EXPECT_FLOAT_EQ(rv.currentTimeDelayAdTimer, 0);
+
+  engine::Time::SetTimeScale(1);
+  struct Step {
+    float seconds;
+    bool gearUp, showAdNow;
+  } steps[] = {{1.0f, false, false}, {0.6f, true, false}, {0.5f, true, true}};
+  for (const Step& s : steps) {
+    Seconds(s.seconds);
+    EXPECT_EQ(rv.Initial_GearUp_Complete, s.gearUp) << s.seconds;
+    EXPECT_EQ(rv.ShowAdNow, s.showAdNow) << s.seconds;
+  }
+}
+
+TEST_F(InterstitialPlacementsTest, TheDelayAdTimerSpacesTwoWinsAndTheRestartPlacementSkipsPanelAndGearUp) {
+  RemoteValues& rv = Ready();
+  auto& l = rv.LoadRemoteValues;
+  l.Initial_GearUpTimerWork.InitialTimer = true;
+  l.DelayAds_Work.DelayTimer = true;
+  rv.Initial_GearUp_Complete = true;
+  rv.timerStartedDelayAdTimer = true;
+  rv.timeToCompleteDelayAdTimer = 5;
+  rv.ShowAdNow = true;
+
+  rv.GameOverHome_Interstitial_Ad();  // first win: shows and starts the pacing period
+  Seconds(0.8f);
+  EXPECT_EQ(Shows(), 1u);
+  EXPECT_FALSE(rv.ShowAdNow);
+  ASSERT_TRUE(Until([&] { return !acorn->CallAd; }));
+  Seconds(1.5f);
+  rv.GameOverHome_Interstitial_Ad();  // second win inside the period: held back
+  Seconds(1);
+  EXPECT_EQ(Shows(), 1u);
+  EXPECT_FALSE(panel->activeSelf());
+  Seconds(3);
+  EXPECT_TRUE(rv.ShowAdNow);
+  rv.GameOverHome_Interstitial_Ad();  // third win after the period: shows
+  Seconds(0.8f);
+  EXPECT_EQ(Shows(), 2u);
+  ASSERT_TRUE(Until([&] { return !acorn->CallAd; }));
+
+  // The restart placement: no gear-up gate and no panel, at once; the controller's pacing still holds.
+  rv.Initial_GearUp_Complete = false;
+  rv.ShowAdNow = true;
+  Seconds(1.1f);
+  rv.PauseRestart_Interstitial_Ad();
+  EXPECT_EQ(Shows(), 3u);
+  EXPECT_FALSE(panel->activeSelf());
+  ASSERT_TRUE(Until([&] { return !acorn->CallAd; }));
+  rv.PauseRestart_Interstitial_Ad();  // inside the period the controller shows nothing
+  EXPECT_EQ(Shows(), 3u);
+  const auto events = AdEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Acorn_Rewarded:PauseRestart_Interstitial"), 2);
+}
+
+TEST_F(InterstitialPlacementsTest, ALaterRequestInsideTheWaitReplacesThePendingOneAndOnlyOneShows) {
+  RemoteValues& rv = Ready();
+  auto& l = rv.LoadRemoteValues;
+  l.Interstitial.MainMenuPlay_Interstitial.AdStatus = true;
+  l.Interstitial.MainMenuPlay_Interstitial.AdType = "TimerAd";
+  l.Interstitial.DirectControlled_Interstitial.AdStatus = true;
+  l.Interstitial.DirectControlled_Interstitial.AdType = "Acorn";
+  rv.MainMenuPlay_Interstitial_Ad();
+  Seconds(0.3f);
+  rv.DirectControlled_Interstitial_Ad("OpenCharacter");
+  Seconds(0.5f);
+  EXPECT_EQ(Shows(), 1u) << "the first request's wait shows the later one's ad";
+  Seconds(1);
+  EXPECT_EQ(Shows(), 1u) << "the later routine was stopped";
+  EXPECT_EQ(AdEvents(), std::vector<std::string>{"Acorn_Interstitial:_DC_Interstitial"});
 }
 
 }  // namespace
