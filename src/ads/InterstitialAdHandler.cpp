@@ -21,7 +21,7 @@ void InterstitialPanelHandler::Update() {
   if (!timerStarted || !showAd) return;
   const float dt = engine::Time::unscaledDeltaTime();
   currentTime += dt;
-  if (FillerImage && timeToComplete > 0) FillerImage->fillAmount -= dt / timeToComplete;
+  if (FillerImage && timeToComplete > 0) FillerImage->SetFillAmount(FillerImage->fillAmount - dt / timeToComplete);
   if (currentTime >= timeToComplete) {
     showAd = false;
     currentTime = 0;
@@ -33,7 +33,7 @@ void InterstitialPanelHandler::OnDisable() {
   timerStarted = false;
   showAd = true;
   currentTime = 0;
-  if (FillerImage) FillerImage->fillAmount = 1;
+  if (FillerImage) FillerImage->SetFillAmount(1);
 }
 
 void InterstitialPanelHandler::Describe(engine::TypeBuilder<InterstitialPanelHandler>& t) {

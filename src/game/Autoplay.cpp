@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ads/InterstitialAdHandler.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/engine/Time.h"
+#include "platform/sdk/TestAdView.h"
 
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
     : target_(missions), timeout_(timeoutSeconds), out_(out) {}
@@ -41,6 +44,13 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
     }
     ev.position = ev.position + trackPixelOffset;
   }
+}
+
+bool Autoplay::ScreenTakenByAd() {
+  if (sdk::TestAdView::Current()) return true;
+  InterstitialAdHandler* h = InterstitialAdHandler::Instance.get();
+  engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
+  return panel && panel->activeInHierarchy();
 }
 
 void Autoplay::BeginMission(GameManager& gm) {
@@ -87,6 +97,13 @@ void Autoplay::EndFrame() {
     return;
   }
   GameManager& m = *current_;
+  // A full-screen ad or the ad loading panel takes the screen: the track waits
+  // for it (its clock stands still) and goes on where it was once the screen is back.
+  if (!wonThisMission_ && ScreenTakenByAd()) {
+    scriptStartReal_ += engine::Time::unscaledDeltaTime();
+    missionStartGame_ += engine::Time::deltaTime();
+    return;
+  }
   int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size()) ? m.NoOfCharacterToDead[std::size_t(m.levelNo)] : 1;
   double taken = e->gameTime() - missionStartGame_;
   if (!wonThisMission_ && m.charactersDead >= quota) {

@@ -52,6 +52,8 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
 
  private:
   void BeginMission(GameManager& gm);
+  // True while a full-screen ad or the ad loading panel is up.
+  static bool ScreenTakenByAd();
   void Fail(const std::string& why);
 
   int target_;
