@@ -97,12 +97,21 @@ void Autoplay::EndFrame() {
     return;
   }
   GameManager& m = *current_;
-  // A full-screen ad or the ad loading panel takes the screen: the track waits
-  // for it (its clock stands still) and goes on where it was once the screen is back.
-  if (!wonThisMission_ && ScreenTakenByAd()) {
+  // A full-screen ad or the ad loading panel takes the screen: the game holds
+  // still under it (as a phone pauses the app behind a full-screen ad), the track
+  // waits, and both go on where they were once the screen is back.
+  if (ScreenTakenByAd()) {
+    if (!heldForAd_) {
+      heldForAd_ = true;
+      scaleBeforeAd_ = engine::Time::timeScale();
+      engine::Time::SetTimeScale(0);
+    }
     scriptStartReal_ += engine::Time::unscaledDeltaTime();
-    missionStartGame_ += engine::Time::deltaTime();
     return;
+  }
+  if (heldForAd_) {
+    heldForAd_ = false;
+    if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeAd_);
   }
   int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size()) ? m.NoOfCharacterToDead[std::size_t(m.levelNo)] : 1;
   double taken = e->gameTime() - missionStartGame_;
