@@ -353,7 +353,48 @@ void RemoteValues::UnlockVehicle_Rewarded_Ad(std::function<void()>) {
 void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
 }
-void RemoteValues::RateUs() { engine::Log::Debug("RemoteValues.RateUs"); }
+void RemoteValues::RateUs() {
+  engine::Log::Debug("RemoteValues.RateUs");
+  StartRoutine(RequestReviews(), "RequestReviews");
+}
+
+engine::Routine RemoteValues::RequestReviews() {
+  _reviewManager = std::make_shared<sdk::ReviewManager>();
+  auto request = _reviewManager->RequestReviewFlow();
+  co_await engine::WaitFor{request->operation};
+  if (request->error() != sdk::ReviewErrorCode::None || !request->ticket()) co_return;
+  _reviewInfo = request->ticket();
+  auto launch = _reviewManager->LaunchReviewFlow(*_reviewInfo);
+  co_await engine::WaitFor{launch->operation};
+  // Whether a dialog showed is the review service's own choice; the result is not read.
+  _reviewInfo.reset();
+}
+
+void RemoteValues::AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName) {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok || !record.AdStatus) return;
+  // Only the first network has app-open ads; the tag decides the event alone.
+  if (AcornManager) AcornManager->ShowAppOpenAd();
+  if (record.AdType == "OAK") return;
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, placementName);
+}
+
+void RemoteValues::OnPause_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.OnPause_AppOpen, "OnPause_AppOpen_Ad"); }
+void RemoteValues::RateUs_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.RateUs_AppOpen, "RateUs_AppOpen_Ad"); }
+void RemoteValues::MoreGames_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.MoreGames_AppOpen, "MoreGames_AppOpen_Ad"); }
+void RemoteValues::CrossPromo_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.CrossPromo_AppOpen, "CrossPromo_AppOpen_Ad"); }
+void RemoteValues::PrivacyPolicy_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.PrivacyPolicy_AppOpen, "PrivacyPolicy_AppOpen_Ad");
+}
+
+void RemoteValues::ShowAppOpenAd() {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (gate->Ram_Ok && AcornManager) AcornManager->ShowAppOpenAd();
+}
 
 bool RemoteValues::AppOpenFromBackGroundStatus() {
   const auto& record = LoadRemoteValues.AppOpen.OnPause_AppOpen;
@@ -414,6 +455,12 @@ void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
       .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
       .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
       .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("OnPause_AppOpen_Ad", &RemoteValues::OnPause_AppOpen_Ad)
+      .Operation("RateUs_AppOpen_Ad", &RemoteValues::RateUs_AppOpen_Ad)
+      .Operation("MoreGames_AppOpen_Ad", &RemoteValues::MoreGames_AppOpen_Ad)
+      .Operation("CrossPromo_AppOpen_Ad", &RemoteValues::CrossPromo_AppOpen_Ad)
+      .Operation("PrivacyPolicy_AppOpen_Ad", &RemoteValues::PrivacyPolicy_AppOpen_Ad)
+      .Operation("ShowAppOpenAd", &RemoteValues::ShowAppOpenAd)
       .Operation("RateUs", &RemoteValues::RateUs);
 }
 

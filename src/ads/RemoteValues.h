@@ -10,6 +10,8 @@
 // review) and the level logging are the game's entry points; every call is
 // recorded as a debug line "RemoteValues.<operation>".
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/sdk/RemoteSettingsService.h"
+#include "platform/sdk/ReviewManager.h"
 
 class RemoteValues : public engine::Component {
  public:
@@ -110,8 +113,19 @@ class RemoteValues : public engine::Component {
   void UnlockVehicle_Rewarded_Ad(std::function<void()> RewardCallBack);
   // A second-network rewarded ad without a record (video hints).
   void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
-  // Starts the in-app review prompt.
+  // Starts the in-app review prompt (the review routine RequestReviews).
   void RateUs();
+  // App-open placements: each reads its record of the "AppOpen" section and, when the
+  // RAM gate and the record allow, asks the first network for its app-open ad.
+  void OnPause_AppOpen_Ad();
+  void RateUs_AppOpen_Ad();
+  void MoreGames_AppOpen_Ad();
+  void CrossPromo_AppOpen_Ad();
+  void PrivacyPolicy_AppOpen_Ad();
+  // The first network's app-open ad behind the RAM gate only (no record, no event).
+  void ShowAppOpenAd();
+  std::shared_ptr<sdk::ReviewManager> _reviewManager;  // the review prompt's manager (new for each prompt)
+  std::optional<sdk::ReviewTicket> _reviewInfo;        // the ticket between the request and the launch
   // The background-return switch: true (and an "AppOpen_FromBackGround" ad event)
   // when the on-pause app-open record is on and given to the first network.
   bool AppOpenFromBackGroundStatus();
@@ -192,6 +206,9 @@ class RemoteValues : public engine::Component {
   void Show_Timer_Interstitial();
   void RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName);
   static void SetPanelActive(bool active);
+  void AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName);
+  // Requests a review ticket and launches the review flow with it.
+  engine::Routine RequestReviews();
   bool firstFrameDone_ = false;                   // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

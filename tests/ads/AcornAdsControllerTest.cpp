@@ -17,6 +17,7 @@
 #include "platform/sdk/AcornRewardedAd.h"
 #include "platform/sdk/AdProfile.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
+#include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
 #include "support/AnalyticsFixture.h"
@@ -567,6 +568,64 @@ TEST_F(InterstitialPlacementsTest, ALaterRequestInsideTheWaitReplacesThePendingO
   Seconds(1);
   EXPECT_EQ(Shows(), 1u) << "the later routine was stopped";
   EXPECT_EQ(AdEvents(), std::vector<std::string>{"Acorn_Interstitial:_DC_Interstitial"});
+}
+
+// --- App-open placements and the review prompt. ---
+
+TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTagDecidesTheEvent) {
+  struct Case {
+    const char* name;
+    bool adStatus;
+    const char* tag;
+    bool ramOk;
+    bool shows;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"first network", true, "Acorn", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}},
+      {"second network's tag: shown, no event", true, "OAK", true, true, {}},
+      {"an unknown tag logs like the first network", true, "Other", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}},
+      {"switch off", false, "Acorn", true, false, {}},
+      {"RAM gate closed", true, "Acorn", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    RemoteValues& rv = Ready();
+    ASSERT_TRUE(Until([&] { return acorn->appOpenAd != nullptr; }));
+    const std::size_t before = AdEvents().size();
+    rv.LoadRemoteValues.AppOpen.MoreGames_AppOpen = {};
+    rv.LoadRemoteValues.AppOpen.MoreGames_AppOpen.AdStatus = c.adStatus;
+    rv.LoadRemoteValues.AppOpen.MoreGames_AppOpen.AdType = c.tag;
+    if (!c.ramOk) gate->deviceMemNeeded = 1e9f;
+    rv.MoreGames_AppOpen_Ad();
+    EXPECT_EQ(Traced("show", "app_open").size(), c.shows ? 1u : 0u);
+    const auto events = AdEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + long(before), events.end()), c.events);
+  }
+}
+
+TEST_F(InterstitialPlacementsTest, TheReviewPromptLaunchesWithItsTicketAndEndsQuietlyOnAnError) {
+  RemoteValues& rv = Ready();
+  auto reviewEvents = [] {
+    std::vector<std::string> out;
+    for (auto& l : sdk::SdkTrace::Get().Lines())
+      if (l.value("network", "") == "review") out.push_back(l.value("event", ""));
+    return out;
+  };
+  sdk::SdkTrace::Get().ClearLines();
+  rv.RateUs();
+  ASSERT_TRUE(Until([&] { return !reviewEvents().empty() && reviewEvents().back() == "dialog"; }, 20));
+  EXPECT_EQ(reviewEvents(), (std::vector<std::string>{"request", "requested", "launch", "dialog"}));
+  Frames(2);
+  EXPECT_FALSE(rv._reviewInfo) << "the ticket is cleared after the launch";
+  EXPECT_TRUE(rv._reviewManager);
+
+  sdk::ReviewService::Get().requestError = sdk::ReviewErrorCode::ServiceUnavailable;
+  sdk::SdkTrace::Get().ClearLines();
+  rv.RateUs();
+  Frames(6);
+  EXPECT_EQ(reviewEvents(), (std::vector<std::string>{"request", "requested"})) << "no launch without a ticket";
 }
 
 }  // namespace

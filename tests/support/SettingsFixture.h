@@ -26,6 +26,7 @@
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/ReachabilityChecker.h"
+#include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
@@ -121,6 +122,7 @@ class SettingsFixture : public EngineFixture {
     host::DeviceNetwork::SetOverride(std::nullopt);
     sdk::AdExchange::Get().Reset();
     sdk::AcornAds::Get().Reset();
+    sdk::ReviewService::Get().Reset();
     sdk::SdkTrace::Get().ClearLines();
   }
 
