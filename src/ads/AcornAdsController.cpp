@@ -1,5 +1,443 @@
 #include "ads/AcornAdsController.h"
 
+#include <algorithm>
+#include <optional>
+#include <sstream>
+
+#include "ads/InterstitialAdHandler.h"
+#include "ads/RemoteValues.h"
+#include "platform/engine/Object.h"
+#include "analytics/AttributionHandler.h"
+#include "game/ToastMessage.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/sdk/AcornAds.h"
+#include "platform/sdk/AcornAppOpenAd.h"
+#include "platform/sdk/AcornInterstitialAd.h"
+#include "platform/sdk/AcornRewardedAd.h"
+#include "platform/sdk/AdRevenueInfo.h"
+#include "platform/sdk/ProgressionAnalyticsService.h"
+
+namespace {
+
+// Progression ad-event actions and ad types.
+constexpr const char* kShow = "Show";
+constexpr const char* kClicked = "Clicked";
+constexpr const char* kFailedShow = "FailedShow";
+constexpr const char* kLoaded = "Loaded";
+constexpr const char* kInterstitialType = "Interstitial";
+constexpr const char* kRewardedType = "RewardedVideo";
+
+void AdEvent(const char* action, const char* adType, const char* placement) {
+  sdk::ProgressionAnalyticsService::Get().AddAdEvent(action, adType, AcornAdsController::kSdkName, placement);
+}
+
+const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+// The entry at `cursor`, or the last one when the list is shorter (never out of range).
+std::string Entry(const std::vector<std::string>& ids, int cursor) {
+  if (ids.empty()) return {};
+  if (cursor < 0) cursor = 0;
+  return ids[std::min<std::size_t>(std::size_t(cursor), ids.size() - 1)];
+}
+
+bool TestMode() { return RemoteValues::Instance && RemoteValues::Instance->TestAds; }
+
+}  // namespace
+
+void AcornAdsController::Awake() {
+  if (!Instance) {
+    Instance.Reset(this);
+    registered_ = true;
+  } else {
+    engine::Log::Warning("A second AcornAdsController stays inert; the first one keeps the network.");
+  }
+}
+
+void AcornAdsController::OnDestroy() {
+  *alive_ = false;
+  if (appStateHandler_) sdk::AcornAds::Get().RemoveAppStateChangedHandler(appStateHandler_);
+  appStateHandler_ = 0;
+  if (registered_ && Instance.get() == this) Instance.Reset();
+}
+
+void AcornAdsController::Start() {
+  if (!registered_) return;
+  auto& ads = sdk::AcornAds::Get();
+  ads.SetAppPauseOnBackground(true);
+  std::vector<std::string> testDevices{kSimulatorDevice, kTestDeviceId};
+  sdk::AcornRequestConfiguration configuration;
+  configuration.TagForChildDirectedTreatment = sdk::AcornRequestConfiguration::kChildDirectedUnspecified;
+  configuration.TestDeviceIds = testDevices;
+  ads.SetRequestConfiguration(configuration);
+  ads.SetRaiseAdEventsOnMainThread(true);
+  std::weak_ptr<bool> alive = alive_;
+  ads.Initialize([this, alive](const sdk::AcornInitializationStatus& s) {
+    if (!alive.expired()) HandleInitCompleteAction(s);
+  });
+  appStateHandler_ = ads.AddAppStateChangedHandler([this](sdk::AcornAppState state) { OnAppStateChanged(state); });
+}
+
+void AcornAdsController::HandleInitCompleteAction(const sdk::AcornInitializationStatus&) {
+  engine::Log::Info("Initialization complete.");
+  std::weak_ptr<bool> alive = alive_;
+  sdk::AcornAds::Get().MainThreadExecute([this, alive] {
+    if (alive.expired()) return;
+    engine::Log::Info("Acorn Initialization completed.");
+    // The stored setting decides here, not RemoteValues.AdsPurchased.
+    if (engine().prefs().GetInt("RemoveAds") == 0) {
+      RequestAndLoadInterstitialAd();
+      RequestAndLoadAppOpenAd();
+    }
+    RequestAndLoadRewardedAd();
+  });
+}
+
+bool AcornAdsController::AdsRemovedStored() { return engine().prefs().GetInt("RemoveAds") != 0; }
+
+void AcornAdsController::ShowingAdStatus() { Invoke("OffAdNow", 1.0f); }
+
+void AcornAdsController::OffAdNow() { ShowingAd = false; }
+
+sdk::AcornAdRequest AcornAdsController::CreateAdRequest() const {
+  return sdk::AcornAdRequest::Builder().AddKeyword(kRequestKeyword).Build();
+}
+
+void AcornAdsController::PrintStatus(std::string message) {
+  sdk::AcornAds::Get().MainThreadExecute([message = std::move(message)] { engine::Log::Info(message); });
+}
+
+bool AcornAdsController::AdvanceCursor(std::vector<std::string>& ids, int& cursor, const char* failed,
+                                       const char* next, const char* exhausted) {
+  if (cursor >= int(ids.size()) - 1) {
+    engine::Log::Info(exhausted);
+    return false;
+  }
+  engine::Log::Info(failed + std::to_string(cursor));
+  ++cursor;
+  engine::Log::Info(next + std::to_string(cursor));
+  return true;
+}
+
+void AcornAdsController::ReportPaid(const char* text, const sdk::AcornAdValue& value) {
+  PrintStatus(std::string(text) + " (currency: " + value.CurrencyCode + ", value: " + std::to_string(value.Value));
+}
+
+void AcornAdsController::ReportAttribution(const sdk::AcornAdValue& value) {
+  sdk::AdValue v;
+  v.Value = value.Value;
+  v.CurrencyCode = value.CurrencyCode;
+  v.Precision = int(value.Precision);
+  if (AttributionHandler::Instance) AttributionHandler::Instance->SendAcornRevEvent(v);
+}
+
+void AcornAdsController::SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornFullScreenAd>& ad) {
+  if (ad) sdk::ProgressionAnalyticsService::Get().SubscribeAcornImpressions(unit, ad->serial());
+}
+
+void AcornAdsController::OnAppStateChanged(sdk::AcornAppState state) {
+  engine::Log::Info(std::string("Acorn App State is ") + sdk::AcornAppStateName(state));
+  std::weak_ptr<bool> alive = alive_;
+  sdk::AcornAds::Get().MainThreadExecute([this, alive, state] {
+    if (alive.expired() || state != sdk::AcornAppState::Foreground) return;
+    engine::Log::Info(std::string("Acorn Status of Ad = ") + TrueFalse(ShowingAd));
+    if (ShowingAd) {
+      engine::Log::Info("Showing Ad Thats Why Acorn App Open Not Shown");
+      return;
+    }
+    if (!RemoteValues::Instance || !RemoteValues::Instance->AppOpenFromBackGroundStatus()) {
+      engine::Log::Info("Acorn App Open is Off From Remote Setting.");
+      return;
+    }
+    if (!AdsRemovedStored()) ShowAppOpenAd();
+  });
+}
+
+// ---------------------------------------------------------------- interstitial
+
+void AcornAdsController::RequestAndLoadInterstitialAd() {
+  PrintStatus("Requesting Acorn Interstitial ad = " + std::to_string(currentInterstitialId));
+  const std::string unit = TestMode() ? sdk::AcornAds::kTestInterstitialUnit : Entry(Acorn_Interstitial_Id, currentInterstitialId);
+  if (interstitialAd) {
+    interstitialAd->Destroy();
+    interstitialAd.reset();
+  }
+  std::weak_ptr<bool> alive = alive_;
+  sdk::AcornInterstitialAd::Load(unit, CreateAdRequest(),
+                                 [this, alive, unit](std::shared_ptr<sdk::AcornInterstitialAd> ad,
+                                                     std::optional<sdk::AcornAdError> error) {
+                                   if (!alive.expired()) OnInterstitialLoaded(unit, std::move(ad), error);
+                                 });
+}
+
+void AcornAdsController::OnInterstitialLoaded(const std::string& interstitialId, std::shared_ptr<sdk::AcornInterstitialAd> ad,
+                                              const std::optional<sdk::AcornAdError>& error) {
+  const auto c = [this] { return std::to_string(currentInterstitialId); };
+  if (error || !ad) {
+    // A result with neither ad nor error counts as a failed load: the missing ad is never used.
+    PrintStatus("Acorn Interstitial ad " + c() +
+                (error ? " failed to load with error: " + error->GetMessage() : std::string(" failed to load")));
+    AdEvent(kFailedShow, kInterstitialType, "Interstitial");
+    if (CallAd) CallAd = false;
+    if (AdvanceCursor(Acorn_Interstitial_Id, currentInterstitialId, "Failed To load Acorn Interstitial = ",
+                      "Now Calling Acorn Interstitial = ", "Failed to load all Acorn Interstitials."))
+      RequestAndLoadInterstitialAd();
+    return;
+  }
+  PrintStatus("Acorn Interstitial ad " + c() + " loaded.");
+  AdEvent(kLoaded, kInterstitialType, "Interstitial");
+  interstitialAd = ad;
+  sdk::AcornInterstitialAd* raw = ad.get();  // handlers live in the ad; capturing it strongly would keep it forever
+  std::weak_ptr<bool> alive = alive_;
+  auto guard = [alive] { return !alive.expired(); };
+  raw->OnAdFullScreenContentOpened = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kClicked, kInterstitialType, "Interstitial");
+    PrintStatus("Acorn Interstitial ad " + c() + " opening.");
+    ShowingAd = true;
+  };
+  raw->OnAdFullScreenContentClosed = [this, guard, c] {
+    if (!guard()) return;
+    PrintStatus("Acorn Interstitial ad " + c() + " closed.");
+    CallAd = false;
+    if (InterstitialAdHandler* h = InterstitialAdHandler::Instance.get())
+      if (engine::Object* panel = h->InterBreakPanel.get()) panel->SetActive(false);
+    RequestAndLoadInterstitialAd();
+    ShowingAdStatus();
+  };
+  raw->OnAdImpressionRecorded = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Interstitial ad " + c() + " recorded an impression.");
+  };
+  raw->OnAdClicked = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kClicked, kInterstitialType, "Interstitial");
+    PrintStatus("Acorn Interstitial ad " + c() + " recorded a click.");
+  };
+  raw->OnAdFullScreenContentFailed = [this, guard](const sdk::AcornAdError& e) {
+    if (guard()) PrintStatus("Interstitial ad failed to show with error: " + e.GetMessage());
+  };
+  raw->OnAdPaid = [this, guard, interstitialId](const sdk::AcornAdValue& v) {
+    if (!guard()) return;
+    ReportPaid("Interstitial ad received a paid event.", v);
+    ReportAttribution(v);
+    SubscribeImpressions(interstitialId, interstitialAd);
+  };
+}
+
+void AcornAdsController::ShowInterstitialAd() {
+  RemoteValues* rv = RemoteValues::Instance.get();
+  if (!rv) return;
+  const bool delayTimer = rv->LoadRemoteValues.DelayAds_Work.DelayTimer;
+  if (delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call) return;
+  if (!rv->AdsPurchased) {
+    if (interstitialAd && interstitialAd->CanShowAd()) {
+      AdEvent(kShow, kInterstitialType, "Interstitial");
+      interstitialAd->Show();
+      ShowingAd = true;
+      CallAd = true;
+    } else {
+      ToastMessage::ShowMessage("No Ad Availble!");
+      PrintStatus("Acorn Interstitial ad is not ready yet.");
+      ShowingAd = true;
+      CallAd = false;
+      RequestAndLoadInterstitialAd();
+    }
+  }
+  if (delayTimer && rv->ShowAdNow) {
+    // Starts the next pacing period.
+    rv->ShowAdNow = false;
+    rv->currentTimeDelayAdTimer = 0;
+    rv->Direct_Interstitial_Call = false;
+  }
+}
+
+void AcornAdsController::DestroyInterstitialAd() {
+  if (!interstitialAd) return;
+  interstitialAd->Destroy();
+  interstitialAd.reset();
+}
+
+// ---------------------------------------------------------------- rewarded
+
+void AcornAdsController::RequestAndLoadRewardedAd() {
+  PrintStatus("Requesting Acorn Rewarded ad " + std::to_string(currentRewardedId));
+  const std::string unit = TestMode() ? sdk::AcornAds::kTestRewardedUnit : Entry(Acorn_Rewarded_Id, currentRewardedId);
+  std::weak_ptr<bool> alive = alive_;
+  sdk::AcornRewardedAd::Load(unit, CreateAdRequest(),
+                             [this, alive, unit](std::shared_ptr<sdk::AcornRewardedAd> ad, std::optional<sdk::AcornAdError> error) {
+                               if (!alive.expired()) OnRewardedLoaded(unit, std::move(ad), error);
+                             });
+}
+
+void AcornAdsController::OnRewardedLoaded(const std::string& rewardedId, std::shared_ptr<sdk::AcornRewardedAd> ad,
+                                          const std::optional<sdk::AcornAdError>& error) {
+  const auto c = [this] { return std::to_string(currentRewardedId); };
+  if (error || !ad) {
+    AdEvent(kFailedShow, kRewardedType, "Rewarded");
+    PrintStatus("Acorn Rewarded ad " + c() +
+                (error ? " failed to load with error: " + error->GetMessage() : std::string(" failed to load")));
+    ShowingAdStatus();
+    if (AdvanceCursor(Acorn_Rewarded_Id, currentRewardedId, "Failed To load Acorn Rewarded = ",
+                      "Now Calling Acorn Rewarded = ", "Failed to load all Acorn Rewarded."))
+      RequestAndLoadRewardedAd();
+    return;
+  }
+  AdEvent(kLoaded, kRewardedType, "Rewarded");
+  PrintStatus("Acorn Reward ad " + c() + " loaded.");
+  rewardedAd = ad;
+  sdk::AcornRewardedAd* raw = ad.get();
+  std::weak_ptr<bool> alive = alive_;
+  auto guard = [alive] { return !alive.expired(); };
+  auto opened = [this, guard] {
+    if (!guard()) return;
+    AdEvent(kClicked, kRewardedType, "Rewarded");
+    PrintStatus("Acorn Reward ad opening.");
+    ShowingAd = true;
+  };
+  raw->OnAdFullScreenContentOpened = opened;
+  raw->OnAdClicked = opened;
+  raw->OnAdFullScreenContentClosed = [this, guard, c] {
+    if (!guard()) return;
+    PrintStatus("Acorn Reward ad " + c() + " closed.");
+    RequestAndLoadRewardedAd();
+    ShowingAdStatus();
+  };
+  raw->OnAdImpressionRecorded = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Reward ad " + c() + " recorded an impression.");
+  };
+  raw->OnAdFullScreenContentFailed = [this, guard](const sdk::AcornAdError& e) {
+    if (guard()) PrintStatus("Rewarded ad failed to show with error: " + e.GetMessage());
+  };
+  raw->OnAdPaid = [this, guard, rewardedId](const sdk::AcornAdValue& v) {
+    if (!guard()) return;
+    ReportPaid("Rewarded ad received a paid event.", v);
+    if (RewardedCallBack) {
+      // Cleared before it runs so an action that shows another rewarded ad keeps its new one.
+      auto action = std::move(RewardedCallBack);
+      RewardedCallBack = nullptr;
+      action();
+    }
+    ReportAttribution(v);
+    SubscribeImpressions(rewardedId, rewardedAd);
+  };
+}
+
+void AcornAdsController::ShowRewardedAd(std::function<void()> RewardCallback) {
+  RewardedCallBack = std::move(RewardCallback);
+  if (rewardedAd) {
+    AdEvent(kShow, kRewardedType, "Rewarded");
+    ShowingAd = true;
+    std::weak_ptr<bool> alive = alive_;
+    rewardedAd->Show([this, alive](const sdk::AcornReward& reward) {
+      if (alive.expired()) return;
+      std::ostringstream amount;
+      amount << reward.Amount;
+      PrintStatus("Acorn User earned Reward ad " + std::to_string(currentRewardedId) + " reward: " + amount.str());
+    });
+  } else {
+    PrintStatus("Rewarded ad is not ready yet.");
+    ToastMessage::ShowMessage("No Ad Availble!");
+    ShowingAd = true;
+    RequestAndLoadRewardedAd();
+  }
+}
+
+// ---------------------------------------------------------------- app-open
+
+bool AcornAdsController::IsAppOpenAdAvailable() const {
+  return !isShowingAppOpenAd && appOpenAd && appOpenAd->CanShowAd() && localClock() < appOpenExpireTime;
+}
+
+void AcornAdsController::DestroyAppOpenAd() {
+  if (!appOpenAd) return;
+  appOpenAd->Destroy();
+  appOpenAd.reset();
+}
+
+void AcornAdsController::RequestAndLoadAppOpenAd() {
+  PrintStatus("Requesting Acorn App Open ad " + std::to_string(currentAppOpenId));
+  DestroyAppOpenAd();
+  const std::string unit = TestMode() ? sdk::AcornAds::kTestAppOpenUnit : Entry(Acorn_AppOpen_Id, currentAppOpenId);
+  std::weak_ptr<bool> alive = alive_;
+  sdk::AcornAppOpenAd::Load(unit, sdk::AcornAds::ScreenOrientation(), CreateAdRequest(),
+                            [this, alive](std::shared_ptr<sdk::AcornAppOpenAd> ad, std::optional<sdk::AcornAdError> error) {
+                              if (!alive.expired()) OnAppOpenLoaded(std::move(ad), error);
+                            });
+}
+
+void AcornAdsController::AppOpenWaterfall() {
+  if (AdvanceCursor(Acorn_AppOpen_Id, currentAppOpenId, "Failed To load Acorn Appopen = ",
+                    "Now loading Acorn Appopen = ", "Failed to load all Acorn Appopen.")) {
+    isShowingAppOpenAd = false;
+    RequestAndLoadAppOpenAd();
+    ShowingAd = false;
+  }
+}
+
+void AcornAdsController::OnAppOpenLoaded(std::shared_ptr<sdk::AcornAppOpenAd> ad, const std::optional<sdk::AcornAdError>& error) {
+  const auto c = [this] { return std::to_string(currentAppOpenId); };
+  if (error) {
+    PrintStatus("Acorn App open ad " + c() + " failed to load with error: " + error->GetMessage());
+    AppOpenWaterfall();
+    return;
+  }
+  if (!ad) {
+    PrintStatus("Acorn App open ad " + c() + " failed to load.");
+    return;
+  }
+  PrintStatus("Acorn App Open ad loaded. Please background the app and return.");
+  appOpenAd = ad;
+  appOpenExpireTime = localClock() + APPOPEN_TIMEOUT;
+  sdk::AcornAppOpenAd* raw = ad.get();
+  std::weak_ptr<bool> alive = alive_;
+  auto guard = [alive] { return !alive.expired(); };
+  raw->OnAdFullScreenContentOpened = [this, guard, c] {
+    if (!guard()) return;
+    PrintStatus("Acorn App Open ad " + c() + " opened.");
+    ShowingAd = true;
+  };
+  raw->OnAdFullScreenContentClosed = [this, guard, c] {
+    if (!guard()) return;
+    PrintStatus("Acorn App Open ad " + c() + "  Closed.");
+    isShowingAppOpenAd = false;
+    RequestAndLoadAppOpenAd();
+    ShowingAd = false;
+  };
+  raw->OnAdImpressionRecorded = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn App Open ad " + c() + "  recorded an impression.");
+  };
+  raw->OnAdClicked = [this, guard] {
+    if (guard()) PrintStatus("App open ad recorded a click.");
+  };
+  raw->OnAdFullScreenContentFailed = [this, guard, c](const sdk::AcornAdError& e) {
+    if (!guard()) return;
+    PrintStatus("Acorn App Open ad " + c() + "  failed to present with error: " + e.GetMessage());
+    isShowingAppOpenAd = false;
+    DestroyAppOpenAd();
+    AppOpenWaterfall();
+  };
+  raw->OnAdPaid = [this, guard](const sdk::AcornAdValue& v) {
+    if (!guard()) return;
+    ReportPaid("App open ad received a paid event.", v);
+    ReportAttribution(v);
+  };
+}
+
+void AcornAdsController::ShowAppOpenAd() {
+  const bool available = IsAppOpenAdAvailable();
+  if (!available || ShowingAd) {
+    engine::Log::Info(std::string("The Varible !IsAppOpenAdAvailable value is =") + TrueFalse(!available));
+    engine::Log::Info(std::string("The Varible ShowingAd value is =") + TrueFalse(ShowingAd));
+    engine::Log::Info("Showing Ad Thats Why No Acorn App Open Shown");
+    isShowingAppOpenAd = false;
+    ShowingAd = false;
+    RequestAndLoadAppOpenAd();
+    return;
+  }
+  isShowingAppOpenAd = true;
+  appOpenAd->Show();
+}
+
 void AcornAdsController::Describe(engine::TypeBuilder<AcornAdsController>& t) {
   t.Field("Acorn_App_Id", &AcornAdsController::Acorn_App_Id)
       .Field("Acorn_Banner_Ids", &AcornAdsController::Acorn_Banner_Ids)
@@ -11,7 +449,17 @@ void AcornAdsController::Describe(engine::TypeBuilder<AcornAdsController>& t) {
       .Field("Acorn_Rewarded_Id", &AcornAdsController::Acorn_Rewarded_Id)
       .Field("currentRewardedId", &AcornAdsController::currentRewardedId)
       .Field("Acorn_AppOpen_Id", &AcornAdsController::Acorn_AppOpen_Id)
-      .Field("currentAppOpenId", &AcornAdsController::currentAppOpenId);
+      .Field("currentAppOpenId", &AcornAdsController::currentAppOpenId)
+      .Field("isShowingAppOpenAd", &AcornAdsController::isShowingAppOpenAd)
+      .Field("ShowingAd", &AcornAdsController::ShowingAd)
+      .Field("CallAd", &AcornAdsController::CallAd)
+      .Operation("OffAdNow", &AcornAdsController::OffAdNow)
+      .Operation("ShowingAdStatus", &AcornAdsController::ShowingAdStatus)
+      .Operation("RequestAndLoadInterstitialAd", &AcornAdsController::RequestAndLoadInterstitialAd)
+      .Operation("ShowInterstitialAd", &AcornAdsController::ShowInterstitialAd)
+      .Operation("RequestAndLoadRewardedAd", &AcornAdsController::RequestAndLoadRewardedAd)
+      .Operation("RequestAndLoadAppOpenAd", &AcornAdsController::RequestAndLoadAppOpenAd)
+      .Operation("ShowAppOpenAd", &AcornAdsController::ShowAppOpenAd);
 }
 
 RG_COMPONENT(AcornAdsController)

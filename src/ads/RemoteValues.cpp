@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "ads/DeviceRamCheck.h"
+#include "ads/InterstitialAdHandler.h"
+#include "analytics/JsonEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
 
 namespace {
@@ -150,10 +154,191 @@ void RemoteValues::AssignAdIds() {
 
 void RemoteValues::Show_GamePlay_Banner_Ad() { engine::Log::Debug("RemoteValues.Show_GamePlay_Banner_Ad"); }
 void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_Banner_Ad"); }
-void RemoteValues::PauseRestart_Interstitial_Ad() { engine::Log::Debug("RemoteValues.PauseRestart_Interstitial_Ad"); }
-void RemoteValues::GameOverHome_Interstitial_Ad() { engine::Log::Debug("RemoteValues.GameOverHome_Interstitial_Ad"); }
+void RemoteValues::MainMenuPlay_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.MainMenuPlay_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.MainMenuPlay_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "MainMenuPlay_Interstitial");
+}
+void RemoteValues::PauseButton_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.PauseButton_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.PauseButton_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseButton_Interstitial");
+}
+void RemoteValues::PauseHome_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.PauseHome_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.PauseHome_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseHome_Interstitial");
+}
+void RemoteValues::GameOverStart_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameOverStart_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.GameOverScreen_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverScreen_Interstitial");
+}
+void RemoteValues::GameOverHome_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameOverHome_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.GameOverHome_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverHome_Interstitial");
+}
+void RemoteValues::GarageSelection_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GarageSelection_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.GarageSelection_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GarageSelection_Interstitial");
+}
+void RemoteValues::ModeSelection_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.ModeSelection_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.ModeSelection_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ModeSelection_Interstitial");
+}
+void RemoteValues::LevelSelection_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.LevelSelection_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.LevelSelection_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "LevelSelection_Interstitial");
+}
+void RemoteValues::EnvironmentSelection_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.EnvironmentSelection_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.EnvironmentSelection_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "EnvironmentSelection_Interstitial");
+}
+void RemoteValues::CharacterSelection_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.CharacterSelection_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.CharacterSelection_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "CharacterSelection_Interstitial");
+}
+void RemoteValues::Back_LevelToMode_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.Back_LevelToMode_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.Back_LevelToMode_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_LevelToMode_Interstitial");
+}
+void RemoteValues::Back_ModeToGarage_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.Back_ModeToGarage_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.Back_ModeToGarage_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_ModeToGarage_Interstitial");
+}
+void RemoteValues::Back_GarageToMainMenu_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.Back_GarageToMainMenu_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.Back_GarageToMainMenu_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_GarageToMainMenu_Interstitial");
+}
+void RemoteValues::ExitButton_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.ExitButton_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.ExitButton_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ExitButton_Interstitial");
+}
+void RemoteValues::GameOverNext_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameOverNext_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.GameOverNext_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNext_Interstitial");
+}
+void RemoteValues::GameOverNextToGarage_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameOverNextToGarage_Interstitial_Ad");
+  const auto& r = LoadRemoteValues.Interstitial.GameOverNextToGarage_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNextToGarage_Interstitial");
+}
 void RemoteValues::DirectControlled_Interstitial_Ad(std::string placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Interstitial_Ad " + placementName);
+  const auto& r = LoadRemoteValues.Interstitial.DirectControlled_Interstitial;
+  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "_DC_Interstitial");
+}
+void RemoteValues::GameCompleteRestart_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameCompleteRestart_Interstitial_Ad");
+  RestartPlacement(LoadRemoteValues.Rewarded.GameCompleteRestart_Rewarded, "GameCompleteRestart_Interstitial");
+}
+void RemoteValues::GameFailedRestart_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.GameFailedRestart_Interstitial_Ad");
+  RestartPlacement(LoadRemoteValues.Rewarded.GameFailedRestart_Rewarded, "GameFailedRestart_Interstitial");
+}
+void RemoteValues::PauseRestart_Interstitial_Ad() {
+  engine::Log::Debug("RemoteValues.PauseRestart_Interstitial_Ad");
+  RestartPlacement(LoadRemoteValues.Rewarded.PauseRestart_Rewarded, "PauseRestart_Interstitial");
+}
+
+void RemoteValues::RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
+  // The gate's last answer counts here; no new measurement is taken.
+  if (!record.AdStatus || !DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return;
+  if (record.AdType == "Acorn") {
+    if (AcornManager) AcornManager->ShowInterstitialAd();
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, placementName);
+  } else {
+    // The second network's interstitial show is not part of this build yet; its event is logged.
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, placementName);
+  }
+}
+
+void RemoteValues::SetPanelActive(bool active) {
+  if (InterstitialAdHandler* h = InterstitialAdHandler::Instance.get())
+    if (engine::Object* panel = h->InterBreakPanel.get()) panel->SetActive(active);
+}
+
+void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string PlacementName) {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return;
+  CheckInternet = LoadRemoteValues.Other_Varibles.Check_Device_Internet;
+  if (LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer) {
+    if (!Initial_GearUp_Complete) return;
+    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return;
+  }
+  // The pending interstitial: a later request overwrites both before an earlier one shows.
+  Intersitital_Adtype = std::move(Adtype);
+  Intersitital_PlacementName = std::move(PlacementName);
+  if (ShowIntersititalPanel) {
+    StartRoutine(Show_Intersitital_Ad_Now(), "Show_Intersitital_Ad_Now");
+    SetPanelActive(true);
+  } else {
+    TimeAfterShowAd = 0;
+    StartRoutine(Show_Intersitital_Ad_Now(), "Show_Intersitital_Ad_Now");
+    SetPanelActive(false);
+  }
+}
+
+engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
+  co_await engine::WaitForSecondsRealtime{TimeAfterShowAd};
+  if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
+    if (Intersitital_Adtype == "Acorn") {
+      if (AcornManager) AcornManager->ShowInterstitialAd();
+      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
+    } else if (Intersitital_Adtype == "TimerAd") {
+      Show_Timer_Interstitial();
+    } else {
+      // The second network's interstitial show is not part of this build yet; its event is logged.
+      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
+    }
+  }
+  // Every waiting request ends here: two requests within the wait give one show.
+  StopRoutine("Show_Intersitital_Ad_Now");
+}
+
+void RemoteValues::Show_Timer_Interstitial() {}
+
+void RemoteValues::ResetDelayAdTimer() {
+  ShowAdNow = false;
+  currentTimeDelayAdTimer = 0;
+  Direct_Interstitial_Call = false;
+}
+
+void RemoteValues::ResetInitialAdAdTimer() {
+  Initial_GearUp_Complete = false;
+  currentTimeInitialAdTimer = 0;
+  Direct_Interstitial_Call = false;
+}
+
+void RemoteValues::Update() {
+  const float dt = engine::Time::deltaTime();
+  if (timerStartedDelayAdTimer && !ShowAdNow) {
+    currentTimeDelayAdTimer += dt;
+    if (currentTimeDelayAdTimer >= timeToCompleteDelayAdTimer) {
+      ShowAdNow = true;
+      currentTimeDelayAdTimer = 0;
+    }
+  }
+  if (timerStartedInitialAdTimer && !Initial_GearUp_Complete) {
+    currentTimeInitialAdTimer += dt;
+    if (currentTimeInitialAdTimer >= timeToComplete_InitialAdTimer) {
+      Initial_GearUp_Complete = true;
+      currentTimeInitialAdTimer = 0;
+    }
+  }
 }
 void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
   engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
@@ -168,7 +353,55 @@ void RemoteValues::UnlockVehicle_Rewarded_Ad(std::function<void()>) {
 void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
 }
-void RemoteValues::RateUs() { engine::Log::Debug("RemoteValues.RateUs"); }
+void RemoteValues::RateUs() {
+  engine::Log::Debug("RemoteValues.RateUs");
+  StartRoutine(RequestReviews(), "RequestReviews");
+}
+
+engine::Routine RemoteValues::RequestReviews() {
+  _reviewManager = std::make_shared<sdk::ReviewManager>();
+  auto request = _reviewManager->RequestReviewFlow();
+  co_await engine::WaitFor{request->operation};
+  if (request->error() != sdk::ReviewErrorCode::None || !request->ticket()) co_return;
+  _reviewInfo = request->ticket();
+  auto launch = _reviewManager->LaunchReviewFlow(*_reviewInfo);
+  co_await engine::WaitFor{launch->operation};
+  // Whether a dialog showed is the review service's own choice; the result is not read.
+  _reviewInfo.reset();
+}
+
+void RemoteValues::AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName) {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok || !record.AdStatus) return;
+  // Only the first network has app-open ads; the tag decides the event alone.
+  if (AcornManager) AcornManager->ShowAppOpenAd();
+  if (record.AdType == "OAK") return;
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, placementName);
+}
+
+void RemoteValues::OnPause_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.OnPause_AppOpen, "OnPause_AppOpen_Ad"); }
+void RemoteValues::RateUs_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.RateUs_AppOpen, "RateUs_AppOpen_Ad"); }
+void RemoteValues::MoreGames_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.MoreGames_AppOpen, "MoreGames_AppOpen_Ad"); }
+void RemoteValues::CrossPromo_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.CrossPromo_AppOpen, "CrossPromo_AppOpen_Ad"); }
+void RemoteValues::PrivacyPolicy_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.PrivacyPolicy_AppOpen, "PrivacyPolicy_AppOpen_Ad");
+}
+
+void RemoteValues::ShowAppOpenAd() {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (gate->Ram_Ok && AcornManager) AcornManager->ShowAppOpenAd();
+}
+
+bool RemoteValues::AppOpenFromBackGroundStatus() {
+  const auto& record = LoadRemoteValues.AppOpen.OnPause_AppOpen;
+  if (!record.AdStatus || record.AdType != "Acorn") return false;
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, "AppOpen_FromBackGround");
+  return true;
+}
 
 void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
   t.Field("OAKManager", &RemoteValues::OAKManager)
@@ -198,11 +431,36 @@ void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
       .Operation("AssignAdIds", &RemoteValues::AssignAdIds)
       .Operation("Show_GamePlay_Banner_Ad", &RemoteValues::Show_GamePlay_Banner_Ad)
       .Operation("Hide_All_Banner_Ad", &RemoteValues::Hide_All_Banner_Ad)
+      .Operation("MainMenuPlay_Interstitial_Ad", &RemoteValues::MainMenuPlay_Interstitial_Ad)
+      .Operation("PauseButton_Interstitial_Ad", &RemoteValues::PauseButton_Interstitial_Ad)
+      .Operation("PauseHome_Interstitial_Ad", &RemoteValues::PauseHome_Interstitial_Ad)
+      .Operation("GameOverStart_Interstitial_Ad", &RemoteValues::GameOverStart_Interstitial_Ad)
+      .Operation("GarageSelection_Interstitial_Ad", &RemoteValues::GarageSelection_Interstitial_Ad)
+      .Operation("ModeSelection_Interstitial_Ad", &RemoteValues::ModeSelection_Interstitial_Ad)
+      .Operation("LevelSelection_Interstitial_Ad", &RemoteValues::LevelSelection_Interstitial_Ad)
+      .Operation("EnvironmentSelection_Interstitial_Ad", &RemoteValues::EnvironmentSelection_Interstitial_Ad)
+      .Operation("CharacterSelection_Interstitial_Ad", &RemoteValues::CharacterSelection_Interstitial_Ad)
+      .Operation("Back_LevelToMode_Interstitial_Ad", &RemoteValues::Back_LevelToMode_Interstitial_Ad)
+      .Operation("Back_ModeToGarage_Interstitial_Ad", &RemoteValues::Back_ModeToGarage_Interstitial_Ad)
+      .Operation("Back_GarageToMainMenu_Interstitial_Ad", &RemoteValues::Back_GarageToMainMenu_Interstitial_Ad)
+      .Operation("ExitButton_Interstitial_Ad", &RemoteValues::ExitButton_Interstitial_Ad)
+      .Operation("GameOverNext_Interstitial_Ad", &RemoteValues::GameOverNext_Interstitial_Ad)
+      .Operation("GameOverNextToGarage_Interstitial_Ad", &RemoteValues::GameOverNextToGarage_Interstitial_Ad)
+      .Operation("GameCompleteRestart_Interstitial_Ad", &RemoteValues::GameCompleteRestart_Interstitial_Ad)
+      .Operation("GameFailedRestart_Interstitial_Ad", &RemoteValues::GameFailedRestart_Interstitial_Ad)
+      .Operation("ResetDelayAdTimer", &RemoteValues::ResetDelayAdTimer)
+      .Operation("ResetInitialAdAdTimer", &RemoteValues::ResetInitialAdAdTimer)
       .Operation("PauseRestart_Interstitial_Ad", &RemoteValues::PauseRestart_Interstitial_Ad)
       .Operation("GameOverHome_Interstitial_Ad", &RemoteValues::GameOverHome_Interstitial_Ad)
       .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
       .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
       .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("OnPause_AppOpen_Ad", &RemoteValues::OnPause_AppOpen_Ad)
+      .Operation("RateUs_AppOpen_Ad", &RemoteValues::RateUs_AppOpen_Ad)
+      .Operation("MoreGames_AppOpen_Ad", &RemoteValues::MoreGames_AppOpen_Ad)
+      .Operation("CrossPromo_AppOpen_Ad", &RemoteValues::CrossPromo_AppOpen_Ad)
+      .Operation("PrivacyPolicy_AppOpen_Ad", &RemoteValues::PrivacyPolicy_AppOpen_Ad)
+      .Operation("ShowAppOpenAd", &RemoteValues::ShowAppOpenAd)
       .Operation("RateUs", &RemoteValues::RateUs);
 }
 

@@ -10,6 +10,8 @@
 // review) and the level logging are the game's entry points; every call is
 // recorded as a debug line "RemoteValues.<operation>".
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/sdk/RemoteSettingsService.h"
+#include "platform/sdk/ReviewManager.h"
 
 class RemoteValues : public engine::Component {
  public:
@@ -68,12 +71,38 @@ class RemoteValues : public engine::Component {
   void Show_GamePlay_Banner_Ad();
   // Hides every banner of both networks.
   void Hide_All_Banner_Ad();
-  // The pause-menu restart interstitial.
-  void PauseRestart_Interstitial_Ad();
-  // The mission-won (game over, home) interstitial.
+  // Interstitial placements: each reads its record of the "Interstitial" section and,
+  // when it is on, makes the gated request (RAM gate, gear-up and delay-ad timers),
+  // puts up the loading panel and asks the record's network after the panel's time.
+  void MainMenuPlay_Interstitial_Ad();
+  void PauseButton_Interstitial_Ad();
+  void PauseHome_Interstitial_Ad();
+  void GameOverStart_Interstitial_Ad();
   void GameOverHome_Interstitial_Ad();
-  // An interstitial without a screen of its own, named by the caller.
+  void GarageSelection_Interstitial_Ad();
+  void ModeSelection_Interstitial_Ad();
+  void LevelSelection_Interstitial_Ad();
+  void EnvironmentSelection_Interstitial_Ad();
+  void CharacterSelection_Interstitial_Ad();
+  void Back_LevelToMode_Interstitial_Ad();
+  void Back_ModeToGarage_Interstitial_Ad();
+  void Back_GarageToMainMenu_Interstitial_Ad();
+  void ExitButton_Interstitial_Ad();
+  void GameOverNext_Interstitial_Ad();
+  void GameOverNextToGarage_Interstitial_Ad();
+  // The mission-won placement is GameOverHome_Interstitial_Ad. This one logs
+  // "_DC_Interstitial" whatever `placementName` says.
   void DirectControlled_Interstitial_Ad(std::string placementName);
+  // Restart placements: a record of the "Rewarded" section, no panel and no gear-up
+  // gate; the controller's delay-ad rule still applies.
+  void GameCompleteRestart_Interstitial_Ad();
+  void GameFailedRestart_Interstitial_Ad();
+  void PauseRestart_Interstitial_Ad();
+  // Make the delay-ad and gear-up timers count again from zero.
+  void ResetDelayAdTimer();
+  void ResetInitialAdAdTimer();
+  // The pacing timers on game time (they stand still while the game is paused).
+  void Update() override;
   // Shows the loading screen's square banner.
   void Show_LoadingScreen_SquareBanner_Ad();
   // Hides every square banner of both networks.
@@ -84,8 +113,22 @@ class RemoteValues : public engine::Component {
   void UnlockVehicle_Rewarded_Ad(std::function<void()> RewardCallBack);
   // A second-network rewarded ad without a record (video hints).
   void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
-  // Starts the in-app review prompt.
+  // Starts the in-app review prompt (the review routine RequestReviews).
   void RateUs();
+  // App-open placements: each reads its record of the "AppOpen" section and, when the
+  // RAM gate and the record allow, asks the first network for its app-open ad.
+  void OnPause_AppOpen_Ad();
+  void RateUs_AppOpen_Ad();
+  void MoreGames_AppOpen_Ad();
+  void CrossPromo_AppOpen_Ad();
+  void PrivacyPolicy_AppOpen_Ad();
+  // The first network's app-open ad behind the RAM gate only (no record, no event).
+  void ShowAppOpenAd();
+  std::shared_ptr<sdk::ReviewManager> _reviewManager;  // the review prompt's manager (new for each prompt)
+  std::optional<sdk::ReviewTicket> _reviewInfo;        // the ticket between the request and the launch
+  // The background-return switch: true (and an "AppOpen_FromBackGround" ad event)
+  // when the on-pause app-open record is on and given to the first network.
+  bool AppOpenFromBackGroundStatus();
 
   // --- Game progress logging. ---
   // Each operation reports to the progression analytics service, then to the
@@ -155,6 +198,17 @@ class RemoteValues : public engine::Component {
   // The fetch-completed handler: logs "Fetched Settings", then per origin logs and
   // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
+  // The gated request of every interstitial placement.
+  void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
+  // Waits TimeAfterShowAd s of real time, then shows the pending interstitial by its tag.
+  engine::Routine Show_Intersitital_Ad_Now();
+  // The show for the tag "TimerAd": nothing is shown.
+  void Show_Timer_Interstitial();
+  void RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName);
+  static void SetPanelActive(bool active);
+  void AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName);
+  // Requests a review ticket and launches the review flow with it.
+  engine::Routine RequestReviews();
   bool firstFrameDone_ = false;                   // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ads/InterstitialAdHandler.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/engine/Time.h"
+#include "platform/sdk/TestAdView.h"
 
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
     : target_(missions), timeout_(timeoutSeconds), out_(out) {}
@@ -41,6 +44,13 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
     }
     ev.position = ev.position + trackPixelOffset;
   }
+}
+
+bool Autoplay::ScreenTakenByAd() {
+  if (sdk::TestAdView::Current()) return true;
+  InterstitialAdHandler* h = InterstitialAdHandler::Instance.get();
+  engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
+  return panel && panel->activeInHierarchy();
 }
 
 void Autoplay::BeginMission(GameManager& gm) {
@@ -87,6 +97,22 @@ void Autoplay::EndFrame() {
     return;
   }
   GameManager& m = *current_;
+  // A full-screen ad or the ad loading panel takes the screen: the game holds
+  // still under it (as a phone pauses the app behind a full-screen ad), the track
+  // waits, and both go on where they were once the screen is back.
+  if (ScreenTakenByAd()) {
+    if (!heldForAd_) {
+      heldForAd_ = true;
+      scaleBeforeAd_ = engine::Time::timeScale();
+      engine::Time::SetTimeScale(0);
+    }
+    scriptStartReal_ += engine::Time::unscaledDeltaTime();
+    return;
+  }
+  if (heldForAd_) {
+    heldForAd_ = false;
+    if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeAd_);
+  }
   int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size()) ? m.NoOfCharacterToDead[std::size_t(m.levelNo)] : 1;
   double taken = e->gameTime() - missionStartGame_;
   if (!wonThisMission_ && m.charactersDead >= quota) {

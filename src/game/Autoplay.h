@@ -52,6 +52,8 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
 
  private:
   void BeginMission(GameManager& gm);
+  // True while a full-screen ad or the ad loading panel is up.
+  static bool ScreenTakenByAd();
   void Fail(const std::string& why);
 
   int target_;
@@ -64,6 +66,8 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   bool wonThisMission_ = false;
   bool releaseHeldTouch_ = false;  // a touch still held from the previous mission
   bool finished_ = false;
+  bool heldForAd_ = false;     // the game is held still under an ad
+  float scaleBeforeAd_ = 1;    // the time scale to go back to after the ad
   bool failed_ = false;
   std::vector<Won> won_;
 };

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +184,56 @@ TEST_F(GatesInTheGameTest, TheGameShowsTheNoInternetPanelWhenItsProbeFails) {
   ASSERT_GE(lines.size(), 2u) << out;
   EXPECT_NE(lines.back().find("ran 600 frames"), std::string::npos) << lines.back();
   EXPECT_NE(lines[lines.size() - 2].find("No internet"), std::string::npos) << "the panel is up in the last frame";
+}
+
+}  // namespace
+
+namespace {
+
+// Six missions played by the game with the mission-won interstitial on the first
+// network, a 1 s loading panel and a 3 s delay-ad timer: per shown interstitial the
+// trace holds its show, close and the reload, no ad is shown twice, the timers space
+// the shows, and every load has its answer.
+TEST_F(GatesInTheGameTest, SixWonMissionsShowTheMissionWonInterstitialWhereTheTimersAllow) {
+  auto doc = nlohmann::json::parse(RemoteValuesParser::kBuiltInDocument);
+  doc["Interstitial"]["GameOverHome_Interstitial"] = {{"AdStatus", true}, {"AdType", "Acorn"}};
+  doc["DelayAds_Work"] = {{"DelayTimer", true}, {"AdsDelay_Timer", 3}};
+  doc["Initial_GearUpTimerWork"] = {{"InitialTimer", true}, {"InitialDelay_Timer", 1}};
+  doc["Interstitial_LoadingPanel"] = {{"ShowPanel", true}, {"Interstitial_AdTimer", 1}};
+  testing_support::SettingsServer server(dir.Write("served.json", doc.dump()));
+  ASSERT_FALSE(server.url().empty());
+  const std::string trace = dir.File("trace.ndjson");
+  std::string out;
+  int code = RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --remote-settings-url " + server.url() +
+                         " --sdk-trace " + trace,
+                     out);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("6 of 6 mission(s) won"), std::string::npos) << out;
+
+  std::vector<std::string> events;
+  std::set<std::uint64_t> shownAds;
+  int loads = 0, answers = 0;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    auto l = nlohmann::json::parse(line, nullptr, false);
+    if (l.is_discarded() || l.value("network", "") != "Acorn" || l.value("format", "") != "interstitial") continue;
+    const std::string event = l.value("event", "");
+    if (event == "load") ++loads;
+    if (event == "loaded" || event == "load_failed" || event == "load_empty") ++answers;
+    if (event == "show") {
+      EXPECT_TRUE(shownAds.insert(l.value("ad", std::uint64_t(0))).second) << "an ad shown twice";
+    }
+    if (event == "show" || event == "closed" || event == "load") events.push_back(event);
+  }
+  EXPECT_GE(shownAds.size(), 2u) << "a 3 s pacing period leaves room for several of six wins";
+  EXPECT_LT(shownAds.size(), 6u) << "and keeps some wins without an ad";
+  EXPECT_EQ(events.front(), "load");
+  for (std::size_t i = 0; i + 2 < events.size(); ++i)
+    if (events[i] == "show") {
+      EXPECT_EQ(events[i + 1], "closed");
+      EXPECT_EQ(events[i + 2], "load") << "every close reloads";
+    }
+  EXPECT_EQ(loads, answers) << "the trace accounts for every request";
 }
 
 }  // namespace

@@ -238,7 +238,9 @@ TEST_F(RemoteValuesTest, ApplyStartsTimersAndSetsThePanelWait) {
     EXPECT_EQ(rv->currentTimeDelayAdTimer, 3) << "the accumulator is not reset";
     EXPECT_TRUE(rv->timerStartedInitialAdTimer);
     EXPECT_EQ(rv->timeToComplete_InitialAdTimer, 12);
-    EXPECT_EQ(rv->currentTimeInitialAdTimer, 4);
+    // Not reset either: the gear-up timer counts on from there during the frames of the fetch.
+    EXPECT_GE(rv->currentTimeInitialAdTimer, 4);
+    EXPECT_LT(rv->currentTimeInitialAdTimer, 4.5f);
     EXPECT_FALSE(rv->ShowIntersititalPanel);
     EXPECT_FLOAT_EQ(rv->TimeAfterShowAd, row.timeAfterShowAd);
   }

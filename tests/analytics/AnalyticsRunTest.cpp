@@ -118,8 +118,11 @@ std::map<std::string, std::vector<std::string>> FiveMissions() {
 std::vector<std::string> LevelEvents(const std::string& service, const std::vector<json>& events) {
   std::vector<std::string> out;
   for (const auto& e : events) {
-    if (service == "json_events") out.push_back(e["params"]["data"]);
-    else if (e["name"] != "consent") out.push_back(e["name"]);
+    if (service == "json_events") {
+      if (e["name"] != "Ads_Placements") out.push_back(e["params"]["data"]);  // placement ad events are not level events
+    }
+    // Consent and the ad layer's own events (loads, shows, revenue) are not level events.
+    else if (e["name"] != "consent" && e["name"] != "ad" && e["name"] != "ad_revenue") out.push_back(e["name"]);
   }
   return out;
 }

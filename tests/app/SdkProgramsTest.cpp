@@ -100,16 +100,25 @@ TEST_F(SdkProgramsTest, AHeadlessTestAdClosesByAScriptedTapAndTheAppGoesToTheBac
   const std::string trace = (dir_ / "trace.ndjson").string();
   Result res = Game("--frames 200 --show-test-ad interstitial --ad-profile " + profile + " --script " + script + " --sdk-trace " + trace);
   ASSERT_EQ(res.code, 0) << res.output;
+  // The game's own ad controller runs beside the preview: it loads ads of its own and, on
+  // the return to the foreground, shows its app-open ad. Only shows and their events count here.
   std::vector<std::string> events;
   double closedAt = -1;
   for (const auto& l : Trace(trace)) {
     if (l["network"] != "Acorn") continue;
-    events.push_back(l["event"].get<std::string>());
-    if (l["event"] == "closed") closedAt = l["t"].get<double>();
-    if (l["event"] == "app_state") events.back() += " " + l["state"].get<std::string>();
+    const std::string event = l["event"].get<std::string>();
+    if (event == "app_state") {
+      events.push_back("app_state " + l["state"].get<std::string>());
+      continue;
+    }
+    if (event != "show" && event != "opened" && event != "impression" && event != "paid" && event != "closed") continue;
+    events.push_back(l.value("format", "") + " " + event);
+    if (event == "closed" && closedAt < 0) closedAt = l["t"].get<double>();
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"initialize", "initialized", "load", "loaded", "show", "opened", "impression",
-                                              "paid", "closed", "app_state Background", "app_state Foreground"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"interstitial show", "interstitial opened", "interstitial impression",
+                                              "interstitial paid", "interstitial closed", "app_state Background",
+                                              "app_state Foreground", "app_open show", "app_open opened",
+                                              "app_open impression", "app_open paid"}));
   EXPECT_NEAR(closedAt, 1.55, 0.02) << "closed by the tap, long before its 10 s";
 }
 

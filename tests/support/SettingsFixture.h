@@ -23,7 +23,11 @@
 #include "ads/RemoteValues.h"
 #include "platform/host/DeviceNetwork.h"
 #include "platform/host/HostActivity.h"
+#include "platform/sdk/AcornAds.h"
+#include "platform/sdk/AdExchange.h"
 #include "platform/sdk/ReachabilityChecker.h"
+#include "platform/sdk/ReviewService.h"
+#include "platform/sdk/SdkTrace.h"
 #include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
 
@@ -116,6 +120,10 @@ class SettingsFixture : public EngineFixture {
     sdk::RemoteSettingsService::Get().Reset();
     sdk::ReachabilityChecker::Get().Reset();
     host::DeviceNetwork::SetOverride(std::nullopt);
+    sdk::AdExchange::Get().Reset();
+    sdk::AcornAds::Get().Reset();
+    sdk::ReviewService::Get().Reset();
+    sdk::SdkTrace::Get().ClearLines();
   }
 
   // The host bridge reads this memory report from now on.

@@ -96,6 +96,7 @@ void ProgressionAnalyticsService::ReportOakImpression(const nlohmann::json& data
 void ProgressionAnalyticsService::Reset() {
   initialized_ = false;
   oakSubscribed_ = false;
+  acornSubscriptions_.clear();
 }
 
 }  // namespace sdk

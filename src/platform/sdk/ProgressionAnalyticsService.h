@@ -9,8 +9,11 @@
 //   business     name "business";             params {"category", "currency", "amount", "itemType", "itemId", "cartType"}
 //   ad           name "ad";                   params {"category", "action", "adType", "sdkName", "placement"}
 //   impression   name "impression";           params {"category", "network", "data"} (only while subscribed)
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +35,12 @@ class ProgressionAnalyticsService {
   // Subscribes to the second ad network's impression-level revenue data.
   void SubscribeOakImpressions() { oakSubscribed_ = true; }
   bool oakSubscribed() const { return oakSubscribed_; }
+  // Subscribes the impression-level revenue reporting to one first-network ad,
+  // loaded with `unitId`. Each call adds one subscription, also for the same ad.
+  void SubscribeAcornImpressions(std::string_view unitId, std::uint64_t adSerial) {
+    acornSubscriptions_.emplace_back(std::string(unitId), adSerial);
+  }
+  const std::vector<std::pair<std::string, std::uint64_t>>& acornSubscriptions() const { return acornSubscriptions_; }
 
   void AddDesignEvent(std::string_view eventId);
   void AddDesignEvent(std::string_view eventId, double value);
@@ -53,6 +62,7 @@ class ProgressionAnalyticsService {
   ProgressionAnalyticsService() = default;
   bool initialized_ = false;
   bool oakSubscribed_ = false;
+  std::vector<std::pair<std::string, std::uint64_t>> acornSubscriptions_;
 };
 
 }  // namespace sdk
