@@ -7,6 +7,12 @@ if(RG_SANITIZE)
   set(RG_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${RG_SANITIZE_FLAGS})
   add_link_options(${RG_SANITIZE_FLAGS})
+  # GCC's flow analysis under AddressSanitizer reports members of the standard
+  # library's own std::regex states as maybe uninitialised; the normal build,
+  # where the same code is analysed without the instrumentation, stays clean.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # Tests that open a real window drive the system's X and GL driver libraries,
