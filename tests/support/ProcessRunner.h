@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackProgram.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -49,47 +51,16 @@ inline int WaitExit(pid_t pid, double seconds = 120) {
 }
 
 // The development analytics collector writing to `outDir`, on `port` (0: a free one).
-class CollectorProcess {
+class CollectorProcess : public LoopbackProgram {
  public:
-  CollectorProcess(const std::string& outDir, int port = 0) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string exe = RG_COLLECTOR_EXE, dir = outDir, p = std::to_string(port);
-    char* argv[] = {exe.data(), const_cast<char*>("--out"), dir.data(), const_cast<char*>("--port"), p.data(), nullptr};
-    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+  CollectorProcess(const std::string& outDir, int port = 0)
+      : LoopbackProgram({RG_COLLECTOR_EXE, "--out", outDir, "--port", std::to_string(port)}) {
     // "analytics collector listening on http://127.0.0.1:<port>/"
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-      std::string s(line);
-      auto at = s.find("http://");
-      if (at != std::string::npos) {
-        url_ = s.substr(at, s.find_last_not_of("\r\n") + 1 - at);
-        port_ = std::stoi(url_.substr(url_.rfind(':') + 1));
-      }
-    }
-    if (f) std::fclose(f);
+    if (!url().empty()) port_ = std::stoi(url().substr(url().rfind(':') + 1));
   }
-  ~CollectorProcess() { Stop(); }
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  const std::string& url() const { return url_; }
   int port() const { return port_; }
 
  private:
-  pid_t pid_ = -1;
-  std::string url_;
   int port_ = 0;
 };
 

@@ -30,6 +30,7 @@
 #include "platform/sdk/SdkTrace.h"
 #include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
+#include "support/LoopbackProgram.h"
 
 extern char** environ;
 
@@ -56,45 +57,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The development settings server (src/app/settings_server) serving one document file.
-class SettingsServer {
+// The development settings server (src/app/settings_server) serving one document file;
+// its first line names the port: "settings server listening on http://127.0.0.1:<port>/".
+class SettingsServer : public LoopbackProgram {
  public:
-  explicit SettingsServer(const std::string& documentPath) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string exe = RG_SETTINGS_SERVER;
-    std::string doc = documentPath;
-    char* argv[] = {exe.data(), const_cast<char*>("--document"), doc.data(), nullptr};
-    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    // The first line names the port: "settings server listening on http://127.0.0.1:<port>/".
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-      std::string s(line);
-      auto at = s.find("http://");
-      if (at != std::string::npos) url_ = s.substr(at, s.find_last_not_of("\r\n") + 1 - at);
-    }
-    if (f) std::fclose(f);
-  }
-  ~SettingsServer() { Stop(); }
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string url_;
+  explicit SettingsServer(const std::string& documentPath)
+      : LoopbackProgram({RG_SETTINGS_SERVER, "--document", documentPath}) {}
 };
 
 // A memory report in the operating system's format, in megabytes.
