@@ -29,6 +29,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
+#include "platform/sdk/AdExchange.h"
 #include "platform/sdk/OakMediationDebugger.h"
 #include "platform/ui/UISystem.h"
 
@@ -411,6 +412,9 @@ int GameApp::Run(int argc, char** argv) {
       }
       if ((windowInput && windowInput->quit) || e.quitRequested()) break;
     }
+    // Loads still waiting for their answer end in the trace as abandoned.
+    if (const int abandoned = sdk::AdExchange::Get().AbandonPending("shutdown"))
+      engine::Log::Info(std::to_string(abandoned) + " ad load(s) abandoned at shutdown");
     // The renderer logs why a screenshot failed.
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
