@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/AdExchange.h"
+#include "support/LoopbackProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -178,11 +180,18 @@ TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheG
     text.replace(at, 16, "\"AdType\":\"OAK\"");
   ASSERT_GT(routed, 0);
   const std::string document = Write("all_oak.json", text);
+  testing_support::LoopbackProgram settings({RG_SETTINGS_SERVER, "--document", document});
+  ASSERT_FALSE(settings.url().empty()) << "the settings server started";
   const std::string profile =
       Write("p.json", R"({"default": {"latency": 0.2, "duration": 1, "closeAfter": 0.5},
                           "rules": [{"network": "OAK", "fill": 0, "error": "NoFill"}]})");
   const std::string trace = (dir_ / "trace.ndjson").string();
-  Result res = Game("--autoplay 6 --remote-settings-file " + document + " --ad-profile " + profile + " --sdk-trace " + trace);
+  Result res = Game("--autoplay 6 --remote-settings-url " + settings.url() + " --ad-profile " + profile + " --sdk-trace " + trace +
+                    " --log-file " + (dir_ / "game.log").string());
+  ASSERT_EQ(res.code, 0) << res.output;
+  std::ifstream log(dir_ / "game.log");
+  const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("Downloading New Remote Values"), std::string::npos) << "the served document is in force";
   ASSERT_EQ(res.code, 0) << res.output;
   EXPECT_NE(res.output.find("autoplay: 6 of 6 mission(s) won"), std::string::npos) << res.output;
 
