@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <httplib.h>
@@ -222,6 +224,42 @@ TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheG
   for (std::size_t i = 1; i < interstitialLoads.size(); ++i)
     EXPECT_GE(interstitialLoads[i] - interstitialLoads[i - 1], std::pow(2.0, double(std::min<std::size_t>(i, 6))) - 0.05)
         << "retry " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Against the ad server on loopback with half the loads unfilled and a tenth timing
+// out: the game wins its missions, no ad is shown twice, and every request to the
+// exchange ends once, answered or (still waiting at the end) abandoned.
+TEST_F(SdkProgramsTest, AgainstAnUnreliableAdServerEveryRequestEndsOnceAndNoAdShowsTwice) {
+  const std::string profile = Write("p.json", R"({"seed": 11, "default": {"fill": 0.5, "timeout": 0.1, "latency": 0.2,
+                                                   "duration": 1, "closeAfter": 0.5}})");
+  testing_support::LoopbackProgram server({RG_AD_SERVER_EXE, "--profile", profile});
+  ASSERT_FALSE(server.url().empty()) << "the ad server started";
+  const std::string trace = (dir_ / "trace.ndjson").string();
+  Result res = Game("--autoplay 6 --ad-server " + server.url() + " --sdk-trace " + trace);
+  ASSERT_EQ(res.code, 0) << res.output;
+  EXPECT_NE(res.output.find("autoplay: 6 of 6 mission(s) won"), std::string::npos) << res.output;
+
+  std::map<long long, int> ends;
+  std::set<long long> requests;
+  std::map<long long, int> shown;
+  int unfilled = 0;
+  for (const auto& l : Trace(trace)) {
+    const std::string network = l["network"], event = l["event"];
+    if (network == "exchange" && event == "request") requests.insert(l["n"].get<long long>());
+    if (network == "exchange" && (event == "answer" || event == "abandoned")) ++ends[l["n"].get<long long>()];
+    if (network == "exchange" && event == "answer" && !l["filled"].get<bool>()) ++unfilled;
+    if ((network == "OAK" && event == "displayed") || (network == "Acorn" && event == "opened")) ++shown[l["ad"].get<long long>()];
+  }
+  ASSERT_FALSE(requests.empty());
+  for (long long n : requests) EXPECT_EQ(ends[n], 1) << "request " << n;
+  EXPECT_EQ(ends.size(), requests.size()) << "nothing ends that was not asked for";
+  for (const auto& [ad, times] : shown) EXPECT_EQ(times, 1) << "ad " << ad;
+  EXPECT_GT(unfilled, 0) << "the profile's unfilled loads happened";
+  EXPECT_FALSE(shown.empty()) << "and some ads filled and showed";
 }
 
 }  // namespace
