@@ -66,8 +66,9 @@ int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer
   const char* const kept[] = {"TempLevelNo", "LevelNo", "TutorialForLevel"};
   int stored[3];
   for (int i = 0; i < 3; ++i) stored[i] = prefs.GetInt(kept[i]);
-  // The consent form would cover every frame: it is answered for this run
-  // only (nothing is stored), unless the run already answers it.
+  // The consent form would cover every frame: unless the run already answers
+  // it, it is answered at once for this run (the answer is kept in this run's
+  // store, as any answer is; tools/contact-sheet runs on a throw-away store).
   const sdk::ConsentOptions consent = sdk::ConsentInformation::options();
   if (!consent.answer) {
     sdk::ConsentOptions answered = consent;
@@ -86,9 +87,14 @@ int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer
     e.LoadSceneAsync("GamePlay Puppet");
     for (int i = 0; i < kContactSheetFrames; ++i) e.Frame();
     GameManager* gm = GameManager::Instance.get();
-    auto* data = gm && gm->currentMission ? gm->currentMission->GetComponent<LevelData>() : nullptr;
+    if (!gm || gm->levelNo != m || e.activeSceneName() != "GamePlay Puppet") {
+      std::fprintf(out, "contact sheet: mission %d did not start\n", m);
+      code = 1;
+      break;
+    }
+    auto* data = gm->currentMission ? gm->currentMission->GetComponent<LevelData>() : nullptr;
     const std::string goal = data ? data->goalText : std::string();
-    const int quota = gm && m < int(gm->NoOfCharacterToDead.size()) ? gm->NoOfCharacterToDead[std::size_t(m)] : 1;
+    const int quota = m < int(gm->NoOfCharacterToDead.size()) ? gm->NoOfCharacterToDead[std::size_t(m)] : 1;
     std::string title = "MISSION " + std::to_string(m);
     if (data && data->istwoCharacter) title += "   two puppets";
     if (quota > 1) title += ", " + std::to_string(quota) + " to die";
