@@ -174,6 +174,10 @@ std::vector<Flag>& GameApp::Flags() {
       {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt), "N"},
       {"screenshot", true, "write a PNG of the last frame (needs a window; works under xvfb-run)",
        TextFlag(&GameApp::screenshotPath, "expected a file name"), "FILE"},
+      {"contact-sheet", true,
+       "write every mission's opening frame into one PNG grid with its number and goal line, then exit (needs a "
+       "window; works under xvfb-run)",
+       TextFlag(&GameApp::contactSheetPath, "expected a file name"), "FILE"},
       {"window", true, "open the window at W x H pixels (default 1280x720), e.g. 1080x2340 for a portrait phone",
        [](GameApp& a, const std::string& v) {
          int w = 0, h = 0;
@@ -281,7 +285,7 @@ std::string GameApp::HelpText() {
   row("0", "done", 6);
   row("2", "a bad flag, value or input file (one message on standard error)", 6);
   row("3", "no window could be opened (no display)", 6);
-  row("4", "the screenshot could not be written", 6);
+  row("4", "the screenshot or the contact sheet could not be written", 6);
   row("5", "--check-assets found errors", 6);
   row("6", "--autoplay did not win every mission", 6);
   out += "\nThe formats of the files the flags take are described in README.md.\n";
@@ -318,6 +322,8 @@ int GameApp::Run(int argc, char** argv) {
   if (action) return action();
 
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
+  if (headless && !contactSheetPath.empty())
+    return Fail(kBadArguments, "--contact-sheet needs a window (headless runs draw nothing)");
   if (dataDir.empty()) dataDir = DefaultDataDir();
   if (auto e = PrepareDataDir(dataDir); !e.empty()) return Fail(kBadArguments, e);
   std::unique_ptr<input::TouchScript> script;
@@ -359,8 +365,9 @@ int GameApp::Run(int argc, char** argv) {
     render::Screen::Reset();
   }
 
-  // With --autoplay the mission lines are the output: the log's info lines go to the log file only.
-  if (autoplayer) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  // With --autoplay or --contact-sheet the mission lines are the output: the
+  // log's info lines go to the log file only.
+  if (autoplayer || !contactSheetPath.empty()) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
 
   engine::EngineConfig config;
   config.seed = seed;
@@ -395,12 +402,16 @@ int GameApp::Run(int argc, char** argv) {
     const std::string first = !sceneOverride.empty()                 ? sceneOverride
                               : engine::Engine::HasScene(firstScene) ? firstScene
                                                                      : kDemoScene;
-    e.LoadSceneAsync(first);
-    engine::Log::Info("first scene: " + first);
+    if (!contactSheetPath.empty()) {
+      code = GameCommands::MakeContactSheet(e, *rendererPtr, contactSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
+    } else {
+      e.LoadSceneAsync(first);
+      engine::Log::Info("first scene: " + first);
+    }
 
     // Fixed frame times whenever the run is bounded, so it plays the same each time.
     const bool fixedClock = headless || frames > 0;
-    const int total = frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
+    const int total = !contactSheetPath.empty() ? 0 : frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; total < 0 || i < total; ++i) {
       if (fixedClock) {

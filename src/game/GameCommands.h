@@ -1,12 +1,16 @@
 #pragma once
 // The game executable's own commands and start-up steps: the scene files under
-// the assets folder registered by name, the asset check, and the autoplay run.
+// the assets folder registered by name, the asset check, the autoplay run and
+// the missions' contact sheet.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace engine {
 class Engine;
+}
+namespace render {
+class Renderer;
 }
 class Autoplay;
 
@@ -21,4 +25,13 @@ class GameCommands {
   // --autoplay N: the driver to install as the headless input source and as an
   // engine subsystem; it quits the engine after N won missions (or a failure).
   static std::unique_ptr<Autoplay> MakeAutoplay(int missions);
+  // --contact-sheet FILE: plays the first frames of every mission of "GamePlay
+  // Puppet" in the window, one after the other, and writes their last frames as
+  // one PNG grid with each mission's number and goal line; one line per mission
+  // to `out`. The stored progress (mission, missions won, tutorial flag) is put back afterwards. 0 when the
+  // sheet was written, 1 otherwise (a frame could not be read, the file not written).
+  static int MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out);
+  // Frames each mission runs before its frame is taken: the stage has settled
+  // and its blinking lights and effects have started.
+  static constexpr int kContactSheetFrames = 12;
 };

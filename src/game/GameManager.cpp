@@ -22,6 +22,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Field("charactersDead", &GameManager::charactersDead)
       .Field("isEditor", &GameManager::isEditor)
       .Field("LevelNoTxt", &GameManager::LevelNoTxt)
+      .Field("GoalTxt", &GameManager::GoalTxt)
       .Field("ControlBtn", &GameManager::ControlBtn)
       .Field("levelComplete", &GameManager::levelComplete)
       .Field("settingPanel", &GameManager::settingPanel)
@@ -81,6 +82,14 @@ void GameManager::SetLabel(const std::string& text) {
   if (LevelNoTxt) LevelNoTxt->SetText(text);
 }
 
+void GameManager::ShowGoal() {
+  if (!GoalTxt) return;
+  auto* data = currentMission ? currentMission->GetComponent<LevelData>() : nullptr;
+  GoalTxt->SetText(data ? data->goalText : std::string());
+  // A mission without a goal line shows no empty pill under the badge.
+  GoalTxt->object().SetActive(!GoalTxt->text.empty());
+}
+
 void GameManager::Start() {
   engine::Prefs& prefs = engine().prefs();
   levelNo = MissionIndexFor(prefs.GetInt("TempLevelNo"));
@@ -93,6 +102,7 @@ void GameManager::Start() {
                        std::to_string(levelNo) + " (" + std::to_string(missions.size()) + " missions)");
   }
   if (levelNo >= 5) prefs.SetInt("TutorialForLevel", 1);
+  ShowGoal();
   if (currentMission) {
     auto* data = currentMission->GetComponent<LevelData>();
     if (data && data->tutorialPanel && prefs.GetInt("TutorialForLevel") == 0) data->tutorialPanel->SetActive(true);

@@ -27,6 +27,7 @@ class GameManager : public engine::Component {
   int charactersDead = 0;                                   // deaths reported in this scene load
   bool isEditor = false;                                    // scene flag; not read
   engine::Ref<ui::Text> LevelNoTxt;                         // the level label
+  engine::Ref<ui::Text> GoalTxt;                            // the mission's goal line under the level label
   engine::Ref<engine::Object> ControlBtn;                   // shown when the mission is won
   engine::Ref<engine::Object> levelComplete;                // scene reference; not read
   engine::Ref<engine::Object> settingPanel;                 // the settings panel
@@ -54,7 +55,8 @@ class GameManager : public engine::Component {
   // --- Hooks. ---
   // Publishes this controller unless a live one is already published.
   void Awake() override;
-  // Mission start: label, mission object, tutorial rule, banner, level-start log.
+  // Mission start: label, mission object and its goal line, tutorial rule,
+  // banner, level-start log.
   void Start() override;
 
   // --- Operations (bound to buttons in the scene). ---
@@ -88,6 +90,8 @@ class GameManager : public engine::Component {
   int MissionIndexFor(int stored);
   // Sets the text of the level label.
   void SetLabel(const std::string& text);
+  // Puts the current mission's goal text on GoalTxt; hides the label when the mission has none.
+  void ShowGoal();
   // The ads and analytics facade; null (logged once) when none runs.
   RemoteValues* Facade();
 

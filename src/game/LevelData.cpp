@@ -13,6 +13,7 @@ void LevelData::Describe(engine::TypeBuilder<LevelData>& t) {
       .Field("rigVCam", &LevelData::rigVCam)
       .Field("isCamTarget", &LevelData::isCamTarget)
       .Field("tutorialPanel", &LevelData::tutorialPanel)
+      .Field("goalText", &LevelData::goalText)
       .Operation("CamTarget", &LevelData::CamTarget);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // One mission's cast: a copy of every selectable character placed in this stage
 // (and second copies for a two-character mission), the camera targets, the
-// mission's virtual camera and an optional tutorial panel. On its first frame it
-// shows the chosen character and aims the camera at it.
+// mission's virtual camera, an optional tutorial panel and the one-line goal
+// text that the gameplay screen shows under the level badge. On its first frame
+// it shows the chosen character and aims the camera at it.
+#include <string>
 #include <vector>
 
 #include "platform/camrig/VirtualCamera.h"
@@ -21,6 +23,7 @@ class LevelData : public engine::Component {
   engine::Ref<camrig::VirtualCamera> rigVCam;                // the mission's camera
   bool isCamTarget = false;                                  // false: the camera aim is left as the scene sets it
   engine::Ref<engine::Object> tutorialPanel;                 // optional hint panel
+  std::string goalText;                                      // what to do here, one short line (GameManager shows it)
 
   static void Describe(engine::TypeBuilder<LevelData>& t);
 

@@ -83,6 +83,7 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--mission: expected a whole number from 0 to 39, got 40 (out of range)"},
       {"six characters", "--headless --character 6", 2, "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
       {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
+      {"a contact sheet needs a window", "--headless --contact-sheet sheet.png", 2, "--contact-sheet needs a window (headless runs draw nothing)"},
       // Touch scripts: each mistake its own message, naming the file and line.
       {"script naming a folder", "--headless --script folder", 2, "input script folder is a folder, not a file"},
       {"a field too many", "--headless --script extra.txt", 2,
@@ -126,7 +127,7 @@ TEST_F(GameProgramTest, HelpListsEveryFlagWithOneValueStyleTheKeysTheClockAndThe
   const std::string& help = longForm.out;
 
   // Each flag with its value name, in capitals, as the table renders it.
-  for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
+  for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--contact-sheet FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
                            "--mission N ", "--character N ", "--quality LEVEL ", "--scene NAME ", "--log-file FILE ", "--check-assets ", "--autoplay N ",
                            "--remote-settings-url URL ", "--remote-settings-file FILE ", "--reachability-url URL ",
                            "--print-default-settings ", "-h, --help "})

@@ -1,5 +1,7 @@
 // The whole game headless: from the splash scene through all 37 missions of
-// "GamePlay Puppet", each won by its solution track, and the asset check.
+// "GamePlay Puppet", each won by its solution track (also with the tracks played
+// earlier or later, with every touch moved by 20 pixels, and with every
+// character of the carousel), and the asset check.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,6 +58,39 @@ TEST_F(PlayAllMissionsTest, EveryMissionIsWonByItsTrackAndTheStoredIndicesAdvanc
   EXPECT_EQ(e.prefs().GetInt("GameCounter"), 1);
   EXPECT_EQ(engine::Log::Count("RemoteValues.GameOverHome_Interstitial_Ad"), GameManager::kMissionCount + 1);
   EXPECT_EQ(engine::Log::Count("RemoteValues.RateUs"), GameManager::kMissionCount - 1) << "from the third win on";
+}
+
+TEST_F(PlayAllMissionsTest, TheTracksStillWinWithTheirTimesShiftedAndTheirTouchesMoved) {
+  struct Row {
+    double shift;
+    engine::Vec2 offset;
+  };
+  const Row rows[] = {{-0.2, {-20, -20}}, {0.4, {20, 20}}, {-0.2, {20, -20}}, {0.4, {-20, 20}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE("shift " + std::to_string(r.shift) + " s, offset " + std::to_string(int(r.offset.x)) + "," +
+                 std::to_string(int(r.offset.y)) + " px");
+    SetUp();
+    engine::Engine e;
+    Autoplay autoplay(GameManager::kMissionCount, 20);
+    autoplay.trackTimeShift = r.shift;
+    autoplay.trackPixelOffset = r.offset;
+    Run(e, autoplay, 60 * 60 * 40);
+    EXPECT_EQ(autoplay.won().size(), std::size_t(GameManager::kMissionCount));
+    EXPECT_EQ(autoplay.exitCode(), 0);
+  }
+}
+
+TEST_F(PlayAllMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
+  for (int character = 1; character < 6; ++character) {
+    SCOPED_TRACE("character " + std::to_string(character));
+    SetUp();
+    engine::Engine e;
+    e.prefs().SetInt("CurrentCharacter", character);
+    Autoplay autoplay(GameManager::kMissionCount, 20);
+    Run(e, autoplay, 60 * 60 * 40);
+    EXPECT_EQ(autoplay.won().size(), std::size_t(GameManager::kMissionCount));
+    EXPECT_EQ(autoplay.exitCode(), 0);
+  }
 }
 
 // Runs the game executable with `flags` (and RG_ASSETS set to `assets` when given); returns its exit code.

@@ -48,6 +48,7 @@ void BuildGameplay(engine::Scene& s) {
   auto* gm = gmObj->AddComponent<GameManager>();
   gm->isInGamePlay = true;
   gm->LevelNoTxt = s.CreateObject("LevelNoTxt")->AddComponent<ui::Text>();
+  gm->GoalTxt = s.CreateObject("GoalTxt")->AddComponent<ui::Text>();
   gm->deadSource = s.CreateObject("DeadSource")->AddComponent<audio::AudioSource>();
   gm->ControlBtn = s.CreateObject("ControlBtn");
   gm->ControlBtn->SetActive(false);
@@ -74,6 +75,8 @@ void BuildGameplay(engine::Scene& s) {
     Object* m = s.CreateObject("Mission " + std::to_string(i));
     auto* ld = m->AddComponent<LevelData>();
     ld->istwoCharacter = g_recipe.twoCharacters;
+    // Even missions have a goal line, odd ones none.
+    if (i % 2 == 0) ld->goalText = "goal " + std::to_string(i);
     for (int c = 0; c < 2; ++c) {
       Object* a = s.CreateObject("Char" + std::to_string(c), m);
       a->SetActive(false);
@@ -136,6 +139,7 @@ class GameFlowTest : public SteppedFixture {
   Object* Find(const std::string& path) { return E().activeScene().Find(path); }
 };
 
+// The label, the mission, its goal line and the tutorial rule at mission start.
 TEST_F(GameFlowTest, MissionStartFollowsTheStoredSettings) {
   struct Row {
     const char* why;
@@ -168,6 +172,9 @@ TEST_F(GameFlowTest, MissionStartFollowsTheStoredSettings) {
       EXPECT_EQ(Find("Mission " + std::to_string(i))->activeSelf(), i == r.played) << "mission " << i;
     EXPECT_EQ(gm.currentMission.get(), Find("Mission " + std::to_string(r.played)));
     EXPECT_EQ(Find("LevelNoTxt")->GetComponent<ui::Text>()->text, r.label);
+    const std::string goal = r.played % 2 == 0 ? "goal " + std::to_string(r.played) : "";
+    EXPECT_EQ(Find("GoalTxt")->GetComponent<ui::Text>()->text, goal);
+    EXPECT_EQ(Find("GoalTxt")->activeSelf(), !goal.empty()) << "no empty pill for a mission without a goal line";
     EXPECT_EQ(P().GetInt("TutorialForLevel"), r.tutorialAfter);
     Object* tut = Find("Mission " + std::to_string(r.played) + "/Tutorial");
     EXPECT_EQ(tut && tut->activeSelf(), r.tutorialShown);

@@ -119,7 +119,7 @@ class GameplayScreenTest : public testing_support::RenderFixture {
 TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
   // Mission 14 carries its own slow-motion buttons on the stage; they share the screen too.
   LoadMission(14);
-  const std::vector<std::string> always = {"Canvas/LevelNoTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Canvas/RestartBtn",
+  const std::vector<std::string> always = {"Canvas/LevelNoTxt", "Canvas/GoalTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Canvas/RestartBtn",
                                            "Canvas/ControlBtn", "Canvas/ControlBtn/Banner"};
   const std::vector<std::string> stage = {"Missions/Mission 14/SlowmoControls/SlowmoOnBtn",
                                           "Missions/Mission 14/SlowmoControls/SlowmoOffBtn"};

@@ -44,6 +44,10 @@ class Renderer : public engine::Subsystem {
   // Writes the last drawn frame as a PNG; false (one log line) without a
   // picture or when the file cannot be written.
   bool SaveScreenshot(const std::string& path);
+  // The last drawn frame (RGBA, top row first); false without a picture.
+  bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+    return backend_ && backend_->ReadPixels(width, height, rgba);
+  }
 
   // What is drawn from the next frame on (default high).
   void SetQuality(Quality quality) { quality_ = quality; }
