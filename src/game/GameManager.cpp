@@ -38,6 +38,8 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Field("deadSource", &GameManager::deadSource)
       .Field("levelNoAdd", &GameManager::levelNoAdd)
       .Field("isNothanksCmp", &GameManager::isNothanksCmp)
+      .Field("rewardScreen", &GameManager::rewardScreen)
+      .Operation("OpenRewardScreen", &GameManager::OpenRewardScreen)
       .Operation("ResetScene", &GameManager::ResetScene)
       .Operation("NextLevel", &GameManager::NextLevel)
       .Operation("OpenSettingPanel", &GameManager::OpenSettingPanel)
@@ -184,6 +186,20 @@ void GameManager::OnLevelComplete() {
 void GameManager::LevelComplete() {
   if (isResetScene) return;
   isResetScene = true;
+  StoreWin();
+  LoadScene();
+}
+
+void GameManager::OpenRewardScreen() {
+  if (isResetScene || !rewardScreen || !IsInvoking("LevelComplete")) return;
+  CancelInvoke("LevelComplete");
+  isResetScene = true;
+  StoreWin();
+  if (ControlBtn) ControlBtn->SetActive(false);
+  rewardScreen->SetActive(true);
+}
+
+void GameManager::StoreWin() {
   engine::Prefs& prefs = engine().prefs();
   int won = prefs.GetInt("LevelNo");
   if (RemoteValues* rv = Facade()) {
@@ -195,7 +211,6 @@ void GameManager::LevelComplete() {
   // A stored index without a mission here advances from the mission actually played.
   if (t < 0 || t >= kMissionCount) t = levelNo;
   prefs.SetInt("TempLevelNo", t <= 35 ? t + 1 : 0);
-  LoadScene();
 }
 
 void GameManager::LoadScene() {
