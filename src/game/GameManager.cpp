@@ -139,13 +139,16 @@ void GameManager::CloseSettingPanel() { settingPanel->SetActive(false); }
 void GameManager::OpenCharacterPanel(bool Status) {
   if (Status) {
     if (RemoteValues* rv = Facade()) rv->DirectControlled_Interstitial_Ad("OpenCharacter");
-  } else {
-    isInGamePlay = true;
-    if (charSelection) charSelection->CallOperation("CloseSelection");
   }
   if (characterCam) characterCam->SetActive(Status);
   if (characters) characters->SetActive(Status);
   if (characterSelectionPanel) characterSelectionPanel->SetActive(Status);
+  if (!Status) {
+    isInGamePlay = true;
+    // After the showcase camera has gone: a character shown for the first time
+    // takes the camera in front of it as its drag camera.
+    if (charSelection) charSelection->CallOperation("CloseSelection");
+  }
 }
 
 void GameManager::NotifyFirstDrag() {

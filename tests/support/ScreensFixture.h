@@ -3,7 +3,7 @@
 // platform's input and UI (touches scripted at real times), RemoteValues with
 // both network controllers, a settings document on loopback that routes the
 // claim and unlock placements to the first network, test ads that fill at once
-// (granted after `kAdSeconds`, closable from `kCloseAfter`), and a settings
+// (a rewarded one grants after `kAdSeconds`), and a settings
 // file that outlives a restart of the engine.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ namespace testing_support {
 class ScreensFixture : public AnalyticsFixture {
  protected:
   static constexpr double kAdSeconds = 0.6;   // a rewarded test ad grants after this
-  static constexpr double kCloseAfter = 0.2;  // its close button shows from then on
+  static constexpr double kCloseAfter = 0.2;  // an interstitial's close button shows from then on
 
   engine::EngineConfig Config() override {
     engine::EngineConfig c;
@@ -194,10 +194,14 @@ class ScreensFixture : public AnalyticsFixture {
   enum class AdEnd { Granted, ClosedEarly };
   void FinishAd(AdEnd end) {
     ASSERT_TRUE(Until([] { return sdk::TestAdView::Current() != nullptr; }, 120)) << "a test ad shows";
+    EXPECT_EQ(sdk::TestAdView::Current()->content().format, "rewarded");
     if (end == AdEnd::ClosedEarly) {
-      ASSERT_TRUE(Until([] { return sdk::TestAdView::Current()->closable(); }, 120));
-      Tap(sdk::TestAdView::CloseButtonCentre());
-      EXPECT_FALSE(sdk::TestAdView::Current()) << "closed by its button";
+      // A rewarded test ad offers its close button only after the reward; the
+      // player leaves it before (the phone's back gesture), half-way through.
+      Frames(int(kAdSeconds * 60 / 2));
+      ASSERT_TRUE(sdk::TestAdView::Current());
+      EXPECT_FALSE(sdk::TestAdView::Current()->rewardGranted());
+      sdk::TestAdView::Current()->Close();
     }
     ASSERT_TRUE(Until([] { return sdk::TestAdView::Current() == nullptr; }, 240));
     Frames(3);
