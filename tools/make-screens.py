@@ -282,6 +282,19 @@ def hint_panel():
         active=False)
 
 
+def football_tutorial():
+    """The overlay of the kit scene's one-time tutorial (its trigger is in the
+    first kit mission; tools/make-kit-scene.py puts the overlay into that scene
+    only): the game stands still until the TAP button is pressed."""
+    return obj("FootballTutorial", [rt([0, 0], [1, 1], [0, 0], [0, 0]), image([0.06, 0.05, 0.16, 0.45], raycast=True)], [
+        obj("Card", [centred([0, 150], [620, 110]), image(WHITE, radius=36, shadow=[0.1, 0.08, 0.25, 0.45])], [
+            obj("Text", [rt([0, 0], [1, 1], [0, 0], [-40, 0]), text("The ball waits for you!", 38, INK, False)])]),
+        pill_button("TapBtn", [0, 200], [220, 80], [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1], "TAP", "play",
+                    [call("Missions/Mission 00/Stage/TutorialTrigger", "Tutorial", "ClickTapObj")], anchor=(0.5, 0),
+                    font=34)],
+        active=False)
+
+
 # ---- writing ----------------------------------------------------------------------
 
 def put(children, new, before=None):
@@ -312,6 +325,7 @@ def main():
             gm["rewardScreen"] = "Canvas/LevelComplete"
         if o["name"] == "Canvas":
             kids = o["children"]
+            kids[:] = [k for k in kids if k["name"] != "FootballTutorial"]  # the kit scene's alone
             for k in kids:
                 if k["name"] == "ControlBtn":
                     put(k["children"], gift_button())

@@ -102,10 +102,10 @@ class ScreensFixture : public AnalyticsFixture {
     ASSERT_TRUE(Until([&] { return acorn->rewardedAd != nullptr; })) << "a rewarded ad is ready";
     LoadMission(mission);
   }
-  void LoadMission(int mission) {
+  void LoadMission(int mission, const std::string& scene = "GamePlay Puppet") {
     E().prefs().SetInt("TempLevelNo", mission);
-    E().LoadSceneAsync("GamePlay Puppet");
-    ASSERT_TRUE(Until([&] { return E().activeSceneName() == "GamePlay Puppet" && GameManager::Instance; }));
+    E().LoadSceneAsync(scene);
+    ASSERT_TRUE(Until([&] { return E().activeSceneName() == scene && GameManager::Instance; }));
     Frames(2);
   }
   // A new engine on the same settings file: the game started again.
