@@ -265,10 +265,8 @@ HIPS_STREAM = {"name": "HipsStream", "components": [
     {"type": "BoneMount", "bone": "Hips"}, {"type": "FloatRigidBodyLeft", "floatStrength": 120}]}
 WALL_SLAMS[4][4].append(HIPS_STREAM)
 # The first mission's one-time tutorial: a ball tagged "FootBall" drops into a
-# trigger at the stage's left, which holds it and the game until a tap on the
-# overlay's TAP button (drawn at pixel 640, 200 of the headless 1280x720
-# screen, stage point -0.4, -0.1 under the default camera). The track taps it
-# before its first grab; once the tutorial is done the tap lands on empty floor.
+# trigger at the stage's left, which holds it and the game under the TAP overlay
+# until a tap (autoplay taps it, as a player would, and holds the track meanwhile).
 FOOTBALL = {"name": "FootBall", "tag": "FootBall", "layer": "DragOnly", "position": [-6.5, 2.2, 0],
             "scale": [0.5, 0.5, 0.5], "components": [
                 {"type": "MeshRenderer", "mesh": "Sphere", "material": {"name": "FootBall", "color": [0.97, 0.97, 0.95]}},
@@ -278,12 +276,10 @@ FOOTBALL_TRIGGER = {"name": "TutorialTrigger", "position": [-6.5, 1.5, 0], "comp
 # Its overlay lives on the scene's canvas, so the scene names it.
 FOOTBALL_OVERLAY = [{"path": "TutorialTrigger", "components": [
     {"type": "Tutorial", "tutorialObj": "Canvas/FootballTutorial", "TapObj": "Canvas/FootballTutorial/TapBtn"}]}]
-TUTORIAL_TAP = (-0.4, -0.1)
 for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS[:-1]):
     props, track = [FLOOR, wall(wx, h)] + extra, fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty))
     if i == 0:
         props += [FOOTBALL, FOOTBALL_TRIGGER]
-        track = ["0.40 down %.3f %.3f" % TUTORIAL_TAP, "0.43 up %.3f %.3f" % TUTORIAL_TAP] + track
     m("slam", "whip the character into the hard wall", (sx, 0), props, track,
       tutorial="Canvas/Tutorial 0" if i == 0 else None)
 

@@ -24,10 +24,12 @@ void Tutorial::OnTriggerEnter(physics::Collider& other) {
   if (physics::Rigidbody* rb = other.attachedRigidbody()) rb->isKinematic = true;
   football.Reset(&ball);
   engine::Time::SetTimeScale(0);
+  Waiting.Reset(this);
   if (tutorialObj) tutorialObj->SetActive(true);
 }
 
 void Tutorial::ClickTapObj() {
+  if (Waiting == this) Waiting.Reset();
   engine().prefs().SetInt("Tutorial", 1);
   if (tutorialObj) tutorialObj->SetActive(false);
   if (TapObj) TapObj->SetActive(false);

@@ -26,6 +26,8 @@ class Tutorial : public engine::Component {
 
   // The ball held by the tutorial, or null.
   engine::Object* heldBall() const { return football.get(); }
+  // The tutorial holding the game for its tap, if any.
+  static inline engine::Ref<Tutorial> Waiting;
 
  private:
   engine::Ref<engine::Object> football;
