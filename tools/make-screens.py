@@ -127,10 +127,10 @@ SELECT_X, REWARD_X = 200.0, 240.0
 # A glow behind the reward character and sparks that rise around it.
 REWARD_LIGHT = [
     obj("Glow", [{"type": "MeshRenderer", "mesh": "Quad",
-                  "material": {"name": "RewardGlow", "color": [1, 0.92, 0.55, 1],
-                               "texture": "textures/glow_fade.png", "lit": False}},
+                  "material": {"name": "RewardGlow", "color": [1, 0.92, 0.55, 0.6],
+                               "texture": "textures/ui/rays.png", "lit": False}},
                  {"type": "ObjectRotation", "speed": 20, "z": True}],
-        position=[REWARD_X, 1.0, 1.5], scale=[5.5, 5.5, 1]),
+        position=[REWARD_X, 1.0, 1.5], scale=[7, 7, 1]),
     obj("Sparkles", [{"type": "ParticleSystem", "effect": "Custom", "loop": True, "playOnAwake": True,
                       "startLifetime": 1.6, "startSpeed": 0.6, "startSize": 0.09, "rateOverTime": 40,
                       "maxParticles": 120, "shapeRadius": 1.1, "gravityModifier": -0.15,
