@@ -564,6 +564,9 @@ def main():
             names = [c["name"] for c in o["children"]]
             o["children"].insert(names.index("Loading"), screens().football_tutorial())
             for panel in o["children"]:
+                if panel["name"] == "ControlBtn":
+                    # A kit mission's win completes on its character, so it has no reward detour.
+                    panel["children"] = [c for c in panel["children"] if c["name"] != "GiftBtn"]
                 if panel["name"] == "Tutorial 0":
                     label = [c for c in panel["children"] if c["name"] == "Text"][0]
                     text = [c for c in label["components"] if c["type"] == "Text"][0]
