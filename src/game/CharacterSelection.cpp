@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/host/DeviceNetwork.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 void CharacterSelection::Describe(engine::TypeBuilder<CharacterSelection>& t) {
   // unlockedCharacters is loaded from stored settings, never from scene data.
@@ -21,6 +22,10 @@ void CharacterSelection::Describe(engine::TypeBuilder<CharacterSelection>& t) {
       .Field("_swipe", &CharacterSelection::_swipe)
       .Field("manager", &CharacterSelection::manager)
       .Field("counter", &CharacterSelection::counter)
+      .Field("selectLabel", &CharacterSelection::selectLabel)
+      .Field("selectIcon", &CharacterSelection::selectIcon)
+      .Field("selectSprite", &CharacterSelection::selectSprite)
+      .Field("unlockSprite", &CharacterSelection::unlockSprite)
       .Operation("CheckCharacterState", &CharacterSelection::CheckCharacterState)
       .Operation("SetSelectedState", &CharacterSelection::SetSelectedState)
       .Operation("UnlockCharacter", &CharacterSelection::UnlockCharacter)
@@ -40,6 +45,15 @@ void CharacterSelection::Start() {
   CheckCharacterState();
   SetSelectedState(prefs.GetInt("CurrentCharacter"));
   if (manager) manager->isInGamePlay = false;
+}
+
+void CharacterSelection::Update() {
+  if (!_swipe) return;
+  const int centred = _swipe->CharacterIndex;
+  const bool unlocked = IsUnlocked(centred);
+  const char* label = !unlocked ? "UNLOCK" : centred == engine().prefs().GetInt("CurrentCharacter") ? "SELECTED" : "SELECT";
+  if (ui::Text* t = selectLabel.get(); t && t->text != label) t->SetText(label);
+  if (ui::Image* i = selectIcon.get()) i->sprite = unlocked ? selectSprite : unlockSprite;
 }
 
 bool CharacterSelection::IsUnlocked(int char_index) const {

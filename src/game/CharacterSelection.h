@@ -13,6 +13,10 @@
 
 class GameManager;
 class swipe;
+namespace ui {
+class Image;
+class Text;
+}  // namespace ui
 
 class CharacterSelection : public engine::Component {
  public:
@@ -27,6 +31,12 @@ class CharacterSelection : public engine::Component {
   engine::Ref<swipe> _swipe;                            // the carousel
   engine::Ref<GameManager> manager;                     // the mission controller
   int counter = 0;                                      // selections in a row of the same locked character
+  // The select button's label and icon, which say what it does for the centred
+  // character: "SELECTED" (the stored one), "SELECT", or "UNLOCK" with the ad icon.
+  engine::Ref<ui::Text> selectLabel;
+  engine::Ref<ui::Image> selectIcon;
+  render::SpriteRef selectSprite;                        // the icon for SELECT and SELECTED
+  render::SpriteRef unlockSprite;                        // the icon for UNLOCK (a rewarded ad)
 
   static void Describe(engine::TypeBuilder<CharacterSelection>& t);
 
@@ -34,6 +44,8 @@ class CharacterSelection : public engine::Component {
   // The first time the panel is shown: character 0 unlocked, badges and models
   // refreshed, the stored character selected, drags stopped while selecting.
   void Start() override;
+  // Keeps the select button's label and icon in step with the centred character.
+  void Update() override;
 
   // --- Operations. ---
   // Hides every showcase model and gives the unlocked buttons their unlocked look.

@@ -22,6 +22,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
+#include "platform/ui/Text.h"
 #include "ragdoll/DragHandler.h"
 #include "support/EngineFixture.h"
 #include "support/ScreensFixture.h"
@@ -72,6 +73,7 @@ TEST_F(CharacterCarouselTest, TheFirstOpeningStoresCharacterZeroAndShowsItOnItsS
   EXPECT_EQ(Find(Entry(0))->GetComponent<ui::Image>()->sprite, Selection().selectedState);
   for (int i = 1; i < 6; ++i) EXPECT_TRUE(Badge(i, 0) && !Badge(i, 1) && !Badge(i, 2)) << "character " << i << ": locked";
   EXPECT_EQ(ShownModel(), 0);
+  EXPECT_EQ(Get<ui::Text>(kPanel + "/SelectBtn/Label")->text, "SELECTED");
   ASSERT_NE(render::Camera::main(), nullptr);
   EXPECT_EQ(render::Camera::main()->object().name(), "ShowcaseCamera") << "the screen shows the showcase stage";
   EXPECT_FALSE(GameManager::Instance->isInGamePlay) << "no drags while selecting";
@@ -142,6 +144,7 @@ TEST_F(CharacterCarouselTest, TheArrowsStopAtBothEndsAndNeverStartAnUnlock) {
   Frames(120);
   EXPECT_NEAR(Bar().value, 1.0f, 1e-3f);
   EXPECT_EQ(ShownModel(), 5) << "the locked character's model is shown";
+  EXPECT_EQ(Get<ui::Text>(kPanel + "/SelectBtn/Label")->text, "UNLOCK") << "the select button offers the unlock ad";
   EXPECT_LE(Selection().counter, 1);
   for (int i = 0; i < 8; ++i) {
     Tap(kPanel + "/LeftBtn");
