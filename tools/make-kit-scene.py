@@ -560,10 +560,14 @@ def main():
         if o["name"] == "Missions":
             o = {"name": "Missions", "children": [mission_object(i, ms, puppet) for i, ms in enumerate(MISSIONS)]}
         if o["name"] == "Canvas":
-            o["children"] = [c for c in o["children"] if c["name"] != "FootballTutorial"]
+            # The hints are recordings of the puppet scene's missions, not of these.
+            o["children"] = [c for c in o["children"] if c["name"] not in ("FootballTutorial", "HintBtn", "HintPanel")]
             names = [c["name"] for c in o["children"]]
             o["children"].insert(names.index("Loading"), screens().football_tutorial())
             for panel in o["children"]:
+                for c in panel.get("components", []):
+                    if c["type"] == "HideWhileShown":
+                        c["objects"] = [p for p in c["objects"] if p != "Canvas/HintBtn"]
                 if panel["name"] == "ControlBtn":
                     # A kit mission's win completes on its character, so it has no reward detour.
                     panel["children"] = [c for c in panel["children"] if c["name"] != "GiftBtn"]
