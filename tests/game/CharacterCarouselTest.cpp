@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include "game/Autoplay.h"
@@ -332,6 +333,26 @@ TEST_F(SmallCarouselTest, FewerOrMoreEntriesStopAtTheLastAndOneEntryDividesByNot
     ASSERT_EQ(int(s->pos.size()), row.entries);
     for (float p : s->pos) EXPECT_TRUE(std::isfinite(p));
   }
+}
+
+// A click found by the clicked button's place among its siblings: the carousel
+// moves there, the button gets the name "." back once the move has run (so the
+// next click can be found), and the click never counts toward an unlock.
+TEST_F(SmallCarouselTest, AClickIsFoundByTheButtonsPlaceAmongItsSiblings) {
+  swipe* s = Build(6);
+  std::vector<ui::Button*> buttons;
+  for (int i = 0; i < 6; ++i) buttons.push_back(s->object().child(i)->AddComponent<ui::Button>());
+  Frames(30);
+  s->WhichBtnClicked(buttons[4]);
+  EXPECT_EQ(s->PreviousCharacterIndex, 4);
+  EXPECT_NEAR(s->scrollTarget(), 0.8f, 1e-5f);
+  Frames(150);
+  EXPECT_NEAR(bar->value, 0.8f, 1e-3f);
+  EXPECT_EQ(s->CharacterIndex, 4);
+  EXPECT_EQ(buttons[4]->object().name(), ".");
+  s->WhichBtnClicked(buttons[1]);
+  Frames(150);
+  EXPECT_EQ(s->CharacterIndex, 1) << "the renamed button does not shadow the next click";
 }
 
 }  // namespace
