@@ -10,6 +10,7 @@ Stages are described below as small recipes; every coordinate is a stage
 coordinate (world x, y on the plane z = 0), and so are the tracks.
 """
 import copy
+import importlib.util
 import json
 import math
 import os
@@ -263,9 +264,24 @@ WALL_SLAMS = [  # spawn x, wall x, wall height, target y, extra props
 HIPS_STREAM = {"name": "HipsStream", "components": [
     {"type": "BoneMount", "bone": "Hips"}, {"type": "FloatRigidBodyLeft", "floatStrength": 120}]}
 WALL_SLAMS[4][4].append(HIPS_STREAM)
+# The first mission's one-time tutorial: a ball tagged "FootBall" drops into a
+# trigger at the stage's left, which holds it and the game under the TAP overlay
+# until a tap (autoplay taps it, as a player would, and holds the track meanwhile).
+FOOTBALL = {"name": "FootBall", "tag": "FootBall", "layer": "DragOnly", "position": [-6.5, 2.2, 0],
+            "scale": [0.5, 0.5, 0.5], "components": [
+                {"type": "MeshRenderer", "mesh": "Sphere", "material": {"name": "FootBall", "color": [0.97, 0.97, 0.95]}},
+                {"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody", "mass": 0.45}]}
+FOOTBALL_TRIGGER = {"name": "TutorialTrigger", "position": [-6.5, 1.5, 0], "components": [
+    {"type": "BoxCollider", "size": [1.2, 0.6, 2], "isTrigger": True}, {"type": "Tutorial"}]}
+# Its overlay lives on the scene's canvas, so the scene names it.
+FOOTBALL_OVERLAY = [{"path": "TutorialTrigger", "components": [
+    {"type": "Tutorial", "tutorialObj": "Canvas/FootballTutorial", "TapObj": "Canvas/FootballTutorial/TapBtn"}]}]
 for i, (sx, wx, h, ty, extra) in enumerate(WALL_SLAMS[:-1]):
-    m("slam", "whip the character into the hard wall", (sx, 0), [FLOOR, wall(wx, h)] + extra,
-      fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty)), tutorial="Canvas/Tutorial 0" if i == 0 else None)
+    props, track = [FLOOR, wall(wx, h)] + extra, fling((sx, 0), (wx + (1.2 if wx > sx else -1.2), ty))
+    if i == 0:
+        props += [FOOTBALL, FOOTBALL_TRIGGER]
+    m("slam", "whip the character into the hard wall", (sx, 0), props, track,
+      tutorial="Canvas/Tutorial 0" if i == 0 else None)
 
 # Slow motion: the first tap presses the SLOW-MO button at the bottom left of the
 # headless 1280x720 screen (pixel 110, 50, under the stage's camera spot at -0.2, 1.6);
@@ -513,12 +529,22 @@ def mission_object(i, ms, puppet_scene):
     comps = [ld]
     if ms.cam:
         comps.append({"type": "ChangeCamPos", "mainCam": "Main Camera", "camPos": path + "/Stage/CamSpot"})
-    children = [{"prefab": "prefabs/kitstages/KitStage%02d.json" % i, "name": "Stage"},
-                {"name": "Cast", "children": cast}]
+    stage = {"prefab": "prefabs/kitstages/KitStage%02d.json" % i, "name": "Stage"}
+    if any(c.get("name") == "TutorialTrigger" for c in ms.children):
+        stage["overrides"] = FOOTBALL_OVERLAY
+    children = [stage, {"name": "Cast", "children": cast}]
     if ms.slowmo:
         comps.append({"type": "SlowmoToggler"})
         children.append(slowmo_controls(puppet_scene, path))
     return {"name": "Mission %02d" % i, "active": False, "components": comps, "children": children}
+
+
+def screens():
+    """tools/make-screens.py, which draws the panels of the screens."""
+    spec = importlib.util.spec_from_file_location("make_screens", os.path.join(ROOT, "tools", "make-screens.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def main():
@@ -534,7 +560,17 @@ def main():
         if o["name"] == "Missions":
             o = {"name": "Missions", "children": [mission_object(i, ms, puppet) for i, ms in enumerate(MISSIONS)]}
         if o["name"] == "Canvas":
+            # The hints are recordings of the puppet scene's missions, not of these.
+            o["children"] = [c for c in o["children"] if c["name"] not in ("FootballTutorial", "HintBtn", "HintPanel")]
+            names = [c["name"] for c in o["children"]]
+            o["children"].insert(names.index("Loading"), screens().football_tutorial())
             for panel in o["children"]:
+                for c in panel.get("components", []):
+                    if c["type"] == "HideWhileShown":
+                        c["objects"] = [p for p in c["objects"] if p != "Canvas/HintBtn"]
+                if panel["name"] == "ControlBtn":
+                    # A kit mission's win completes on its character, so it has no reward detour.
+                    panel["children"] = [c for c in panel["children"] if c["name"] != "GiftBtn"]
                 if panel["name"] == "Tutorial 0":
                     label = [c for c in panel["children"] if c["name"] == "Text"][0]
                     text = [c for c in label["components"] if c["type"] == "Text"][0]

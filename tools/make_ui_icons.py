@@ -84,7 +84,62 @@ def star(x, y):
     return in_polygon(x, y, pts)
 
 
-ICONS = {"settings": gear, "restart": restart, "characters": person, "next": arrow, "play": play, "close": close, "star": star}
+def lock(x, y):
+    # A padlock: a rounded body and its shackle.
+    if -0.8 <= y <= 0.05 and abs(x) <= 0.62:
+        return not (math.hypot(x, y + 0.3) < 0.12 or (abs(x) < 0.05 and -0.62 < y < -0.3))
+    return y > 0.0 and ring(x, y - 0.05, 0.3, 0.46)
+
+
+def check(x, y):
+    return bar(x, y + 0.05, -math.pi / 4, 0.28, 0.13) and x < 0.0 or bar(x - 0.2, y - 0.1, math.pi / 4 + 0.1, 0.6, 0.13) and x > -0.18
+
+
+def video(x, y):
+    # A film camera: a rounded box and its lens cone, the badge of a rewarded ad.
+    body = abs(x + 0.18) <= 0.5 and abs(y) <= 0.42
+    cone = in_polygon(x, y, [(0.3, 0.1), (0.85, 0.4), (0.85, -0.4), (0.3, -0.1)])
+    return body or cone
+
+
+def rays(x, y):
+    # Twelve soft wedges around a centre: the light behind a prize.
+    d = math.hypot(x, y)
+    if d > 0.98:
+        return False
+    a = (math.atan2(y, x) / (2 * math.pi) * 12) % 1.0
+    return d < 0.18 or abs(a - 0.5) < 0.22
+
+
+def bulb(x, y):
+    if math.hypot(x, y - 0.18) < 0.5:
+        return True
+    return abs(x) <= 0.24 and -0.7 <= y <= -0.2 and not (-0.5 < y < -0.44)
+
+
+def left(x, y):
+    return arrow(-x, y)
+
+
+def rounded_square(x, y, half, radius):
+    qx, qy = max(abs(x) - half + radius, 0), max(abs(y) - half + radius, 0)
+    return math.hypot(qx, qy) <= radius
+
+
+def card(x, y):
+    # A carousel entry's card.
+    return rounded_square(x, y, 0.98, 0.3)
+
+
+def card_selected(x, y):
+    # The selected entry's card: a frame around it, apart by a thin gap.
+    return rounded_square(x, y, 0.98, 0.3) and not (rounded_square(x, y, 0.9, 0.24) and
+                                                    not rounded_square(x, y, 0.84, 0.2))
+
+
+ICONS = {"settings": gear, "restart": restart, "characters": person, "next": arrow, "play": play, "close": close, "star": star,
+         "lock": lock, "check": check, "video": video, "rays": rays, "bulb": bulb, "left": left,
+         "card": card, "card_selected": card_selected}
 
 
 def render(shape):

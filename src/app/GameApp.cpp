@@ -17,6 +17,7 @@
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
 #include "game/GameManager.h"
+#include "game/HintRecorder.h"
 #include "ragdoll/KitCharacterController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
@@ -217,6 +218,17 @@ std::vector<Flag>& GameApp::Flags() {
          return ParseWhole(v, 1, kMostInt, a.autoplay);
        },
        "N"},
+      {"record-hints", true,
+       "play the missions headless with their solution tracks and record their hint clips into the assets (all, or one "
+       "mission 0 to 36), then exit (6 when one does not win)",
+       [](GameApp& a, const std::string& v) {
+         a.headless = true;
+         a.recordHints = v;
+         if (v == "all") return std::string();
+         int m = 0;
+         return ParseWhole(v, 0, GameManager::kMissionCount - 1, m);
+       },
+       "all|N"},
   };
   return flags;
 }
@@ -344,6 +356,7 @@ int GameApp::Run(int argc, char** argv) {
   FindAssets();
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();
+  if (!recordHints.empty()) return HintRecorder::RecordCommand(recordHints, stdout) == 0 ? kOk : kAutoplayFailed;
   std::unique_ptr<Autoplay> autoplayer = autoplay > 0 ? GameCommands::MakeAutoplay(autoplay) : nullptr;
   RegisterDemoScene(kDemoScene);
   if (!sceneOverride.empty() && !engine::Engine::HasScene(sceneOverride)) {

@@ -52,6 +52,7 @@ class GameApp {
   std::string logFile;
   std::string sceneOverride;  // --scene: replaces firstScene
   bool checkAssets = false;  // --check-assets: validate every scene and prefab file, then exit
+  std::string recordHints;   // --record-hints all|N: record the missions' hints and exit
   int autoplay = 0;          // --autoplay N: play N missions with their solution tracks (headless)
   int mission = -1;          // --mission N: store N as the mission to play and as won so far (-1: keep the stored progress)
   int character = -1;        // --character N: store N as the chosen character (-1: keep the stored one)

@@ -5,6 +5,7 @@
 
 #include "ads/InterstitialAdHandler.h"
 #include "game/GameManager.h"
+#include "game/Tutorial.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
@@ -110,6 +111,13 @@ void Autoplay::EndFrame() {
       engine::Time::SetTimeScale(0);
     }
     scriptStartReal_ += engine::Time::unscaledDeltaTime();
+    return;
+  }
+  // A one-time tutorial holds the game for a tap: the player taps it, and the
+  // track waits meanwhile, so its timing after the tutorial stays as written.
+  if (Tutorial* tutorial = Tutorial::Waiting.get(); tutorial && tutorial->isActiveAndEnabled()) {
+    scriptStartReal_ += engine::Time::unscaledDeltaTime();
+    tutorial->ClickTapObj();
     return;
   }
   if (heldForAd_) {

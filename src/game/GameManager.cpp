@@ -39,6 +39,8 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Field("deadSource", &GameManager::deadSource)
       .Field("levelNoAdd", &GameManager::levelNoAdd)
       .Field("isNothanksCmp", &GameManager::isNothanksCmp)
+      .Field("rewardScreen", &GameManager::rewardScreen)
+      .Operation("OpenRewardScreen", &GameManager::OpenRewardScreen)
       .Operation("ResetScene", &GameManager::ResetScene)
       .Operation("NextLevel", &GameManager::NextLevel)
       .Operation("OpenSettingPanel", &GameManager::OpenSettingPanel)
@@ -147,13 +149,16 @@ void GameManager::CloseSettingPanel() { settingPanel->SetActive(false); }
 void GameManager::OpenCharacterPanel(bool Status) {
   if (Status) {
     if (RemoteValues* rv = Facade()) rv->DirectControlled_Interstitial_Ad("OpenCharacter");
-  } else {
-    isInGamePlay = true;
-    if (charSelection) charSelection->CallOperation("CloseSelection");
   }
   if (characterCam) characterCam->SetActive(Status);
   if (characters) characters->SetActive(Status);
   if (characterSelectionPanel) characterSelectionPanel->SetActive(Status);
+  if (!Status) {
+    isInGamePlay = true;
+    // After the showcase camera has gone: a character shown for the first time
+    // takes the camera in front of it as its drag camera.
+    if (charSelection) charSelection->CallOperation("CloseSelection");
+  }
 }
 
 void GameManager::NotifyFirstDrag() {
@@ -194,6 +199,20 @@ void GameManager::OnLevelComplete() {
 void GameManager::LevelComplete() {
   if (isResetScene) return;
   isResetScene = true;
+  StoreWin();
+  LoadScene();
+}
+
+void GameManager::OpenRewardScreen() {
+  if (isResetScene || !rewardScreen || !IsInvoking("LevelComplete")) return;
+  CancelInvoke("LevelComplete");
+  isResetScene = true;
+  StoreWin();
+  if (ControlBtn) ControlBtn->SetActive(false);
+  rewardScreen->SetActive(true);
+}
+
+void GameManager::StoreWin() {
   engine::Prefs& prefs = engine().prefs();
   int won = prefs.GetInt("LevelNo");
   if (RemoteValues* rv = Facade()) {
@@ -205,7 +224,6 @@ void GameManager::LevelComplete() {
   // A stored index without a mission here advances from the mission actually played.
   if (t < 0 || t >= kMissionCount) t = levelNo;
   prefs.SetInt("TempLevelNo", t <= 35 ? t + 1 : 0);
-  LoadScene();
 }
 
 void GameManager::LoadScene() {

@@ -49,6 +49,8 @@ class GameManager : public engine::Component {
   // The kit character whose own delayed completion is pending after a win in
   // "GamePlay" (set by it when it schedules the completion); the NEXT button runs it.
   engine::Ref<engine::Component> kitCompletion;
+  // The level-complete reward screen, opened from the won mission's gift button.
+  engine::Ref<engine::Object> rewardScreen;
 
   static void Describe(engine::TypeBuilder<GameManager>& t);
 
@@ -66,6 +68,11 @@ class GameManager : public engine::Component {
   // once (the win is stored and the next mission loads). Does nothing before the
   // win or once a reload has started.
   void NextLevel();
+  // The gift button of the won mission: stores the win as the delayed
+  // completion would, then opens the reward screen instead of loading the next
+  // mission (the screen's exits load the next scene). Does nothing before the
+  // win, once a reload has started, or without a reward screen.
+  void OpenRewardScreen();
   // Shows the settings panel.
   void OpenSettingPanel();
   // Hides the settings panel.
@@ -81,6 +88,8 @@ class GameManager : public engine::Component {
  private:
   // The delayed completion after a win (delayed call "LevelComplete").
   void LevelComplete();
+  // The won mission's bookkeeping: review prompt, interstitial, "LevelNo" and "TempLevelNo".
+  void StoreWin();
   // Hides the banners and reloads the gameplay scene after 0.25 s of real time.
   void LoadScene();
   // Alternative advance to a random mission 1..36; not called by the system.

@@ -119,8 +119,9 @@ class GameplayScreenTest : public testing_support::RenderFixture {
 TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
   // Mission 14 carries its own slow-motion buttons on the stage; they share the screen too.
   LoadMission(14);
-  const std::vector<std::string> always = {"Canvas/LevelNoTxt", "Canvas/GoalTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Canvas/RestartBtn",
-                                           "Canvas/ControlBtn", "Canvas/ControlBtn/Banner"};
+  const std::vector<std::string> always = {"Canvas/LevelNoTxt", "Canvas/GoalTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn",
+                                           "Canvas/HintBtn", "Canvas/RestartBtn", "Canvas/ControlBtn", "Canvas/ControlBtn/Banner",
+                                           "Canvas/ControlBtn/GiftBtn"};
   const std::vector<std::string> stage = {"Missions/Mission 14/SlowmoControls/SlowmoOnBtn",
                                           "Missions/Mission 14/SlowmoControls/SlowmoOffBtn"};
   const std::vector<std::string> hints = {"Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3"};
@@ -136,7 +137,7 @@ TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
       // Hints are shown only in the first missions, never with the stage's own buttons.
       for (std::size_t i = 0; i < pieces.size(); ++i)
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-          if (pieces[i] == "Canvas/ControlBtn" && pieces[j] == "Canvas/ControlBtn/Banner") continue;
+          if (pieces[i] == "Canvas/ControlBtn" && pieces[j].starts_with("Canvas/ControlBtn/")) continue;
           EXPECT_FALSE(Overlap(ScreenRect(pieces[i]), ScreenRect(pieces[j])))
               << pieces[i] << " " << Describe(ScreenRect(pieces[i])) << " overlaps " << pieces[j] << " " << Describe(ScreenRect(pieces[j]));
         }
@@ -152,7 +153,7 @@ TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
 TEST_F(GameplayScreenTest, LabelsFitTheirBoxesAndUseTheShippedRoundedFont) {
   LoadMission(0);
   for (const char* p : {"Canvas/ControlBtn", "Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3", "Canvas/SettingPanel",
-                        "Canvas/CharacterSelectionPanel", "Canvas/Loading"})
+                        "Canvas/CharacterSelectionPanel", "Canvas/HintPanel", "Canvas/LevelComplete", "Canvas/Loading"})
     Show(p);
   Settle({720, 1280});
   engine::Log::ClearLines();
@@ -177,28 +178,43 @@ TEST_F(GameplayScreenTest, NothingIsDrawnOverTheButtonsOfAnOpenCard) {
   LoadMission(0);
   Show("Canvas/Tutorial 0");
   Show("Canvas/ControlBtn");
-  for (const char* panel : {"Canvas/SettingPanel", "Canvas/CharacterSelectionPanel"}) {
-    Show("Canvas/SettingPanel", std::string(panel) == "Canvas/SettingPanel");
-    Show("Canvas/CharacterSelectionPanel", std::string(panel) == "Canvas/CharacterSelectionPanel");
+  struct Row {
+    const char* panel;
+    const char* card;  // must stay on the screen
+    int buttons;       // the panel's buttons that must stay uncovered
+    const char* skip;  // buttons under this path are left out (carousel entries, whose portraits lie on them)
+  };
+  const Row rows[] = {
+      {"Canvas/SettingPanel", "Canvas/SettingPanel/Card", 1, nullptr},
+      {"Canvas/HintPanel", "Canvas/HintPanel/Card", 2, nullptr},
+      // Arrows, SELECT and PLAY.
+      {"Canvas/CharacterSelectionPanel", "Canvas/CharacterSelectionPanel/Carousel", 4,
+       "Canvas/CharacterSelectionPanel/Carousel/Strip"},
+      // CLAIM and No, thanks.
+      {"Canvas/LevelComplete", "Canvas/LevelComplete/Title", 2, nullptr},
+  };
+  for (const Row& row : rows) {
+    for (const Row& other : rows) Show(other.panel, &other == &row);
     for (const Shape& s : kShapes) {
-      SCOPED_TRACE(std::string(panel) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      SCOPED_TRACE(std::string(row.panel) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
       Settle(s);
-      const Rect card = ScreenRect(std::string(panel) + "/Card");
+      const Rect card = ScreenRect(row.card);
       EXPECT_TRUE(OnScreen(card)) << Describe(card);
       const std::vector<engine::Object*> order = DrawOrder();
       int buttons = 0;
       for (std::size_t i = 0; i < order.size(); ++i) {
-        if (!order[i]->GetComponent<ui::Button>() || !IsUnder(order[i], Find(panel))) continue;
+        if (!order[i]->GetComponent<ui::Button>() || !IsUnder(order[i], Find(row.panel))) continue;
+        if (row.skip && IsUnder(order[i], Find(row.skip))) continue;
         ++buttons;
         const Rect b = order[i]->GetComponent<ui::RectTransform>()->screenRect();
-        EXPECT_TRUE(OnScreen(b));
+        EXPECT_TRUE(OnScreen(b)) << order[i]->name() << " at " << Describe(b);
         for (std::size_t j = i + 1; j < order.size(); ++j) {
           if (!Drawn(order[j]) || IsUnder(order[j], order[i]) || order[j]->GetComponent<ui::FingerMarker>()) continue;
           EXPECT_FALSE(Overlap(b, order[j]->GetComponent<ui::RectTransform>()->screenRect()))
               << order[j]->name() << " is drawn over " << order[i]->name();
         }
       }
-      EXPECT_EQ(buttons, 1);
+      EXPECT_EQ(buttons, row.buttons);
     }
   }
 }

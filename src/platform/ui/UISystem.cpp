@@ -12,6 +12,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 
@@ -208,6 +209,7 @@ void UISystem::BeginFrame() {
     if (!rt || !rt->ContainsScreenPoint(p)) continue;
     if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) hit = b;
     else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) hit = s;
+    else if (auto* v = o->GetComponent<ScrollRect>(); v && v->enabled() && v->interactable) hit = v;
     else if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) hit = img;
   }
   input::Input::SetPointerOverUI(hit != nullptr);
@@ -217,14 +219,32 @@ void UISystem::BeginFrame() {
     input::Input::SetPointerConsumedByUI(hit != nullptr);
     if (auto* b = dynamic_cast<Button*>(hit)) b->SetPressed(true);
     if (auto* s = dynamic_cast<Scrollbar*>(hit)) s->BeginDrag(p);
+    if (auto* v = dynamic_cast<ScrollRect*>(hit)) v->BeginDrag(p);
+    pressStart_ = p;
   }
   if (auto* s = dynamic_cast<Scrollbar*>(pressed_.get()); s && input::Input::GetMouseButton(0)) s->Drag(p);
+  // A press on a button inside a scroll view becomes a drag of the view once
+  // the pointer has moved far enough sideways (a swipe, not a tap).
+  if (auto* b = dynamic_cast<Button*>(pressed_.get()); b && input::Input::GetMouseButton(0)) {
+    ScrollRect* view = b->object().GetComponentInParent<ScrollRect>();
+    if (view && view->isActiveAndEnabled() && view->interactable &&
+        std::abs(p.x - pressStart_.x) > view->dragThreshold) {
+      b->SetPressed(false);
+      pressed_.Reset(view);
+      view->BeginDrag(pressStart_);
+    }
+  }
+  if (auto* v = dynamic_cast<ScrollRect*>(pressed_.get()); v && input::Input::GetMouseButton(0)) v->Drag(p);
   if (input::Input::GetMouseButtonUp(0)) {
     engine::Component* held = pressed_.get();
     pressed_.Reset();
     if (auto* s = dynamic_cast<Scrollbar*>(held)) {
       s->Drag(p);
       s->EndDrag();
+    }
+    if (auto* v = dynamic_cast<ScrollRect*>(held)) {
+      v->Drag(p);
+      v->EndDrag();
     }
     if (auto* b = dynamic_cast<Button*>(held)) {
       b->SetPressed(false);

@@ -20,7 +20,8 @@ class UISystem : public engine::Subsystem, public render::Overlay {
 
  private:
   render::Renderer* renderer_;
-  engine::Ref<engine::Component> pressed_;  // the button or scroll bar held
+  engine::Ref<engine::Component> pressed_;  // the button, scroll bar or scroll view held
+  engine::Vec2 pressStart_;                 // where the held press went down
 };
 
 }  // namespace ui

@@ -62,6 +62,7 @@ void VideoRecorder::Update() {
       shapes.push_back(s);
     }
   }
+  if (overlay) overlay(shapes);
   frames_.push_back(std::move(shapes));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Records a replay clip from a running scene: every frame, each active mesh
 // renderer is projected through the main camera and kept as a coloured shape.
+#include <functional>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/video/VideoClip.h"
 
@@ -13,6 +16,9 @@ class VideoRecorder : public engine::Component {
   float frameRate = 30;
   // Stops by itself after this many seconds of real time.
   float maxSeconds = 10;
+  // Called with each recorded frame's shapes (0..1 view coordinates), to add
+  // what the meshes do not show: a marker where the finger is, say.
+  std::function<void(std::vector<ReplayShape>&)> overlay;
 
   static void Describe(engine::TypeBuilder<VideoRecorder>& t);
 
