@@ -62,7 +62,7 @@ void ParticleSystem::ApplyEffect(ParticleEffect e) {
       // Smoke: slow grey puffs that rise and thin out over two seconds.
       {1.2f, 2.2f, 0.9f, 0.6f, -0.08f, 14, 0.5f, 10, false, {0.33f, 0.31f, 0.3f, 0.75f}, {0.62f, 0.62f, 0.62f, 0}},
       // Hit spark: a short hot spray, a little gravity.
-      {0.2f, 0.28f, 6.0f, 0.07f, 0.8f, 0, 0.05f, 18, false, {1, 0.95f, 0.6f, 1}, {1, 0.45f, 0.1f, 0}},
+      {0.2f, 0.3f, 6.0f, 0.1f, 0.8f, 0, 0.05f, 24, false, {1, 0.95f, 0.6f, 1}, {1, 0.45f, 0.1f, 0}},
   };
   if (e == ParticleEffect::Custom) return;
   const Preset& p = presets[int(e) - 1];
