@@ -113,7 +113,7 @@ void FindAssets() {
 // Window events (and a script's, pushed through the window's own queue) as input.
 class WindowInput : public input::InputSource {
  public:
-  WindowInput(render::Window& w, input::TouchScript* script) : window_(w), script_(script) {}
+  WindowInput(render::Window& w, input::InputSource* script) : window_(w), script_(script) {}
   void Poll(double realTime, std::vector<input::InputEvent>& out) override {
     if (script_) {
       std::vector<input::InputEvent> scripted;
@@ -161,7 +161,7 @@ class WindowInput : public input::InputSource {
 
  private:
   render::Window& window_;
-  input::TouchScript* script_;
+  input::InputSource* script_;
   bool left_ = false, right_ = false;
 };
 
@@ -212,11 +212,10 @@ std::vector<Flag>& GameApp::Flags() {
       {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"), "FILE"},
       {"check-assets", false, "validate every scene and prefab file, print the errors, exit (5 on errors)",
        [](GameApp& a, const std::string&) { a.checkAssets = true; return std::string(); }},
-      {"autoplay", true, "play N missions headless with their solution tracks, print each win, exit (6 on a failure)",
-       [](GameApp& a, const std::string& v) {
-         a.headless = true;
-         return ParseWhole(v, 1, kMostInt, a.autoplay);
-       },
+      {"autoplay", true,
+       "play N missions headless with their solution tracks, print each win, exit (6 on a failure); with "
+       "--screenshot they play in a window and the last frame is written",
+       [](GameApp& a, const std::string& v) { return ParseWhole(v, 1, kMostInt, a.autoplay); },
        "N"},
       {"record-hints", true,
        "play the missions headless with their solution tracks and record their hint clips into the assets (all, or one "
@@ -333,6 +332,8 @@ int GameApp::Run(int argc, char** argv) {
   }
   if (action) return action();
 
+  // The tracks play headless, unless a screenshot of them is asked for.
+  if (autoplay > 0 && screenshotPath.empty()) headless = true;
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
   if (headless && !contactSheetPath.empty())
     return Fail(kBadArguments, "--contact-sheet needs a window (headless runs draw nothing)");
@@ -396,7 +397,8 @@ int GameApp::Run(int argc, char** argv) {
     std::unique_ptr<WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
-      windowInput = std::make_unique<WindowInput>(*window, script.get());
+      windowInput = std::make_unique<WindowInput>(*window, autoplayer ? static_cast<input::InputSource*>(autoplayer.get())
+                                                                       : static_cast<input::InputSource*>(script.get()));
       source = windowInput.get();
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);

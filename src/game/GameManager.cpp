@@ -2,6 +2,7 @@
 
 #include "ads/RemoteValues.h"
 #include "game/CameraShake.h"
+#include "game/DeathSlowMotion.h"
 #include "game/LevelData.h"
 #include "game/LoadingManager.h"
 #include "game/RigCameraShake.h"
@@ -179,6 +180,11 @@ void GameManager::OnLevelComplete() {
   RigCameraShake* rigShake = !shake && firstChild ? firstChild->GetComponent<RigCameraShake>() : nullptr;
   if (shake) shake->isShake = true;
   else if (rigShake) rigShake->shakeCamera(2.5f, 1.0f);
+  // The slow-motion beat lives beside the controller; a scene may carry its own
+  // with other values, else the stock one joins at the first death.
+  DeathSlowMotion* beat = object().GetComponent<DeathSlowMotion>();
+  if (!beat) beat = object().AddComponent<DeathSlowMotion>();
+  beat->Play();
   Vibration::Vibrate(50);
 
   int quota = 1;

@@ -5,6 +5,7 @@
 #include "platform/physics/Layers.h"
 #include "ragdoll/DragHandler.h"
 #include "ragdoll/GetDragHandlerRef.h"
+#include "ragdoll/ImpactSparks.h"
 
 RG_COMPONENT(CollisionCheckPuppet)
 
@@ -38,7 +39,11 @@ bool CollisionCheckPuppet::IsFatalHit(float speed, int otherLayer, float breakFo
 void CollisionCheckPuppet::OnCollisionEnter(const physics::Collision& collision) {
   DragHandler* handler = dragHandler.get();
   if (!handler || !collision.object) return;
-  if (!IsFatalHit(collision.relativeVelocity.Length(), collision.object->layer(), handler->RagdollbreakForce)) return;
+  const float speed = collision.relativeVelocity.Length();
+  const bool hard = collision.object->layer() == physics::Layers::NameToLayer("HitObject");
+  if (hard && !collision.contacts.empty() && ImpactSparks::IsHardImpact(speed, handler->RagdollbreakForce))
+    ImpactSparks::Spawn(object().scene(), collision.contacts.front().point);
+  if (!IsFatalHit(speed, collision.object->layer(), handler->RagdollbreakForce)) return;
   handler->KillPuppet(RagdollNo);
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ads/RemoteValues.h"
 #include "game/CameraShake.h"
+#include "game/DeathSlowMotion.h"
 #include "game/GameCommands.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/host/HostActivity.h"
 #include "platform/engine/SceneData.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Screen.h"
@@ -37,6 +40,9 @@ struct SceneRecipe {
   int quota = 1;
   bool rigShake = false;
   bool twoCharacters = false;
+  // The death beat's real-time length; none unless a test looks at it, so the
+  // others time the death rules on real time as at normal speed.
+  float deathBeat = 0;
 };
 
 SceneRecipe g_recipe;
@@ -46,6 +52,7 @@ void BuildGameplay(engine::Scene& s) {
   if (!RemoteValues::Instance) facade->AddComponent<RemoteValues>();
   Object* gmObj = s.CreateObject("GameManager");
   auto* gm = gmObj->AddComponent<GameManager>();
+  gmObj->AddComponent<DeathSlowMotion>()->seconds = g_recipe.deathBeat;
   gm->isInGamePlay = true;
   gm->LevelNoTxt = s.CreateObject("LevelNoTxt")->AddComponent<ui::Text>();
   gm->GoalTxt = s.CreateObject("GoalTxt")->AddComponent<ui::Text>();
@@ -405,6 +412,98 @@ TEST_F(GameFlowTest, RigShakeRunsAtFullGainUntilOneSecondAfterTheLastCall) {
   EXPECT_FLOAT_EQ(vcam->noiseAmplitudeGain, 2.5f) << "the second call restarted the second";
   Seconds(0.1f);
   EXPECT_FLOAT_EQ(vcam->noiseAmplitudeGain, 0.0f) << "off at once, no fade";
+}
+
+// The slow-motion beat of a death, 0.3 s of real time at 0.35, against the
+// other holders of the time scale.
+TEST_F(GameFlowTest, TheDeathBeatSlowsTheGameOnceAndGivesNormalSpeedBackExactly) {
+  using engine::Time;
+  constexpr float kBeat = 0.35f;
+  struct Row {
+    const char* why;
+    float scaleBefore;                       // the time scale when the first death comes
+    std::function<void(GameManager&)> then;  // what happens from the death on
+    float scaleAfter;                        // the time scale once it is all over
+    float beat = 0.3f;                       // the beat's real-time length
+  };
+  const Row rows[] = {
+      {"one death: slowed at once, normal speed after 0.3 s", 1,
+       [&](GameManager&) {
+         EXPECT_FLOAT_EQ(Time::timeScale(), kBeat);
+         Seconds(0.25f);
+         EXPECT_FLOAT_EQ(Time::timeScale(), kBeat) << "still in the beat";
+         Seconds(0.1f);
+       },
+       1},
+      {"a second death during the beat neither restarts nor lengthens it", 1,
+       [&](GameManager& gm) {
+         Seconds(0.2f);
+         gm.OnLevelComplete();
+         Seconds(0.15f);
+         EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "over 0.3 s after the first death";
+         EXPECT_FALSE(gm.GetComponent<DeathSlowMotion>()->playing());
+       },
+       1},
+      {"the stage's slow-motion switch holds the time scale: no beat", 0.25f,
+       [&](GameManager&) {
+         EXPECT_FLOAT_EQ(Time::timeScale(), 0.25f);
+         Seconds(0.5f);
+       },
+       0.25f},
+      {"a freeze mid-beat: the beat waits, then runs out its time", 1,
+       [&](GameManager&) {
+         Seconds(0.1f);
+         Time::SetTimeScale(0);  // as an ad holding the game does
+         Seconds(1.0f);
+         EXPECT_FLOAT_EQ(Time::timeScale(), 0) << "the beat leaves a freeze alone";
+         Time::SetTimeScale(kBeat);  // the holder gives back the speed it found
+         Seconds(0.15f);
+         EXPECT_FLOAT_EQ(Time::timeScale(), kBeat) << "0.25 s of the beat so far";
+         Seconds(0.1f);
+       },
+       1},
+      {"the switch turned on mid-beat keeps its own speed", 1,
+       [&](GameManager&) {
+         Seconds(0.1f);
+         Time::SetTimeScale(0.25f);
+         Seconds(0.5f);
+       },
+       0.25f},
+      {"the scene reloaded mid-beat (a long one): the next mission runs at normal speed", 1,
+       [&](GameManager& gm) {
+         engine::Ref<GameManager> first(&gm);
+         gm.ResetScene();
+         for (int i = 0; i < 600 && first; ++i) Frames(1);
+         ASSERT_FALSE(first) << "reloaded";
+         EXPECT_TRUE(GameManager::Instance);
+       },
+       1, 60.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    g_recipe.quota = 5;
+    g_recipe.deathBeat = r.beat;
+    GameManager& gm = StartMission();
+    Time::SetTimeScale(r.scaleBefore);
+    gm.OnLevelComplete();
+    r.then(gm);
+    EXPECT_EQ(Time::timeScale(), r.scaleAfter) << "exactly";
+    Time::SetTimeScale(1);
+  }
+}
+
+TEST_F(GameFlowTest, TheStockDeathBeatJoinsAControllerThatHasNone) {
+  GameManager& gm = StartMission();
+  gm.object().RemoveComponent(gm.GetComponent<DeathSlowMotion>());
+  Frames(1);
+  ASSERT_EQ(gm.GetComponent<DeathSlowMotion>(), nullptr);
+  gm.OnLevelComplete();
+  auto* beat = gm.GetComponent<DeathSlowMotion>();
+  ASSERT_NE(beat, nullptr);
+  EXPECT_TRUE(beat->playing());
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), beat->timeScale);
+  Seconds(beat->seconds + 0.05f);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(GameFlowTest, ACharacterBeyondTheListFallsBackToCharacterZeroWithOneLine) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,6 @@
 #include "support/EngineFixture.h"
 
 namespace {
-
-// Missions whose stages are still repeats of earlier ones and have no goal
-// line yet; they are being rebuilt as stages of their own. This list must
-// shrink to empty: remove a mission from it as soon as it has its own layout
-// and goal line (the test below fails for a listed mission that no longer needs
-// to be listed).
-const std::set<int> kNotYetRebuilt = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
 
 // One line per object of a stage: its component types, its world position and
 // its world size (scale times box size where it has a box), rounded to 5 cm so
@@ -89,7 +81,6 @@ TEST_F(MissionContentTest, EveryMissionHasAGoalLineThatFitsTheLabelUnderTheBadge
     SCOPED_TRACE("mission " + std::to_string(i));
     auto* data = Mission(i).GetComponent<LevelData>();
     ASSERT_NE(data, nullptr);
-    if (kNotYetRebuilt.count(i)) continue;
     EXPECT_FALSE(data->goalText.empty());
     EXPECT_EQ(data->goalText.find('\n'), std::string::npos) << "one line";
     EXPECT_LE(font->MeasureWidth(data->goalText, label.fontSize), room) << "\"" << data->goalText << "\" is too wide";
@@ -107,17 +98,9 @@ TEST_F(MissionContentTest, NoTwoMissionsShareAStageLayout) {
     EXPECT_GE(layouts.back().size(), 3u) << "mission " << i << " has a floor and some props";
   }
   for (int i = 0; i < GameManager::kMissionCount; ++i) {
-    const bool listed = kNotYetRebuilt.count(i) > 0;
-    // A listed mission repeating a finished one is the listed mission's fault, not the finished one's.
     int sameAs = -1;
     for (int j = 0; j < GameManager::kMissionCount && sameAs < 0; ++j)
-      if (j != i && (listed || !kNotYetRebuilt.count(j)) && layouts[std::size_t(i)] == layouts[std::size_t(j)]) sameAs = j;
-    if (listed) {
-      // A listed mission is let through only while it still needs the list.
-      const bool hasGoal = !Mission(i).GetComponent<LevelData>()->goalText.empty();
-      EXPECT_TRUE(sameAs >= 0 || !hasGoal) << "mission " << i << " has its own layout and goal line now: take it off kNotYetRebuilt";
-      continue;
-    }
+      if (j != i && layouts[std::size_t(i)] == layouts[std::size_t(j)]) sameAs = j;
     EXPECT_LT(sameAs, 0) << "mission " << i << " has the same stage layout as mission " << sameAs;
   }
 }

@@ -10,8 +10,10 @@
 #include "platform/engine/SceneData.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Lighting.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "props/AcidBubbles.h"
 #include "props/BlinkingLight.h"
 #include "props/LightningBolt.h"
@@ -146,6 +148,39 @@ TEST_F(HazardLooksTest, TheMinesLightBlinksAndItsDressingGoesWithTheMine) {
   Steps(1);
   EXPECT_FALSE(looks->activeInHierarchy());
   EXPECT_TRUE(mine->GetComponent<physics::Collider>()->enabled());
+}
+
+TEST_F(HazardLooksTest, TheMinesBlastFlashesFlingsDebrisAndSmokesAndLowQualityKeepsFireAndSmoke) {
+  struct Row {
+    render::Quality quality;
+    bool extras;  // the flash and the debris play
+  };
+  for (const Row r : {Row{render::Quality::High, true}, Row{render::Quality::Medium, true}, Row{render::Quality::Low, false}}) {
+    SCOPED_TRACE(render::QualityName(r.quality));
+    TearDown();
+    SetUp();
+    render::SetCurrentQuality(r.quality);
+    Object* mine = Load("prefabs/props/Mine.json");
+    ASSERT_TRUE(mine);
+    Object* boom = mine->Find("Boom");
+    ASSERT_TRUE(boom);
+    boom->SetActive(true);  // what the mine does when it goes off
+    const auto count = [&](const char* part) { return boom->Find(part)->GetComponent<render::ParticleSystem>()->particleCount(); };
+    EXPECT_GT(boom->GetComponent<render::ParticleSystem>()->particleCount(), 0) << "the fireball";
+    EXPECT_GT(count("Smoke"), 0);
+    EXPECT_EQ(count("Flash") > 0, r.extras);
+    EXPECT_EQ(count("Debris") > 0, r.extras);
+    Seconds(0.3f);
+    EXPECT_EQ(count("Flash"), 0) << "a flash is gone in a blink";
+    EXPECT_GT(count("Smoke"), 0) << "the smoke stays";
+    if (r.extras) {
+      const auto& chunks = boom->Find("Debris")->GetComponent<render::ParticleSystem>()->particles();
+      ASSERT_FALSE(chunks.empty());
+      EXPECT_LT(chunks.front().velocity.y, boom->Find("Debris")->GetComponent<render::ParticleSystem>()->startSpeed)
+          << "debris falls back";
+    }
+  }
+  render::SetCurrentQuality(render::Quality::High);
 }
 
 TEST_F(HazardLooksTest, SpikesStandOnTheSpikeBedInMetres) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/GameManager.h"
 #include "platform/physics/Collision.h"
@@ -11,7 +12,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "ragdoll/CollisionCheckPuppet.h"
+#include "platform/render/Lighting.h"
+#include "platform/render/ParticleSystem.h"
 #include "ragdoll/DragHandler.h"
+#include "ragdoll/ImpactSparks.h"
 #include "ragdoll/UpdatePos.h"
 #include "support/RagdollFixture.h"
 
@@ -79,6 +83,49 @@ TEST_F(DamageTest, HitSpeedAgainstTheThreshold) {
     EXPECT_EQ(handler_->isDead, row.dies);
     EXPECT_EQ(Deaths(), row.dies ? 1 : 0);
   }
+}
+
+TEST_F(DamageTest, HardHitsSparkWhereTheyLandAndLowQualityHasNoSparks) {
+  // A 2 m drop lands at about 6.3 m/s.
+  struct Row {
+    const char* why;
+    float height;
+    const char* floorLayer;
+    float breakForce;
+    render::Quality quality;
+    bool sparks;
+  };
+  const Row rows[] = {
+      {"near the killing speed on a hard prop", 2, "HitObject", 8, render::Quality::High, true},
+      {"a killing hit sparks too", 2, "HitObject", 5, render::Quality::Medium, true},
+      {"low quality: no sparks", 2, "HitObject", 8, render::Quality::Low, false},
+      {"far below the killing speed", 2, "HitObject", 1e9f, render::Quality::High, false},
+      {"a soft landing, whatever the killing speed", 0.3f, "HitObject", 0.5f, render::Quality::High, false},
+      {"a plain floor is not hard", 2, "Default", 8, render::Quality::High, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TearDown();
+    SetUp();
+    render::SetCurrentQuality(row.quality);
+    Manager();
+    Handler();
+    DropBone(row.height, row.floorLayer, row.breakForce);
+    std::vector<engine::Object*> sprays;
+    for (engine::Object* o : E().activeScene().roots())
+      if (o->name() == "HitSparks") sprays.push_back(o);
+    if (!row.sparks) {
+      EXPECT_TRUE(sprays.empty());
+      continue;
+    }
+    ASSERT_EQ(sprays.size(), 1u) << "one spray per impact";
+    EXPECT_NEAR(sprays[0]->position().y, 0, 0.15f) << "on the floor's top, where the bone landed";
+    EXPECT_GT(sprays[0]->GetComponent<render::ParticleSystem>()->particleCount(), 0);
+    engine::Ref<engine::Object> spray(sprays[0]);
+    Seconds(ImpactSparks::kLifeSeconds + 0.1f);
+    EXPECT_FALSE(spray) << "the spray goes when its sparks are spent";
+  }
+  render::SetCurrentQuality(render::Quality::High);
 }
 
 TEST_F(DamageTest, AFastPropHittingARestingBoneCounts) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "game/DeathSlowMotion.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "platform/engine/SceneData.h"
@@ -112,6 +113,8 @@ GameManager* RagdollFixture::Manager(int quota) {
   mission->AddComponent<LevelData>();
   engine::Object* o = Create("GameManager");
   manager_ = o->AddComponent<GameManager>();
+  // A death beat of no length: these tests time the death rules on real time.
+  o->AddComponent<DeathSlowMotion>()->seconds = 0;
   manager_->missions.assign(GameManager::kMissionCount, engine::Ref<engine::Object>(mission));
   manager_->NoOfCharacterToDead.assign(GameManager::kMissionCount, quota);
   manager_->isInGamePlay = true;

@@ -18,6 +18,13 @@ QualitySettings SettingsFor(Quality q) {
   return {};
 }
 
+namespace {
+Quality currentQuality = Quality::High;
+}
+
+Quality CurrentQuality() { return currentQuality; }
+void SetCurrentQuality(Quality q) { currentQuality = q; }
+
 const char* QualityName(Quality q) {
   switch (q) {
     case Quality::Low: return "low";

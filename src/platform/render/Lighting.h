@@ -22,6 +22,10 @@ struct QualitySettings {
 
 QualitySettings SettingsFor(Quality q);
 const char* QualityName(Quality q);
+// The quality the frame is drawn at (high until a renderer sets it): effects
+// read it to leave out their extra layers at low quality, headless too.
+Quality CurrentQuality();
+void SetCurrentQuality(Quality q);
 // "low", "medium" or "high"; false (and `out` unchanged) for anything else.
 bool ParseQuality(const std::string& text, Quality& out);
 

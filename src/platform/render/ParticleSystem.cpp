@@ -1,11 +1,13 @@
 #include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/render/Lighting.h"
 
 namespace render {
 
@@ -30,6 +32,7 @@ void ParticleSystem::Describe(engine::TypeBuilder<ParticleSystem>& t) {
       .Field("startSizeMultiplier", &ParticleSystem::startSizeMultiplier)
       .Field("startSpeedMultiplier", &ParticleSystem::startSpeedMultiplier)
       .Field("startLifetimeMultiplier", &ParticleSystem::startLifetimeMultiplier)
+      .Field("detail", &ParticleSystem::detail)
       .Operation("Play", &ParticleSystem::Play)
       .Operation("Stop", &ParticleSystem::Stop)
       .Operation("Clear", &ParticleSystem::Clear);
@@ -52,6 +55,14 @@ void ParticleSystem::ApplyEffect(ParticleEffect e) {
       {2.0f, 1.6f, 0.6f, 0.18f, -0.12f, 12, 0.6f, 5, true, {0.55f, 1.0f, 0.3f, 0.9f}, {0.3f, 0.85f, 0.2f, 0}},
       // Lightning burst: a bright white-violet flash.
       {0.6f, 0.5f, 7.0f, 0.25f, 0, 0, 0.2f, 50, false, {1, 1, 1, 1}, {0.7f, 0.5f, 1.0f, 0}},
+      // Flash: three huge white-hot blobs that hardly move and are gone in a blink.
+      {0.12f, 0.14f, 0.4f, 2.4f, 0, 0, 0.15f, 3, false, {1, 0.97f, 0.85f, 1}, {1, 0.75f, 0.35f, 0}},
+      // Debris: dark chunks flung fast and falling back under full gravity.
+      {0.5f, 1.3f, 7.5f, 0.13f, 1.0f, 0, 0.25f, 26, false, {0.22f, 0.17f, 0.13f, 1}, {0.16f, 0.13f, 0.11f, 0}},
+      // Smoke: slow grey puffs that rise and thin out over two seconds.
+      {1.2f, 2.2f, 0.9f, 0.6f, -0.08f, 14, 0.5f, 10, false, {0.33f, 0.31f, 0.3f, 0.75f}, {0.62f, 0.62f, 0.62f, 0}},
+      // Hit spark: a short hot spray, a little gravity.
+      {0.2f, 0.3f, 6.0f, 0.1f, 0.8f, 0, 0.05f, 24, false, {1, 0.95f, 0.6f, 1}, {1, 0.45f, 0.1f, 0}},
   };
   if (e == ParticleEffect::Custom) return;
   const Preset& p = presets[int(e) - 1];
@@ -75,6 +86,7 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Play() {
+  if (detail && CurrentQuality() == Quality::Low) return;
   playing_ = true;
   cycleTime_ = 0;
   emitDebt_ = 0;
@@ -140,17 +152,19 @@ physics::Bounds ParticleSystem::bounds() const {
 namespace engine {
 
 namespace {
-const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbles", "LightningBurst"};
+const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbles", "LightningBurst",
+                              "Flash",  "Debris",    "Smoke",         "HitSpark"};
+constexpr int kEffectCount = int(std::size(kEffectNames));
 }
 
 std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&) {
   if (v.is_string())
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kEffectCount; ++i)
       if (v.get<std::string>() == kEffectNames[i]) {
         out = render::ParticleEffect(i);
         return {};
       }
-  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < 5) {
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < kEffectCount) {
     out = render::ParticleEffect(int(v.get<std::int64_t>()));
     return {};
   }

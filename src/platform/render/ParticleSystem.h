@@ -6,8 +6,15 @@
 // The effect presets set the look of the game's stock effects in one field:
 // "Explosion" (a hot fireball burst with smoke), "ElectricSpark" (fast blue-white
 // sparks), "AcidBubbles" (slow rising green bubbles, looping), "LightningBurst"
-// (a bright white-violet flash). A preset replaces the emission values below
-// when the system is created; "Custom" keeps them as set.
+// (a bright white-violet flash), "Flash" (a few huge white-hot blobs for a
+// tenth of a second: the blink of a blast), "Debris" (dark chunks flung out and
+// falling), "Smoke" (slow grey puffs rising for a while), "HitSpark" (a short
+// spray of yellow sparks where a body strikes something hard). A preset
+// replaces the emission values below when the system is created; "Custom"
+// keeps them as set.
+//
+// A system marked `detail` is an extra layer of an effect (a blast's flash and
+// debris, impact sparks): at low quality it does not play at all.
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -17,7 +24,7 @@ namespace engine { template <class T> class TypeBuilder; }
 
 namespace render {
 
-enum class ParticleEffect { Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst };
+enum class ParticleEffect { Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst, Flash, Debris, Smoke, HitSpark };
 
 struct Particle {
   engine::Vec3 position;
@@ -53,6 +60,8 @@ class ParticleSystem : public RenderComponent {
   float startSizeMultiplier = 1;
   float startSpeedMultiplier = 1;
   float startLifetimeMultiplier = 1;
+  // An extra layer of an effect, left out at low quality.
+  bool detail = false;
 
   static void Describe(engine::TypeBuilder<ParticleSystem>& t);
 
@@ -88,7 +97,7 @@ namespace engine {
 // Effects are written by name in scene data ("Explosion", ...).
 template <>
 struct FieldTraits<render::ParticleEffect, void> {
-  static const char* Name() { return "effect (Custom, Explosion, ElectricSpark, AcidBubbles or LightningBurst)"; }
+  static const char* Name() { return "effect (Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst, Flash, Debris, Smoke or HitSpark)"; }
   static std::string Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&);
   static nlohmann::json Write(render::ParticleEffect e);
 };

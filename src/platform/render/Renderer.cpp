@@ -285,7 +285,8 @@ void Renderer::Render() {
       item.vertices = &particleVerts;
       item.texture = &ParticleDot();
       item.lit = false;
-      item.additive = ps->effect == ParticleEffect::ElectricSpark || ps->effect == ParticleEffect::LightningBurst;
+      item.additive = ps->effect == ParticleEffect::ElectricSpark || ps->effect == ParticleEffect::LightningBurst ||
+                      ps->effect == ParticleEffect::Flash || ps->effect == ParticleEffect::HitSpark;
       backend_->Draw(item);
     }
   }

@@ -50,7 +50,10 @@ class Renderer : public engine::Subsystem {
   }
 
   // What is drawn from the next frame on (default high).
-  void SetQuality(Quality quality) { quality_ = quality; }
+  void SetQuality(Quality quality) {
+    quality_ = quality;
+    SetCurrentQuality(quality);
+  }
   Quality quality() const { return quality_; }
 
   // The sky colours behind the main camera's view: its background colours as

@@ -95,6 +95,23 @@ TEST_F(GameWindowTest, HeadlessRunKeepsItsSettingsInTheDataFolder) {
   EXPECT_NE(text.str().find("ran 30 frames"), std::string::npos);
 }
 
+TEST_F(GameWindowTest, AutoplayWithAScreenshotPlaysTheTrackInAWindow) {
+  if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
+  const std::string png = (dir_ / "track.png").string();
+  // Mission 26's track wins in about two seconds; the run ends once the next
+  // mission starts. A small, plain window keeps the frames cheap.
+  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n 96 -s '-screen 0 1280x720x24' " +
+                              std::string(RG_GAME_EXE) +
+                              " --autoplay 1 --mission 26 --consent accept --window 320x180 --quality low --frames 1200 --screenshot " +
+                              png + " --data-dir " + (dir_ / "data").string());
+  ASSERT_EQ(res.code, 0) << res.output;
+  EXPECT_NE(res.output.find("mission 26 won in "), std::string::npos) << res.output;
+  EXPECT_NE(res.output.find("autoplay: 1 of 1 mission(s) won"), std::string::npos) << res.output;
+  const render::TextureRef shot = render::Texture::Load(png);
+  ASSERT_FALSE(shot->placeholder) << "the window's last frame was written";
+  EXPECT_EQ(shot->width, 320);
+}
+
 TEST_F(GameWindowTest, WindowShowsTheSceneAndTakesClicksAndDrags) {
   if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
   // Click the demo's button (bottom-right), then drag to (300, 200) and hold there.
