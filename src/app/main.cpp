@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ads/RemoteValuesParser.h"
+#include "ads/SettingsLint.h"
 #include "ads/SettingsCommands.h"
 #include "analytics/AnalyticsCommands.h"
 #include "app/GameApp.h"
@@ -23,6 +24,23 @@ int main(int argc, char** argv) {
                            };
                            return std::string();
                          }});
+  static std::string lintFormat = "text";
+  app::GameApp::AddFlag({"lint-settings", true,
+                         "check a remote settings document (FILE, or - for standard input) the way the game parses it: "
+                         "print every finding with its path and line and exit (0 clean, 1 warnings, 2 does not parse)",
+                         [](app::GameApp& game, const std::string& path) {
+                           if (path.empty()) return std::string("expected a file name, or - for standard input");
+                           game.action = [path] { return SettingsLint::Run(path, lintFormat); };
+                           return std::string();
+                         },
+                         "FILE"});
+  app::GameApp::AddFlag({"format", true, "how --lint-settings prints its findings: text (default) or json",
+                         [](app::GameApp&, const std::string& v) {
+                           if (v != "text" && v != "json") return "expected text or json, got \"" + v + "\"";
+                           lintFormat = v;
+                           return std::string();
+                         },
+                         "text|json"});
   for (SettingsFlag& f : AnalyticsCommands::Flags())
     app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   for (app::Flag& f : app::SdkFlags::Flags()) app::GameApp::AddFlag(std::move(f));
