@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kRemoteKey = "RemoteJsonValues";
 
 // Writes one identifier list entry; a scene list too short for it is grown (logged).
 void SetEntry(std::vector<std::string>& list, std::size_t index, const std::string& value, const char* listName) {

@@ -28,6 +28,7 @@
 class RemoteValues : public engine::Component {
  public:
   static inline engine::Ref<RemoteValues> Instance;  // the published component
+  static constexpr const char* kRemoteKey = "RemoteJsonValues";  // remote key of the settings document
   engine::Ref<OakMediationController> OAKManager;    // the second network's controller (scene)
   engine::Ref<AcornAdsController> AcornManager;      // the first network's controller (scene)
   bool TestAds = false;                  // test mode: the first network keeps its test identifiers
