@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
 #include "platform/engine/Object.h"
 #include "analytics/AttributionHandler.h"
@@ -140,16 +141,20 @@ void AcornAdsController::OnAppStateChanged(sdk::AcornAppState state) {
   std::weak_ptr<bool> alive = alive_;
   sdk::AcornAds::Get().MainThreadExecute([this, alive, state] {
     if (alive.expired() || state != sdk::AcornAppState::Foreground) return;
+    PlacementDecisions& decisions = PlacementDecisions::Get();
+    const std::uint64_t id = decisions.Ask("AppOpen_FromBackGround", "app_open");
     engine::Log::Info(std::string("Acorn Status of Ad = ") + TrueFalse(ShowingAd));
     if (ShowingAd) {
       engine::Log::Info("Showing Ad Thats Why Acorn App Open Not Shown");
-      return;
+      return decisions.Decide(id, AdOutcome::AnotherAdUp, kSdkName);
     }
     if (!RemoteValues::Instance || !RemoteValues::Instance->AppOpenFromBackGroundStatus()) {
       engine::Log::Info("Acorn App Open is Off From Remote Setting.");
-      return;
+      return decisions.Decide(id, AdOutcome::SwitchOff);
     }
-    if (!AdsRemovedStored()) ShowAppOpenAd();
+    if (AdsRemovedStored()) return decisions.Decide(id, AdOutcome::AdsRemoved, kSdkName);
+    PlacementDecisions::Scope scope(id);
+    ShowAppOpenAd();
   });
 }
 
@@ -228,14 +233,18 @@ void AcornAdsController::ShowInterstitialAd() {
   RemoteValues* rv = RemoteValues::Instance.get();
   if (!rv) return;
   const bool delayTimer = rv->LoadRemoteValues.DelayAds_Work.DelayTimer;
-  if (delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call) return;
+  if (delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call)
+    return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer, kSdkName);
+  if (rv->AdsPurchased) PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kSdkName);
   if (!rv->AdsPurchased) {
     if (interstitialAd && interstitialAd->CanShowAd()) {
       AdEvent(kShow, kInterstitialType, "Interstitial");
+      PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName);
       interstitialAd->Show();
       ShowingAd = true;
       CallAd = true;
     } else {
+      PlacementDecisions::DecideCurrent(AdOutcome::NoFill, kSdkName);
       ToastMessage::ShowMessage("No Ad Availble!");
       PrintStatus("Acorn Interstitial ad is not ready yet.");
       ShowingAd = true;
@@ -426,6 +435,7 @@ void AcornAdsController::OnAppOpenLoaded(std::shared_ptr<sdk::AcornAppOpenAd> ad
 void AcornAdsController::ShowAppOpenAd() {
   const bool available = IsAppOpenAdAvailable();
   if (!available || ShowingAd) {
+    PlacementDecisions::DecideCurrent(ShowingAd ? AdOutcome::AnotherAdUp : AdOutcome::NoFill, kSdkName);
     engine::Log::Info(std::string("The Varible !IsAppOpenAdAvailable value is =") + TrueFalse(!available));
     engine::Log::Info(std::string("The Varible ShowingAd value is =") + TrueFalse(ShowingAd));
     engine::Log::Info("Showing Ad Thats Why No Acorn App Open Shown");
@@ -435,6 +445,7 @@ void AcornAdsController::ShowAppOpenAd() {
     return;
   }
   isShowingAppOpenAd = true;
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName);
   appOpenAd->Show();
 }
 

@@ -1,10 +1,12 @@
 #include "ads/RemoteValues.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "ads/DeviceRamCheck.h"
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "analytics/JsonEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -156,87 +158,87 @@ void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_
 void RemoteValues::MainMenuPlay_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.MainMenuPlay_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.MainMenuPlay_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "MainMenuPlay_Interstitial");
+  InterstitialPlacement(r, "MainMenuPlay_Interstitial");
 }
 void RemoteValues::PauseButton_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.PauseButton_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.PauseButton_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseButton_Interstitial");
+  InterstitialPlacement(r, "PauseButton_Interstitial");
 }
 void RemoteValues::PauseHome_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.PauseHome_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.PauseHome_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseHome_Interstitial");
+  InterstitialPlacement(r, "PauseHome_Interstitial");
 }
 void RemoteValues::GameOverStart_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverStart_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverScreen_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverScreen_Interstitial");
+  InterstitialPlacement(r, "GameOverScreen_Interstitial");
 }
 void RemoteValues::GameOverHome_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverHome_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverHome_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverHome_Interstitial");
+  InterstitialPlacement(r, "GameOverHome_Interstitial");
 }
 void RemoteValues::GarageSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GarageSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GarageSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GarageSelection_Interstitial");
+  InterstitialPlacement(r, "GarageSelection_Interstitial");
 }
 void RemoteValues::ModeSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.ModeSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.ModeSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ModeSelection_Interstitial");
+  InterstitialPlacement(r, "ModeSelection_Interstitial");
 }
 void RemoteValues::LevelSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.LevelSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.LevelSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "LevelSelection_Interstitial");
+  InterstitialPlacement(r, "LevelSelection_Interstitial");
 }
 void RemoteValues::EnvironmentSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.EnvironmentSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.EnvironmentSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "EnvironmentSelection_Interstitial");
+  InterstitialPlacement(r, "EnvironmentSelection_Interstitial");
 }
 void RemoteValues::CharacterSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.CharacterSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.CharacterSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "CharacterSelection_Interstitial");
+  InterstitialPlacement(r, "CharacterSelection_Interstitial");
 }
 void RemoteValues::Back_LevelToMode_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_LevelToMode_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_LevelToMode_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_LevelToMode_Interstitial");
+  InterstitialPlacement(r, "Back_LevelToMode_Interstitial");
 }
 void RemoteValues::Back_ModeToGarage_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_ModeToGarage_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_ModeToGarage_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_ModeToGarage_Interstitial");
+  InterstitialPlacement(r, "Back_ModeToGarage_Interstitial");
 }
 void RemoteValues::Back_GarageToMainMenu_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_GarageToMainMenu_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_GarageToMainMenu_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_GarageToMainMenu_Interstitial");
+  InterstitialPlacement(r, "Back_GarageToMainMenu_Interstitial");
 }
 void RemoteValues::ExitButton_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.ExitButton_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.ExitButton_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ExitButton_Interstitial");
+  InterstitialPlacement(r, "ExitButton_Interstitial");
 }
 void RemoteValues::GameOverNext_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverNext_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverNext_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNext_Interstitial");
+  InterstitialPlacement(r, "GameOverNext_Interstitial");
 }
 void RemoteValues::GameOverNextToGarage_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverNextToGarage_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverNextToGarage_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNextToGarage_Interstitial");
+  InterstitialPlacement(r, "GameOverNextToGarage_Interstitial");
 }
 void RemoteValues::DirectControlled_Interstitial_Ad(std::string placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Interstitial_Ad " + placementName);
   const auto& r = LoadRemoteValues.Interstitial.DirectControlled_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "_DC_Interstitial");
+  InterstitialPlacement(r, "_DC_Interstitial");
 }
 void RemoteValues::GameCompleteRestart_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameCompleteRestart_Interstitial_Ad");
@@ -251,14 +253,27 @@ void RemoteValues::PauseRestart_Interstitial_Ad() {
   RestartPlacement(LoadRemoteValues.Rewarded.PauseRestart_Rewarded, "PauseRestart_Interstitial");
 }
 
+void RemoteValues::InterstitialPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "interstitial");
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
+  PlacementDecisions::Scope scope(id);
+  Call_Interstitial_Ad(record.AdType, placementName);
+}
+
 void RemoteValues::RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "interstitial");
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
   // The gate's last answer counts here; no new measurement is taken.
-  if (!record.AdStatus || !DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return;
+  if (!DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
   if (record.AdType == "Acorn") {
     if (AcornManager) AcornManager->ShowInterstitialAd();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, placementName);
   } else {
     // The second network's interstitial show is not part of this build yet; its event is logged.
+    PlacementDecisions::DecideCurrent(AdOutcome::NotInThisBuild, "OAK");
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, placementName);
   }
 }
@@ -270,15 +285,18 @@ void RemoteValues::SetPanelActive(bool active) {
 
 void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string PlacementName) {
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (!gate->Ram_Ok) return;
+  if (!gate->Ram_Ok) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   CheckInternet = LoadRemoteValues.Other_Varibles.Check_Device_Internet;
   if (LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer) {
-    if (!Initial_GearUp_Complete) return;
-    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return;
+    if (!Initial_GearUp_Complete) return PlacementDecisions::DecideCurrent(AdOutcome::GearUpTimer);
+    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer);
   }
   // The pending interstitial: a later request overwrites both before an earlier one shows.
+  if (pendingDecision_ != PlacementDecisions::Current())
+    PlacementDecisions::Get().Decide(pendingDecision_, AdOutcome::Replaced);
+  pendingDecision_ = PlacementDecisions::Current();
   Intersitital_Adtype = std::move(Adtype);
   Intersitital_PlacementName = std::move(PlacementName);
   if (ShowIntersititalPanel) {
@@ -293,15 +311,22 @@ void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string Placemen
 
 engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
   co_await engine::WaitForSecondsRealtime{TimeAfterShowAd};
-  if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
-    if (Intersitital_Adtype == "Acorn") {
-      if (AcornManager) AcornManager->ShowInterstitialAd();
-      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
-    } else if (Intersitital_Adtype == "TimerAd") {
-      Show_Timer_Interstitial();
+  {
+    PlacementDecisions::Scope scope(std::exchange(pendingDecision_, 0));
+    if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
+      if (Intersitital_Adtype == "Acorn") {
+        if (AcornManager) AcornManager->ShowInterstitialAd();
+        JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
+      } else if (Intersitital_Adtype == "TimerAd") {
+        PlacementDecisions::DecideCurrent(AdOutcome::TimerAd);
+        Show_Timer_Interstitial();
+      } else {
+        // The second network's interstitial show is not part of this build yet; its event is logged.
+        PlacementDecisions::DecideCurrent(AdOutcome::NotInThisBuild, "OAK");
+        JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
+      }
     } else {
-      // The second network's interstitial show is not part of this build yet; its event is logged.
-      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
+      PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
     }
   }
   // Every waiting request ends here: two requests within the wait give one show.
@@ -370,11 +395,15 @@ engine::Routine RemoteValues::RequestReviews() {
 }
 
 void RemoteValues::AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "app_open");
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (!gate->Ram_Ok || !record.AdStatus) return;
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
   // Only the first network has app-open ads; the tag decides the event alone.
+  PlacementDecisions::Scope scope(id);
   if (AcornManager) AcornManager->ShowAppOpenAd();
   if (record.AdType == "OAK") return;
   JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, placementName);
@@ -389,10 +418,14 @@ void RemoteValues::PrivacyPolicy_AppOpen_Ad() {
 }
 
 void RemoteValues::ShowAppOpenAd() {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask("ShowAppOpenAd", "app_open");
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (gate->Ram_Ok && AcornManager) AcornManager->ShowAppOpenAd();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
+  if (AcornManager) AcornManager->ShowAppOpenAd();
 }
 
 bool RemoteValues::AppOpenFromBackGroundStatus() {

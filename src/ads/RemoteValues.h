@@ -9,6 +9,7 @@
 // The placement operations (banners, square banners, interstitials, rewarded,
 // review) and the level logging are the game's entry points; every call is
 // recorded as a debug line "RemoteValues.<operation>".
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -205,11 +206,14 @@ class RemoteValues : public engine::Component {
   engine::Routine Show_Intersitital_Ad_Now();
   // The show for the tag "TimerAd": nothing is shown.
   void Show_Timer_Interstitial();
+  // Opens the placement's decision and, when its record is on, makes the gated request.
+  void InterstitialPlacement(const remote::PlainPlacement& record, const std::string& placementName);
   void RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName);
   static void SetPanelActive(bool active);
   void AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName);
   // Requests a review ticket and launches the review flow with it.
   engine::Routine RequestReviews();
+  std::uint64_t pendingDecision_ = 0;             // the decision of the pending interstitial (0: none)
   bool firstFrameDone_ = false;                   // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };
