@@ -239,7 +239,7 @@ void AcornAdsController::ShowInterstitialAd() {
   if (!rv->AdsPurchased) {
     if (interstitialAd && interstitialAd->CanShowAd()) {
       AdEvent(kShow, kInterstitialType, "Interstitial");
-      PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName);
+      PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, interstitialAd->unitId());
       interstitialAd->Show();
       ShowingAd = true;
       CallAd = true;
@@ -445,7 +445,7 @@ void AcornAdsController::ShowAppOpenAd() {
     return;
   }
   isShowingAppOpenAd = true;
-  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName);
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, appOpenAd->unitId());
   appOpenAd->Show();
 }
 

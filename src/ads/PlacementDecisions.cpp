@@ -61,20 +61,21 @@ PlacementDecision* PlacementDecisions::Find(std::uint64_t id) {
   return &recent_[std::size_t(id - recent_.front().id)];
 }
 
-void PlacementDecisions::Decide(std::uint64_t id, AdOutcome outcome, const std::string& network) {
+void PlacementDecisions::Decide(std::uint64_t id, AdOutcome outcome, const std::string& network, const std::string& unit) {
   PlacementDecision* d = Find(id);
   if (!d || d->outcome != AdOutcome::Open || outcome == AdOutcome::Open) return;
   d->outcome = outcome;
   d->network = network;
+  d->unit = unit;
   d->decidedAt = Now();
   nlohmann::json fields = {{"decision", d->id}, {"outcome", AdOutcomeText(outcome)}};
   if (!network.empty()) fields["via"] = network;
-  sdk::SdkTrace::Get().Write({"placements", "decision", d->format, "", d->placement, fields});
+  sdk::SdkTrace::Get().Write({"placements", "decision", d->format, unit, d->placement, fields});
   if (listener_) listener_(*d);
 }
 
-void PlacementDecisions::DecideCurrent(AdOutcome outcome, const std::string& network) {
-  if (std::uint64_t id = Current()) Get().Decide(id, outcome, network);
+void PlacementDecisions::DecideCurrent(AdOutcome outcome, const std::string& network, const std::string& unit) {
+  if (std::uint64_t id = Current()) Get().Decide(id, outcome, network, unit);
 }
 
 std::uint64_t PlacementDecisions::Current() { return Scopes().empty() ? 0 : Scopes().back(); }

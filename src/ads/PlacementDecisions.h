@@ -52,6 +52,7 @@ struct PlacementDecision {
   std::string placement;
   std::string format;   // "interstitial", "app_open", "rewarded", "banner", "square_banner"
   std::string network;  // the network that decided ("Acorn", "OAK"), empty when none did
+  std::string unit;     // the unit identifier of the ad shown, when one was
   AdOutcome outcome = AdOutcome::Open;
 };
 
@@ -62,9 +63,9 @@ class PlacementDecisions {
   // Opens a decision for `placement`; returns its id.
   std::uint64_t Ask(const std::string& placement, const std::string& format);
   // Closes decision `id` with `outcome` (the first close wins; later ones and unknown ids do nothing).
-  void Decide(std::uint64_t id, AdOutcome outcome, const std::string& network = {});
+  void Decide(std::uint64_t id, AdOutcome outcome, const std::string& network = {}, const std::string& unit = {});
   // Closes the decision of the innermost live Scope, if any.
-  static void DecideCurrent(AdOutcome outcome, const std::string& network = {});
+  static void DecideCurrent(AdOutcome outcome, const std::string& network = {}, const std::string& unit = {});
   // The decision of the innermost live Scope (0: none).
   static std::uint64_t Current();
 

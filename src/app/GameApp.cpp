@@ -308,6 +308,7 @@ int GameApp::Run(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;
   }
+  FindAssets();
   if (action) return action();
 
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
