@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +164,25 @@ TEST_F(SessionSimulatorTest, BadScriptLinesAreRefusedWithTheirLine) {
     std::string error;
     EXPECT_FALSE(SessionScript::Parse(c.text, "session.txt", ".", s, error)) << c.text;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// Every example session runs with its document and has ads both shown and refused.
+TEST_F(SessionSimulatorTest, TheExampleSessionsRun) {
+  for (const char* name : {"autoplay-six-wins", "evening-player", "low-memory-then-paid"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(RG_SOURCE_DIR) + "/tools/sessions/" + name;
+    std::string doc, error;
+    SessionScript script;
+    ASSERT_TRUE(SessionScript::Load(base + ".txt", script, error)) << error;
+    std::ifstream in(base + ".json");
+    doc.assign(std::istreambuf_iterator<char>(in), {});
+    SessionResult r;
+    ASSERT_TRUE(SessionSimulator::Simulate(doc, script, r, error)) << error;
+    int shown = 0;
+    for (const PlacementDecision& d : r.decisions) shown += d.outcome == AdOutcome::Shown;
+    EXPECT_GT(shown, 0) << r.timeline;
+    EXPECT_LT(shown, int(r.decisions.size())) << r.timeline;
   }
 }
 
