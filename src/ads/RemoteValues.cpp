@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
+#include "platform/sdk/SdkTrace.h"
 
 namespace {
 
@@ -255,11 +256,12 @@ void RemoteValues::PauseRestart_Interstitial_Ad() {
 void RemoteValues::RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
   // The gate's last answer counts here; no new measurement is taken.
   if (!record.AdStatus || !DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return;
+  sdk::SdkTrace::PlacementScope scope(placementName);
   if (record.AdType == "Acorn") {
     if (AcornManager) AcornManager->ShowInterstitialAd();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, placementName);
   } else {
-    // The second network's interstitial show is not part of this build yet; its event is logged.
+    if (OAKManager) OAKManager->ShowInterstitial();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, placementName);
   }
 }
@@ -295,13 +297,14 @@ void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string Placemen
 engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
   co_await engine::WaitForSecondsRealtime{TimeAfterShowAd};
   if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
+    sdk::SdkTrace::PlacementScope scope(Intersitital_PlacementName);
     if (Intersitital_Adtype == "Acorn") {
       if (AcornManager) AcornManager->ShowInterstitialAd();
       JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
     } else if (Intersitital_Adtype == "TimerAd") {
       Show_Timer_Interstitial();
     } else {
-      // The second network's interstitial show is not part of this build yet; its event is logged.
+      if (OAKManager) OAKManager->ShowInterstitial();
       JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
     }
   }
@@ -344,15 +347,76 @@ void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
   engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
 }
 void RemoteValues::Hide_All_SquareBanner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_SquareBanner_Ad"); }
-void RemoteValues::TryCarVideo_Rewarded_Ad(std::function<void()>) {
-  engine::Log::Debug("RemoteValues.TryCarVideo_Rewarded_Ad");
+#define RG_REWARDED_PLACEMENT(Name)                                                        \
+  void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {             \
+    engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                               \
+    const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.Name##_Rewarded;            \
+    if (r.AdStatus) Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded"); \
+  }
+RG_REWARDED_PLACEMENT(ModeSelection3x)
+RG_REWARDED_PLACEMENT(DailyReward2x)
+RG_REWARDED_PLACEMENT(ShopPanelFreeCoins)
+RG_REWARDED_PLACEMENT(UnlockMission)
+RG_REWARDED_PLACEMENT(FuelGameplay)
+RG_REWARDED_PLACEMENT(TimeGameplay)
+RG_REWARDED_PLACEMENT(HealthGameplay)
+RG_REWARDED_PLACEMENT(FreeCoinsVehicleSelection)
+RG_REWARDED_PLACEMENT(TryCarVideo)
+RG_REWARDED_PLACEMENT(UnlockTrialCar)
+RG_REWARDED_PLACEMENT(SkipMissionGameFailed)
+RG_REWARDED_PLACEMENT(MissionComplete2xReward)
+RG_REWARDED_PLACEMENT(SkipMissionGamePlay)
+RG_REWARDED_PLACEMENT(Revive)
+RG_REWARDED_PLACEMENT(UnlockVehicle)
+#undef RG_REWARDED_PLACEMENT
+
+void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName) {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return;
+  sdk::SdkTrace::PlacementScope scope(PlacementName);
+  if (Adtype == "Acorn") {
+    if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardedCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, PlacementName);
+  } else {
+    if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardedCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, PlacementName);
+  }
 }
-void RemoteValues::UnlockVehicle_Rewarded_Ad(std::function<void()>) {
-  engine::Log::Debug("RemoteValues.UnlockVehicle_Rewarded_Ad");
+
+void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName) {
+  engine::Log::Debug("RemoteValues.DirectControlled_Rewarded_Ad");
+  const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.DirectControlled_Rewarded;
+  if (!r.AdStatus) return;
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return;
+  const bool acorn = r.AdType == "Acorn";
+  const std::string logged = placementName + (acorn ? "_Acorn_DC_Rewarded" : "_Oak_DC_Rewarded");
+  sdk::SdkTrace::PlacementScope scope(logged);
+  if (acorn) {
+    if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, logged);
+  } else {
+    if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, logged);
+  }
 }
-void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string PlacementName) {
+
+void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return;
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return;
+  const std::string logged = PlacementName + "_Direct_Oak_Rewarded";
+  sdk::SdkTrace::PlacementScope scope(logged);
+  if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardCallBack));
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, logged);
 }
+
 void RemoteValues::RateUs() {
   engine::Log::Debug("RemoteValues.RateUs");
   StartRoutine(RequestReviews(), "RequestReviews");

@@ -107,11 +107,32 @@ class RemoteValues : public engine::Component {
   void Show_LoadingScreen_SquareBanner_Ad();
   // Hides every square banner of both networks.
   void Hide_All_SquareBanner_Ad();
-  // The rewarded ad for claiming the reward character; `RewardCallBack` runs once on reward.
+  // Rewarded placements: each reads its record of the "Rewarded" section and, when it
+  // is on and the RAM gate allows, hands `RewardCallBack` to the record's network,
+  // which runs it at most once, when the player earned the reward. Refused, nothing
+  // runs and nobody is told.
+  void ModeSelection3x_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void DailyReward2x_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void ShopPanelFreeCoins_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void UnlockMission_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void FuelGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void TimeGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void HealthGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void FreeCoinsVehicleSelection_Rewarded_Ad(std::function<void()> RewardCallBack);
+  // Claiming the reward character.
   void TryCarVideo_Rewarded_Ad(std::function<void()> RewardCallBack);
-  // The rewarded ad for unlocking a character; `RewardCallBack` runs once on reward.
+  void UnlockTrialCar_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void SkipMissionGameFailed_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void MissionComplete2xReward_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void SkipMissionGamePlay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void Revive_Rewarded_Ad(std::function<void()> RewardCallBack);
+  // Unlocking a character.
   void UnlockVehicle_Rewarded_Ad(std::function<void()> RewardCallBack);
-  // A second-network rewarded ad without a record (video hints).
+  // The record "DirectControlled_Rewarded"; logs `placementName` with "_Acorn_DC_Rewarded"
+  // or "_Oak_DC_Rewarded" appended.
+  void DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName);
+  // A second-network rewarded ad without a record (video hints); logs `PlacementName`
+  // with "_Direct_Oak_Rewarded" appended.
   void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
   // Starts the in-app review prompt (the review routine RequestReviews).
   void RateUs();
@@ -198,6 +219,8 @@ class RemoteValues : public engine::Component {
   // The fetch-completed handler: logs "Fetched Settings", then per origin logs and
   // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
+  // The RAM gate, then the record's network with the action, then the ad event.
+  void Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName);
   // The gated request of every interstitial placement.
   void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
   // Waits TimeAfterShowAd s of real time, then shows the pending interstitial by its tag.

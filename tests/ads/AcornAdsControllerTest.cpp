@@ -412,7 +412,13 @@ class InterstitialPlacementsTest : public AcornAdsControllerTest {
     Frames(3);
     return rv;
   }
-  std::size_t Shows() { return Traced("show", "interstitial").size(); }
+  // Interstitial shows of either network.
+  std::size_t Shows() {
+    std::size_t n = Traced("show", "interstitial").size();
+    for (auto& l : sdk::SdkTrace::Get().Lines())
+      if (l.value("network", "") == "OAK" && l.value("event", "") == "show" && l.value("format", "") == "interstitial") ++n;
+    return n;
+  }
   // Ad events of the placements, as "<format>:<placement>".
   std::vector<std::string> AdEvents() {
     std::vector<std::string> out;
@@ -456,9 +462,10 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
        {"Acorn_Interstitial:GameOverHome_Interstitial"}},
       {"tag TimerAd", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
        true, false, {}},
+      // The second network shows its own ad or, while it has none, the first network's.
       {"an unknown tag goes to the second network", [](RemoteValues& rv) {
          rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody";
-       }, true, false, {"Oak_Interstitial:GameOverHome_Interstitial"}},
+       }, true, true, {"Oak_Interstitial:GameOverHome_Interstitial"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,6 +43,7 @@ std::string Join(const std::vector<std::string>& words) {
 }
 
 void TraceRequest(const char* event, const AdLoadRequest& r, nlohmann::json fields) {
+  fields["for"] = r.network;
   SdkTrace::Get().Write({"exchange", event, r.format, r.unit, {}, std::move(fields)});
 }
 

@@ -17,8 +17,8 @@
 // answers, so time-outs and refused connections are real. Either way the answer
 // runs on the main thread, never inside RequestAsync.
 //
-// Trace lines (network "exchange"): "request" and "answer", both with "n", the
-// request's number in this process (so a reader pairs them even when answers
+// Trace lines (network "exchange"): "request" and "answer", both with "for", the
+// network that asked, and "n", the request's number in this process (so a reader pairs them even when answers
 // come back out of order); the answer with "filled" and the ad serial "ad", or
 // the "error" name and "message".
 #include <atomic>
