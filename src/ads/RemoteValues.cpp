@@ -153,8 +153,6 @@ void RemoteValues::AssignAdIds() {
   }
 }
 
-void RemoteValues::Show_GamePlay_Banner_Ad() { engine::Log::Debug("RemoteValues.Show_GamePlay_Banner_Ad"); }
-void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_Banner_Ad"); }
 void RemoteValues::MainMenuPlay_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.MainMenuPlay_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.MainMenuPlay_Interstitial;
@@ -343,10 +341,6 @@ void RemoteValues::Update() {
     }
   }
 }
-void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
-  engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
-}
-void RemoteValues::Hide_All_SquareBanner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_SquareBanner_Ad"); }
 #define RG_REWARDED_PLACEMENT(Name)                                                        \
   void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {             \
     engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                               \
@@ -519,6 +513,28 @@ void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
       .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
       .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
       .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("Show_PrivacyPolicy_Banner_Ad", &RemoteValues::Show_PrivacyPolicy_Banner_Ad)
+      .Operation("Show_MainMenuScreen_Banner_Ad", &RemoteValues::Show_MainMenuScreen_Banner_Ad)
+      .Operation("Show_VehicleSelection_Banner_Ad", &RemoteValues::Show_VehicleSelection_Banner_Ad)
+      .Operation("Show_ModeSelection_Banner_Ad", &RemoteValues::Show_ModeSelection_Banner_Ad)
+      .Operation("Show_LevelSelection_Banner_Ad", &RemoteValues::Show_LevelSelection_Banner_Ad)
+      .Operation("Show_IAPScreen_Banner_Ad", &RemoteValues::Show_IAPScreen_Banner_Ad)
+      .Operation("Show_GameComplete_Banner_Ad", &RemoteValues::Show_GameComplete_Banner_Ad)
+      .Operation("Show_GameFail_Banner_Ad", &RemoteValues::Show_GameFail_Banner_Ad)
+      .Operation("Show_GameTimeUp_Banner_Ad", &RemoteValues::Show_GameTimeUp_Banner_Ad)
+      .Operation("Show_PauseMenu_Banner_Ad", &RemoteValues::Show_PauseMenu_Banner_Ad)
+      .Operation("Show_AdBreak_Banner_Ad", &RemoteValues::Show_AdBreak_Banner_Ad)
+      .Operation("Show_ExitPanel_SquareBanner_Ad", &RemoteValues::Show_ExitPanel_SquareBanner_Ad)
+      .Operation("Show_Gameplay_SquareBanner_Ad", &RemoteValues::Show_Gameplay_SquareBanner_Ad)
+      .Operation("Show_ModeSelection_SquareBanner_Ad", &RemoteValues::Show_ModeSelection_SquareBanner_Ad)
+      .Operation("Show_PauseMenu_SquareBanner_Ad", &RemoteValues::Show_PauseMenu_SquareBanner_Ad)
+      .Operation("Show_GameOver_SquareBanner_Ad", &RemoteValues::Show_GameOver_SquareBanner_Ad)
+      .Operation("Show_SettingPanel_SquareBanner_Ad", &RemoteValues::Show_SettingPanel_SquareBanner_Ad)
+      .Operation("Show_DirectControlled_SquareBanner_Ad", &RemoteValues::Show_DirectControlled_SquareBanner_Ad)
+      .Operation("Show_AdBreakPanel_SquareBanner_Ad", &RemoteValues::Show_AdBreakPanel_SquareBanner_Ad)
+      .Operation("Start_FreeMode_RandomAdBreak", &RemoteValues::Start_FreeMode_RandomAdBreak)
+      .Operation("Stop_FreeMode_RandomAdBreak", &RemoteValues::Stop_FreeMode_RandomAdBreak)
+      .Operation("ShowAdBreakInterstitial_Ad", &RemoteValues::ShowAdBreakInterstitial_Ad)
       .Operation("OnPause_AppOpen_Ad", &RemoteValues::OnPause_AppOpen_Ad)
       .Operation("RateUs_AppOpen_Ad", &RemoteValues::RateUs_AppOpen_Ad)
       .Operation("MoreGames_AppOpen_Ad", &RemoteValues::MoreGames_AppOpen_Ad)

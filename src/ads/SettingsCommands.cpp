@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "ads/AdBreakPanelHandler.h"
 #include "ads/RemoteValuesParser.h"
 #include "ads/SettingsFile.h"
 #include "platform/engine/TextFile.h"
@@ -64,6 +65,12 @@ std::vector<SettingsFlag> SettingsCommands::Flags() {
       {"remote-settings-url", true, "URL of the remote settings document", SetRemoteSettingsUrl},
       {"remote-settings-file", true, "JSON file with the remote settings and reachability URLs", LoadSettingsFile},
       {"reachability-url", true, "URL probed for the internet connection", SetReachabilityUrl},
+      {"ad-breaks", false,
+       "start the free-play ad-break cycle with every gameplay scene (the document's \"AdBreak_Interstitial\" decides the breaks)",
+       [](const std::string&) {
+         AdBreakPanelHandler::startWithScene = true;
+         return std::string();
+       }},
   };
 }
 

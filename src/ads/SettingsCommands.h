@@ -6,7 +6,8 @@
 //                                 "reachabilityExpectedStatus": 204, "reachabilityIntervalSeconds": 5}
 //   --reachability-url URL        the connectivity probe URL (overrides the file)
 //   --print-default-settings      prints the built-in document and exits
-// Each flag configures the remote settings service and the reachability checker at once.
+//   --ad-breaks                   starts the free-play ad-break cycle with every gameplay scene
+// The first three configure the remote settings service and the reachability checker at once.
 #include <cstddef>
 #include <functional>
 #include <string>

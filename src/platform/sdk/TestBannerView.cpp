@@ -8,6 +8,7 @@
 #include "platform/render/Screen.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AcornBannerView.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -103,12 +104,54 @@ std::vector<TestBannerContent> AcornBanners() {
   return out;
 }
 
+// The second network numbers its nine places as this view does.
+BannerAnchor FromOak(OakAdPosition p) {
+  switch (p) {
+    case OakAdPosition::TopLeft: return BannerAnchor::TopLeft;
+    case OakAdPosition::TopCenter: return BannerAnchor::TopCenter;
+    case OakAdPosition::TopRight: return BannerAnchor::TopRight;
+    case OakAdPosition::Centered: return BannerAnchor::Center;
+    case OakAdPosition::CenterLeft: return BannerAnchor::CenterLeft;
+    case OakAdPosition::CenterRight: return BannerAnchor::CenterRight;
+    case OakAdPosition::BottomLeft: return BannerAnchor::BottomLeft;
+    case OakAdPosition::BottomCenter: return BannerAnchor::BottomCenter;
+    case OakAdPosition::BottomRight: return BannerAnchor::BottomRight;
+  }
+  return BannerAnchor::BottomCenter;
+}
+
+std::vector<TestBannerContent> OakBanners() {
+  std::vector<TestBannerContent> out;
+  for (const OakBannerView& v : OakSdk::Get().VisibleBanners()) {
+    TestBannerContent c;
+    c.key = std::string(OakSdk::kNetwork) + " " + v.format + " " + v.unit;
+    c.network = OakSdk::kNetwork;
+    const bool square = v.format == OakSdk::kMRec;
+    c.title = square ? "Square banner" : "Banner";
+    c.format = v.format + (v.adaptive ? " adaptive" : "");
+    c.unit = v.unit;
+    c.ad = v.ad;
+    c.anchor = FromOak(v.position);
+    // An adaptive banner at a centred edge spans the screen.
+    c.width = v.adaptive && !square ? TestBannerView::kFullWidth : v.width;
+    c.height = v.height;
+    const std::string format = v.format, unit = v.unit;
+    c.tapped = [format, unit] { OakSdk::Get().ClickBanner(format, unit); };
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 }  // namespace
 
 void TestBannerView::Describe(engine::TypeBuilder<TestBannerView>&) {}
 RG_COMPONENT(TestBannerView)
 
-std::vector<TestBannerContent> TestBannerView::Collect() { return AcornBanners(); }
+std::vector<TestBannerContent> TestBannerView::Collect() {
+  std::vector<TestBannerContent> out = AcornBanners();
+  for (TestBannerContent& c : OakBanners()) out.push_back(std::move(c));
+  return out;
+}
 
 TestBannerView* TestBannerView::Current() {
   TestBannerView* v = CurrentRef().get();
