@@ -249,17 +249,18 @@ void TestBannerView::Build(Entry& entry, const TestBannerContent& c) {
     Label(Panel(inner, "Network", {0, 0.5f}, {1, 1}, {left, 0}, {-left - 6, 0}, {0, 0.5f}),
           c.network + "  " + c.title + "  " + size, std::min(20.0f, h * 0.34f), ink, ui::TextAnchor::MiddleLeft);
     Label(Panel(inner, "Unit", {0, 0}, {1, 0.5f}, {left, 0}, {-left - 6, 0}, {0, 0.5f}), "unit " + c.unit,
-          std::min(15.0f, h * 0.22f), ink, ui::TextAnchor::MiddleLeft);
+          std::min(16.0f, h * 0.27f), ink, ui::TextAnchor::MiddleLeft);
     return;
   }
   // A block: a badge band on top, then the title, network, format and unit.
   engine::Object* band = Panel(inner, "Badge", {0, 1}, {1, 1}, {0, 0}, {0, 34}, {0.5f, 1});
   Fill(band, badge);
   Label(band, "TEST AD  -  " + c.network, 20, ink);
-  Label(Panel(inner, "Title", {0, 0.5f}, {1, 0.5f}, {0, 40}, {0, 40}), c.title + "  " + size, 28, ink);
-  Label(Panel(inner, "Format", {0, 0.5f}, {1, 0.5f}, {0, 6}, {0, 24}), "format " + c.format, 16, ink);
-  Label(Panel(inner, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -22}, {0, 24}), "unit " + c.unit, 14, ink);
-  Label(Panel(inner, "Ad", {0, 0.5f}, {1, 0.5f}, {0, -46}, {0, 24}), "ad #" + std::to_string(c.ad), 14, ink);
+  Label(Panel(inner, "Title", {0, 0.5f}, {1, 0.5f}, {0, 48}, {0, 36}), c.title, 28, ink);
+  Label(Panel(inner, "Size", {0, 0.5f}, {1, 0.5f}, {0, 18}, {0, 24}), size, 18, ink);
+  Label(Panel(inner, "Format", {0, 0.5f}, {1, 0.5f}, {0, -8}, {0, 24}), "format " + c.format, 16, ink);
+  Label(Panel(inner, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -32}, {0, 24}), "unit " + c.unit, 15, ink);
+  Label(Panel(inner, "Ad", {0, 0.5f}, {1, 0.5f}, {0, -54}, {0, 24}), "ad #" + std::to_string(c.ad), 15, ink);
   if (c.expandedHeight > 0) {
     engine::Object* hint = Panel(inner, "Collapse", {0, 0}, {1, 0}, {0, 6}, {0, 30}, {0.5f, 0});
     Label(hint, "Tap to collapse", 20, {0.55f, 0.25f, 0.05f, 1});

@@ -1,6 +1,6 @@
 #pragma once
 // The banners of the ad network stand-ins on screen, drawn by our UI above the
-// game and its UI (and under a full-screen test ad): a banner is a strip of its
+// game and its UI (and under the consent form and a full-screen test ad): a banner is a strip of its
 // size at its position (top or bottom, centred or at a corner; full-width sizes
 // follow the window), a square banner a 300 x 250 block, each clearly marked as
 // a test ad with its network and unit. Sizes are in UI units of a 720-unit-tall
@@ -47,7 +47,8 @@ struct TestBannerContent {
 
 class TestBannerView : public engine::Component {
  public:
-  static constexpr int kSortingOrder = 29000;
+  // Above the game's canvases, under the consent form and the full-screen test ads.
+  static constexpr int kSortingOrder = 900;
   static constexpr float kReferenceHeight = 720;
   static constexpr int kFullWidth = -1;
 
