@@ -192,7 +192,11 @@ void RemoteValues::Start_FreeMode_RandomAdBreak() {
 
 void RemoteValues::Stop_FreeMode_RandomAdBreak() {
   engine::Log::Debug("RemoteValues.Stop_FreeMode_RandomAdBreak");
-  if (AdBreakPanelHandler* timer = AdBreakPanelHandler::Instance.get()) timer->Stop_AdBreak_Timer();
+  if (AdBreakPanelHandler* timer = AdBreakPanelHandler::Instance.get()) {
+    timer->AutoAdShow = false;
+    timer->CanShowAd = false;
+    timer->timerStartedAdBreak = false;
+  }
 }
 
 void RemoteValues::ShowAdBreakInterstitial_Ad() {
