@@ -503,6 +503,12 @@ TEST_F(InterstitialPlacementsTest, ThePanelAndTheWaitRunOnRealTimeWhileThePacing
   Seconds(2.5f);
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_FLOAT_EQ(bar->fillAmount, 1) << "a hidden panel is full again";
+  // The panel's opening and closing are in the trace with the placement that put it up.
+  std::vector<std::string> panelLines;
+  for (auto& l : sdk::SdkTrace::Get().Lines())
+    if (l.value("network", "") == "game") panelLines.push_back(l.value("event", "") + " " + l.value("placement", ""));
+  EXPECT_EQ(panelLines, (std::vector<std::string>{"loading_panel_open GameOverHome_Interstitial",
+                                                  "loading_panel_closed GameOverHome_Interstitial"}));
   EXPECT_FALSE(rv.ShowAdNow) << "the pacing timers stand still at time scale 0";
   EXPECT_FALSE(rv.Initial_GearUp_Complete);
   EXPECT_FLOAT_EQ(rv.currentTimeDelayAdTimer, 0);

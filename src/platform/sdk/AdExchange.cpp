@@ -148,6 +148,7 @@ AdDecision AdExchange::Decide(const AdLoadRequest& request) {
 void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   ++pending_;
   const std::uint64_t n = ++sent_;
+  open_.emplace(n, request);
   TraceRequest("request", request, {{"n", n}, {"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
   if (server_.empty()) {
     SdkHost::Ensure();
@@ -200,6 +201,17 @@ AdDecision AdExchange::AskServer(const std::string& url, const AdLoadRequest& r,
   return *parsed;
 }
 
+int AdExchange::AbandonPending(const std::string& reason) {
+  const int abandoned = int(open_.size());
+  for (const auto& [n, request] : open_) TraceRequest("abandoned", request, {{"n", n}, {"reason", reason}});
+  open_.clear();
+  due_.clear();
+  pending_ = 0;
+  // Answers still on their way from the server are dropped when they arrive.
+  ++generation_;
+  return abandoned;
+}
+
 void AdExchange::Poll(double realTime) {
   // Answers may request again; those wait at least until the next poll.
   std::vector<Due> ready;
@@ -212,6 +224,7 @@ void AdExchange::Poll(double realTime) {
 
 void AdExchange::Deliver(std::uint64_t n, const AdLoadRequest& request, const AdDecision& d, const Answer& answer) {
   --pending_;
+  open_.erase(n);
   nlohmann::json fields = {{"n", n}, {"filled", d.filled}};
   if (d.filled) {
     fields["ad"] = d.ad;
@@ -233,6 +246,7 @@ void AdExchange::Reset() {
     if (w.thread.joinable()) w.thread.join();
   ++generation_;
   due_.clear();
+  open_.clear();
   pending_ = 0;
   profile_ = AdProfile::Embedded();
   random_.seed(profile_.seed);

@@ -39,13 +39,15 @@ engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, 
   return o;
 }
 
-std::string Row(const std::string& format, const std::string& unit, const std::string& loaded, const std::string& error,
-                const std::string& retry) {
-  char text[256];
-  std::snprintf(text, sizeof text, "  %-13s %-40s %-9s %-15s %s", format.c_str(), unit.empty() ? "(none)" : unit.c_str(),
-                loaded.c_str(), error.c_str(), retry.c_str());
-  return text;
+using Cells = std::vector<std::string>;
+
+Cells Row(const std::string& format, const std::string& unit, const std::string& loaded, const std::string& error,
+          const std::string& retry) {
+  return {format, unit.empty() ? "(none)" : unit, loaded, error, retry};
 }
+
+// Where each of the five columns starts, in reference pixels from the left.
+constexpr float kColumns[] = {30, 190, 590, 710, 880};
 
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
@@ -82,11 +84,26 @@ void OakMediationDebugger::Toggle() {
 
 std::vector<std::string> OakMediationDebugger::Report() {
   std::vector<std::string> out;
+  for (const Cells& line : Table()) {
+    if (line.size() != 5) {
+      out.push_back(line.empty() ? "" : line[0]);
+      continue;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "  %-13s %-40s %-9s %-15s %s", line[0].c_str(), line[1].c_str(), line[2].c_str(),
+                  line[3].c_str(), line[4].c_str());
+    out.emplace_back(text);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
+  std::vector<Cells> out;
   const OakSdk& oak = OakSdk::Get();
   const std::string fingerprint = oak.keyFingerprint();
-  out.push_back(std::string(OakSdk::kNetwork) + "   started: " + YesNo(oak.IsInitialized()) +
+  out.push_back({std::string(OakSdk::kNetwork) + "   started: " + YesNo(oak.IsInitialized()) +
                 "   user consent: " + YesNo(oak.hasUserConsent()) +
-                "   key: " + (fingerprint.empty() ? std::string("none") : "fingerprint " + fingerprint));
+                "   key: " + (fingerprint.empty() ? std::string("none") : "fingerprint " + fingerprint)});
   out.push_back(Row("FORMAT", "UNIT", "LOADED", "LAST ERROR", "RETRY"));
   for (const OakViewState& v : oak.Views()) {
     if (v.destroyed) continue;
@@ -107,7 +124,7 @@ std::vector<std::string> OakMediationDebugger::Report() {
   };
   bool acornStarted = false;
   std::map<std::pair<std::string, std::string>, Unit> acorn;
-  std::vector<std::string> decisions;
+  std::vector<Cells> decisions;
   for (const nlohmann::json& l : SdkTrace::Get().Lines()) {
     const std::string network = l.value("network", ""), event = l.value("event", "");
     if (network == "Acorn") {
@@ -120,21 +137,20 @@ std::vector<std::string> OakMediationDebugger::Report() {
       else if (event == "opened") acorn[key].state = "showing";
       else if (event == "closed") acorn[key].state = "used";
     } else if (network == "exchange" && event == "answer") {
-      char text[256];
-      std::snprintf(text, sizeof text, "  #%-5llu %-6s %-13s %-40s %s", (unsigned long long)l.value("n", 0ull),
-                    l.value("for", "").c_str(), l.value("format", "").c_str(), l.value("unit", "").c_str(),
-                    l.value("filled", false) ? ("filled, ad #" + std::to_string(l.value("ad", 0ull))).c_str()
-                                             : l.value("error", "?").c_str());
-      decisions.emplace_back(text);
+      const std::string outcome =
+          l.value("filled", false) ? "filled, ad #" + std::to_string(l.value("ad", 0ull)) : l.value("error", std::string("?"));
+      decisions.push_back({"#" + std::to_string(l.value("n", 0ull)) + "  " + l.value("for", ""), l.value("unit", ""),
+                           l.value("format", ""), outcome, ""});
     }
   }
   out.emplace_back();
-  out.push_back(std::string("Acorn   started: ") + YesNo(acornStarted));
+  out.push_back({std::string("Acorn   started: ") + YesNo(acornStarted)});
   out.push_back(Row("FORMAT", "UNIT", "LOADED", "LAST ERROR", "FAILED"));
   for (const auto& [key, u] : acorn) out.push_back(Row(key.first, key.second, u.state, u.error, std::to_string(u.failures)));
   out.emplace_back();
-  out.push_back("Exchange: last decisions");
-  if (decisions.empty()) out.push_back("  (none yet)");
+  out.push_back({"Exchange: last decisions"});
+  if (decisions.empty()) out.push_back({"  (none yet)"});
+  else out.push_back(Row("REQUEST", "UNIT", "FORMAT", "ANSWER", ""));
   const std::size_t first = decisions.size() > std::size_t(kDecisionsShown) ? decisions.size() - kDecisionsShown : 0;
   for (std::size_t i = decisions.size(); i > first; --i) out.push_back(decisions[i - 1]);
   return out;
@@ -145,7 +161,7 @@ void OakMediationDebugger::Build() {
   // The backdrop takes every press, so the game and any ad under it get none.
   engine::Object* back = Panel(root, "Backdrop", {0, 0}, {1, 1}, {}, {0, 0});
   auto* fill = back->AddComponent<ui::Image>();
-  fill->color = {0.04f, 0.05f, 0.07f, 0.94f};
+  fill->color = {0.04f, 0.05f, 0.07f, 1};
   fill->raycastTarget = true;
 
   engine::Object* band = Panel(root, "Title", {0, 1}, {1, 1}, {0, -24}, {0, 48});
@@ -156,12 +172,18 @@ void OakMediationDebugger::Build() {
   title->color = Color::White();
 
   for (int i = 0; i < kMaxLines; ++i) {
-    engine::Object* o = Panel(root, "Line", {0, 1}, {1, 1}, {0, -64 - kLineHeight * float(i)}, {-40, kLineHeight});
-    auto* t = o->AddComponent<ui::Text>();
-    t->fontSize = 15;
-    t->alignment = ui::TextAnchor::MiddleLeft;
-    t->color = {0.88f, 0.92f, 0.96f, 1};
-    lines_.emplace_back(t);
+    std::vector<engine::Ref<ui::Text>> row;
+    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
+      const float left = kColumns[c];
+      const float width = c + 1 < std::size(kColumns) ? kColumns[c + 1] - left - 8 : 1240 - left;
+      engine::Object* o = Panel(root, "Cell", {0, 1}, {0, 1}, {left + width / 2, -64 - kLineHeight * float(i)}, {width, kLineHeight});
+      auto* t = o->AddComponent<ui::Text>();
+      t->fontSize = 15;
+      t->alignment = ui::TextAnchor::MiddleLeft;
+      t->color = {0.88f, 0.92f, 0.96f, 1};
+      row.emplace_back(t);
+    }
+    cells_.push_back(std::move(row));
   }
 
   engine::Object* close = Panel(root, "Close", {1, 1}, {1, 1}, {-24, -24}, {44, 44});
@@ -174,13 +196,25 @@ void OakMediationDebugger::Build() {
 }
 
 void OakMediationDebugger::Refresh() {
-  const std::vector<std::string> report = Report();
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (ui::Text* t = lines_[i].get()) {
-      t->text = i < report.size() ? report[i] : "";
-      const bool heading = i < report.size() && !report[i].empty() && report[i][0] != ' ';
-      t->color = heading ? Color{1.0f, 0.82f, 0.25f, 1} : Color{0.88f, 0.92f, 0.96f, 1};
-    }
+  const std::vector<Cells> table = Table();
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const Cells none;
+    const Cells& line = i < table.size() ? table[i] : none;
+    // A heading spans the line from the first column; a row fills the five.
+    const bool heading = line.size() == 1 && !line[0].empty() && line[0][0] != ' ';
+    for (std::size_t c = 0; c < cells_[i].size(); ++c)
+      if (ui::Text* t = cells_[i][c].get()) {
+        t->text = c < line.size() ? line[c] : "";
+        t->color = heading ? Color{1.0f, 0.82f, 0.25f, 1} : Color{0.88f, 0.92f, 0.96f, 1};
+      }
+    // A heading's one cell needs the whole line.
+    if (ui::Text* first = cells_[i][0].get())
+      if (auto* rt = first->object().GetComponent<ui::RectTransform>()) {
+        const float width = line.size() == 1 ? 1200 : kColumns[1] - kColumns[0] - 8;
+        rt->sizeDelta = {width, kLineHeight};
+        rt->anchoredPosition = {kColumns[0] + width / 2, rt->anchoredPosition.y};
+      }
+  }
 }
 
 void OakMediationDebugger::Update() {

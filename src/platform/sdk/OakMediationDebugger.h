@@ -34,7 +34,11 @@ class OakMediationDebugger : public engine::Component {
   // The debugger on screen, or null.
   static OakMediationDebugger* Current();
 
-  // The text lines it shows now: one section per network, then the exchange's decisions.
+  // What it shows now, line by line: a heading is one cell, a table row five
+  // (format, unit, loaded, last error, retry; or for a decision: number and
+  // network, unit, format, answer). One section per network, then the decisions.
+  static std::vector<std::vector<std::string>> Table();
+  // The same as text lines, the cells of a row padded into columns.
   static std::vector<std::string> Report();
 
   void Update() override;
@@ -46,7 +50,7 @@ class OakMediationDebugger : public engine::Component {
 
   double sinceRefresh_ = 0;
   bool closed_ = false;
-  std::vector<engine::Ref<ui::Text>> lines_;
+  std::vector<std::vector<engine::Ref<ui::Text>>> cells_;  // per line, one text per column
 };
 
 }  // namespace sdk
