@@ -1,7 +1,9 @@
 #include "ads/InterstitialAdHandler.h"
 
 #include "ads/RemoteValues.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
+#include "platform/sdk/SdkTrace.h"
 #include "platform/engine/Time.h"
 
 void InterstitialAdHandler::Awake() {
@@ -12,9 +14,21 @@ void InterstitialAdHandler::Describe(engine::TypeBuilder<InterstitialAdHandler>&
   t.Field("InterBreakPanel", &InterstitialAdHandler::InterBreakPanel);
 }
 
+namespace {
+
+// The panel's lines in the stand-ins' trace, with the interstitial that put it up.
+void TracePanel(const char* event, nlohmann::json fields) {
+  const std::string placement = RemoteValues::Instance ? RemoteValues::Instance->Intersitital_PlacementName : std::string();
+  sdk::SdkTrace::Get().Write({"game", event, "interstitial", {}, placement, std::move(fields), false});
+}
+
+}  // namespace
+
 void InterstitialPanelHandler::OnEnable() {
   timerStarted = true;
   timeToComplete = RemoteValues::Instance ? RemoteValues::Instance->LoadRemoteValues.Interstitial_LoadingPanel.Interstitial_AdTimer : 0;
+  openedAt_ = engine().realTime();
+  TracePanel("loading_panel_open", {{"seconds", timeToComplete}});
 }
 
 void InterstitialPanelHandler::Update() {
@@ -30,6 +44,7 @@ void InterstitialPanelHandler::Update() {
 }
 
 void InterstitialPanelHandler::OnDisable() {
+  TracePanel("loading_panel_closed", {{"upFor", engine().realTime() - openedAt_}});
   timerStarted = false;
   showAd = true;
   currentTime = 0;

@@ -26,11 +26,15 @@ class InterstitialPanelHandler : public engine::Component {
   float currentTime = 0;               // elapsed real time of the countdown, s
   bool timerStarted = false;           // the countdown has been started
 
-  // Starts the countdown with the live panel time of the remote settings.
+  // Starts the countdown with the live panel time of the remote settings; the
+  // opening and the closing each write a trace line (network "game").
   void OnEnable() override;
   // Drains the bar by the real frame time and hides the panel at the end.
   void Update() override;
   // Back to a full bar and a countdown that may run again.
   void OnDisable() override;
   static void Describe(engine::TypeBuilder<InterstitialPanelHandler>& t);
+
+ private:
+  double openedAt_ = 0;  // real time of the last opening
 };

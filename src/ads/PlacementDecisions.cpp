@@ -33,7 +33,6 @@ const char* AdOutcomeText(AdOutcome o) {
     case AdOutcome::BackOff: return "back-off";
     case AdOutcome::TimerAd: return "TimerAd shows nothing";
     case AdOutcome::Replaced: return "replaced by a later request";
-    case AdOutcome::NotInThisBuild: return "not in this build";
   }
   return "unknown";
 }
@@ -70,12 +69,19 @@ void PlacementDecisions::Decide(std::uint64_t id, AdOutcome outcome, const std::
   d->decidedAt = Now();
   nlohmann::json fields = {{"decision", d->id}, {"outcome", AdOutcomeText(outcome)}};
   if (!network.empty()) fields["via"] = network;
+  if (!d->detail.empty()) fields["detail"] = d->detail;
   sdk::SdkTrace::Get().Write({"placements", "decision", d->format, unit, d->placement, fields});
   if (listener_) listener_(*d);
 }
 
 void PlacementDecisions::DecideCurrent(AdOutcome outcome, const std::string& network, const std::string& unit) {
   if (std::uint64_t id = Current()) Get().Decide(id, outcome, network, unit);
+}
+
+void PlacementDecisions::NoteCurrent(const std::string& note) {
+  PlacementDecision* d = Get().Find(Current());
+  if (!d || d->outcome != AdOutcome::Open) return;
+  d->detail += (d->detail.empty() ? "" : "; ") + note;
 }
 
 std::uint64_t PlacementDecisions::Current() { return Scopes().empty() ? 0 : Scopes().back(); }

@@ -39,7 +39,6 @@ enum class AdOutcome {
   BackOff,         // the network waits before its next load after failures
   TimerAd,         // the "TimerAd" tag: the placement shows nothing
   Replaced,        // a later request took this one's place before the show
-  NotInThisBuild,  // the network or format the record names is not part of this build
 };
 
 // The outcome as the timeline and the inspector print it: "shown", "switch off", "RAM gate", ...
@@ -53,6 +52,7 @@ struct PlacementDecision {
   std::string format;   // "interstitial", "app_open", "rewarded", "banner", "square_banner"
   std::string network;  // the network that decided ("Acorn", "OAK"), empty when none did
   std::string unit;     // the unit identifier of the ad shown, when one was
+  std::string detail;   // what happened on the way ("OAK had no ad ready: ..."), when anything did
   AdOutcome outcome = AdOutcome::Open;
 };
 
@@ -66,6 +66,8 @@ class PlacementDecisions {
   void Decide(std::uint64_t id, AdOutcome outcome, const std::string& network = {}, const std::string& unit = {});
   // Closes the decision of the innermost live Scope, if any.
   static void DecideCurrent(AdOutcome outcome, const std::string& network = {}, const std::string& unit = {});
+  // Adds a remark to the open decision of the innermost live Scope (a fallback, a back-off).
+  static void NoteCurrent(const std::string& note);
   // The decision of the innermost live Scope (0: none).
   static std::uint64_t Current();
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
+#include "platform/sdk/SdkTrace.h"
 
 namespace {
 
@@ -153,8 +154,6 @@ void RemoteValues::AssignAdIds() {
   }
 }
 
-void RemoteValues::Show_GamePlay_Banner_Ad() { engine::Log::Debug("RemoteValues.Show_GamePlay_Banner_Ad"); }
-void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_Banner_Ad"); }
 void RemoteValues::MainMenuPlay_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.MainMenuPlay_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.MainMenuPlay_Interstitial;
@@ -272,8 +271,7 @@ void RemoteValues::RestartPlacement(const remote::PlainPlacement& record, const 
     if (AcornManager) AcornManager->ShowInterstitialAd();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, placementName);
   } else {
-    // The second network's interstitial show is not part of this build yet; its event is logged.
-    PlacementDecisions::DecideCurrent(AdOutcome::NotInThisBuild, "OAK");
+    if (OAKManager) OAKManager->ShowInterstitial();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, placementName);
   }
 }
@@ -314,6 +312,7 @@ engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
   {
     PlacementDecisions::Scope scope(std::exchange(pendingDecision_, 0));
     if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
+      sdk::SdkTrace::PlacementScope trace(Intersitital_PlacementName);
       if (Intersitital_Adtype == "Acorn") {
         if (AcornManager) AcornManager->ShowInterstitialAd();
         JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
@@ -321,8 +320,7 @@ engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
         PlacementDecisions::DecideCurrent(AdOutcome::TimerAd);
         Show_Timer_Interstitial();
       } else {
-        // The second network's interstitial show is not part of this build yet; its event is logged.
-        PlacementDecisions::DecideCurrent(AdOutcome::NotInThisBuild, "OAK");
+        if (OAKManager) OAKManager->ShowInterstitial();
         JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
       }
     } else {
@@ -364,19 +362,83 @@ void RemoteValues::Update() {
     }
   }
 }
-void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
-  engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
+#define RG_REWARDED_PLACEMENT(Name)                                                        \
+  void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {             \
+    engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                               \
+    const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.Name##_Rewarded;            \
+    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Rewarded", "rewarded");  \
+    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);     \
+    PlacementDecisions::Scope decision(id);                                                 \
+    Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded");               \
+  }
+RG_REWARDED_PLACEMENT(ModeSelection3x)
+RG_REWARDED_PLACEMENT(DailyReward2x)
+RG_REWARDED_PLACEMENT(ShopPanelFreeCoins)
+RG_REWARDED_PLACEMENT(UnlockMission)
+RG_REWARDED_PLACEMENT(FuelGameplay)
+RG_REWARDED_PLACEMENT(TimeGameplay)
+RG_REWARDED_PLACEMENT(HealthGameplay)
+RG_REWARDED_PLACEMENT(FreeCoinsVehicleSelection)
+RG_REWARDED_PLACEMENT(TryCarVideo)
+RG_REWARDED_PLACEMENT(UnlockTrialCar)
+RG_REWARDED_PLACEMENT(SkipMissionGameFailed)
+RG_REWARDED_PLACEMENT(MissionComplete2xReward)
+RG_REWARDED_PLACEMENT(SkipMissionGamePlay)
+RG_REWARDED_PLACEMENT(Revive)
+RG_REWARDED_PLACEMENT(UnlockVehicle)
+#undef RG_REWARDED_PLACEMENT
+
+void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName) {
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
+  sdk::SdkTrace::PlacementScope scope(PlacementName);
+  if (Adtype == "Acorn") {
+    if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardedCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, PlacementName);
+  } else {
+    if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardedCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, PlacementName);
+  }
 }
-void RemoteValues::Hide_All_SquareBanner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_SquareBanner_Ad"); }
-void RemoteValues::TryCarVideo_Rewarded_Ad(std::function<void()>) {
-  engine::Log::Debug("RemoteValues.TryCarVideo_Rewarded_Ad");
+
+void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName) {
+  engine::Log::Debug("RemoteValues.DirectControlled_Rewarded_Ad");
+  const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.DirectControlled_Rewarded;
+  const bool acorn = r.AdType == "Acorn";
+  const std::string logged = placementName + (acorn ? "_Acorn_DC_Rewarded" : "_Oak_DC_Rewarded");
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(logged, "rewarded");
+  if (!r.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
+  if (acorn) {
+    if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, logged);
+  } else {
+    if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardCallBack));
+    JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, logged);
+  }
 }
-void RemoteValues::UnlockVehicle_Rewarded_Ad(std::function<void()>) {
-  engine::Log::Debug("RemoteValues.UnlockVehicle_Rewarded_Ad");
-}
-void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()>, std::string PlacementName) {
+
+void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
+  const std::string logged = PlacementName + "_Direct_Oak_Rewarded";
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(logged, "rewarded");
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
+  if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardCallBack));
+  JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, logged);
 }
+
 void RemoteValues::RateUs() {
   engine::Log::Debug("RemoteValues.RateUs");
   StartRoutine(RequestReviews(), "RequestReviews");
@@ -487,6 +549,28 @@ void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
       .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
       .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
       .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("Show_PrivacyPolicy_Banner_Ad", &RemoteValues::Show_PrivacyPolicy_Banner_Ad)
+      .Operation("Show_MainMenuScreen_Banner_Ad", &RemoteValues::Show_MainMenuScreen_Banner_Ad)
+      .Operation("Show_VehicleSelection_Banner_Ad", &RemoteValues::Show_VehicleSelection_Banner_Ad)
+      .Operation("Show_ModeSelection_Banner_Ad", &RemoteValues::Show_ModeSelection_Banner_Ad)
+      .Operation("Show_LevelSelection_Banner_Ad", &RemoteValues::Show_LevelSelection_Banner_Ad)
+      .Operation("Show_IAPScreen_Banner_Ad", &RemoteValues::Show_IAPScreen_Banner_Ad)
+      .Operation("Show_GameComplete_Banner_Ad", &RemoteValues::Show_GameComplete_Banner_Ad)
+      .Operation("Show_GameFail_Banner_Ad", &RemoteValues::Show_GameFail_Banner_Ad)
+      .Operation("Show_GameTimeUp_Banner_Ad", &RemoteValues::Show_GameTimeUp_Banner_Ad)
+      .Operation("Show_PauseMenu_Banner_Ad", &RemoteValues::Show_PauseMenu_Banner_Ad)
+      .Operation("Show_AdBreak_Banner_Ad", &RemoteValues::Show_AdBreak_Banner_Ad)
+      .Operation("Show_ExitPanel_SquareBanner_Ad", &RemoteValues::Show_ExitPanel_SquareBanner_Ad)
+      .Operation("Show_Gameplay_SquareBanner_Ad", &RemoteValues::Show_Gameplay_SquareBanner_Ad)
+      .Operation("Show_ModeSelection_SquareBanner_Ad", &RemoteValues::Show_ModeSelection_SquareBanner_Ad)
+      .Operation("Show_PauseMenu_SquareBanner_Ad", &RemoteValues::Show_PauseMenu_SquareBanner_Ad)
+      .Operation("Show_GameOver_SquareBanner_Ad", &RemoteValues::Show_GameOver_SquareBanner_Ad)
+      .Operation("Show_SettingPanel_SquareBanner_Ad", &RemoteValues::Show_SettingPanel_SquareBanner_Ad)
+      .Operation("Show_DirectControlled_SquareBanner_Ad", &RemoteValues::Show_DirectControlled_SquareBanner_Ad)
+      .Operation("Show_AdBreakPanel_SquareBanner_Ad", &RemoteValues::Show_AdBreakPanel_SquareBanner_Ad)
+      .Operation("Start_FreeMode_RandomAdBreak", &RemoteValues::Start_FreeMode_RandomAdBreak)
+      .Operation("Stop_FreeMode_RandomAdBreak", &RemoteValues::Stop_FreeMode_RandomAdBreak)
+      .Operation("ShowAdBreakInterstitial_Ad", &RemoteValues::ShowAdBreakInterstitial_Ad)
       .Operation("OnPause_AppOpen_Ad", &RemoteValues::OnPause_AppOpen_Ad)
       .Operation("RateUs_AppOpen_Ad", &RemoteValues::RateUs_AppOpen_Ad)
       .Operation("MoreGames_AppOpen_Ad", &RemoteValues::MoreGames_AppOpen_Ad)

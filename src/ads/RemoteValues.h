@@ -69,10 +69,53 @@ class RemoteValues : public engine::Component {
   void AssignAdIds();
 
   // --- Placements the game calls. ---
-  // Shows the gameplay banner.
+  // Banner placements (see RemoteValuesBanners.cpp): each reads its record of the
+  // "Banner" section and, when it is on, hides the banner that is up and asks the
+  // record's network for one with the record's size and position words. A
+  // second-network request goes to the first network while the second has no
+  // banner loaded. Shows the gameplay banner (at a mission start).
   void Show_GamePlay_Banner_Ad();
+  void Show_PrivacyPolicy_Banner_Ad();
+  void Show_MainMenuScreen_Banner_Ad();
+  void Show_VehicleSelection_Banner_Ad();
+  void Show_ModeSelection_Banner_Ad();
+  void Show_LevelSelection_Banner_Ad();
+  void Show_IAPScreen_Banner_Ad();
+  void Show_GameComplete_Banner_Ad();
+  void Show_GameFail_Banner_Ad();
+  void Show_GameTimeUp_Banner_Ad();
+  void Show_PauseMenu_Banner_Ad();
+  // The ad break's banner: its settings sit in "AdBreak_Interstitial", switched by AdBreakBanner alone.
+  void Show_AdBreak_Banner_Ad();
   // Hides every banner of both networks.
   void Hide_All_Banner_Ad();
+  // Square-banner placements: each reads its record of the "SquareBanner" section and,
+  // when it is on, hides the square banner that is up and asks the record's network
+  // for one at the record's position; a square banner never changes network.
+  void Show_ExitPanel_SquareBanner_Ad();
+  void Show_Gameplay_SquareBanner_Ad();
+  void Show_ModeSelection_SquareBanner_Ad();
+  void Show_PauseMenu_SquareBanner_Ad();  // the record "PausePanel_SquareBanner"
+  void Show_GameOver_SquareBanner_Ad();
+  void Show_SettingPanel_SquareBanner_Ad();
+  void Show_DirectControlled_SquareBanner_Ad();
+  // The ad break's square banner: its settings sit in "AdBreak_Interstitial".
+  void Show_AdBreakPanel_SquareBanner_Ad();
+  // The last converted banner and square-banner values. The size starts as the
+  // standard banner, so a "Collapsible" word before any size word asks for that.
+  sdk::AcornAdSize Banner_adSize = sdk::AcornAdSize::Banner();
+  sdk::AcornAdPosition Acorn_Banner_adPosition = sdk::AcornAdPosition::TopLeft;
+  OakMediationController::MRECBannerPosition Oak_Banner_Position = OakMediationController::MRECBannerPosition::TopCenter;
+  sdk::AcornAdPosition Acorn_SquareBanner_adPosition = sdk::AcornAdPosition::TopLeft;
+  OakMediationController::MRECBannerPosition Oak_SquareBanner_Position = OakMediationController::MRECBannerPosition::TopLeft;
+
+  // --- Ad breaks (see RemoteValuesBanners.cpp). ---
+  // Starts the ad-break cycle when "AdBreak_Interstitial" is on and the RAM gate allows.
+  void Start_FreeMode_RandomAdBreak();
+  // Stops the cycle; the wait already counted stays.
+  void Stop_FreeMode_RandomAdBreak();
+  // The ad-break interstitial at the end of the countdown; re-arms the wait.
+  void ShowAdBreakInterstitial_Ad();
   // Interstitial placements: each reads its record of the "Interstitial" section and,
   // when it is on, makes the gated request (RAM gate, gear-up and delay-ad timers),
   // puts up the loading panel and asks the record's network after the panel's time.
@@ -109,11 +152,32 @@ class RemoteValues : public engine::Component {
   void Show_LoadingScreen_SquareBanner_Ad();
   // Hides every square banner of both networks.
   void Hide_All_SquareBanner_Ad();
-  // The rewarded ad for claiming the reward character; `RewardCallBack` runs once on reward.
+  // Rewarded placements: each reads its record of the "Rewarded" section and, when it
+  // is on and the RAM gate allows, hands `RewardCallBack` to the record's network,
+  // which runs it at most once, when the player earned the reward. Refused, nothing
+  // runs and nobody is told.
+  void ModeSelection3x_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void DailyReward2x_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void ShopPanelFreeCoins_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void UnlockMission_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void FuelGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void TimeGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void HealthGameplay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void FreeCoinsVehicleSelection_Rewarded_Ad(std::function<void()> RewardCallBack);
+  // Claiming the reward character.
   void TryCarVideo_Rewarded_Ad(std::function<void()> RewardCallBack);
-  // The rewarded ad for unlocking a character; `RewardCallBack` runs once on reward.
+  void UnlockTrialCar_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void SkipMissionGameFailed_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void MissionComplete2xReward_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void SkipMissionGamePlay_Rewarded_Ad(std::function<void()> RewardCallBack);
+  void Revive_Rewarded_Ad(std::function<void()> RewardCallBack);
+  // Unlocking a character.
   void UnlockVehicle_Rewarded_Ad(std::function<void()> RewardCallBack);
-  // A second-network rewarded ad without a record (video hints).
+  // The record "DirectControlled_Rewarded"; logs `placementName` with "_Acorn_DC_Rewarded"
+  // or "_Oak_DC_Rewarded" appended.
+  void DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName);
+  // A second-network rewarded ad without a record (video hints); logs `PlacementName`
+  // with "_Direct_Oak_Rewarded" appended.
   void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
   // Starts the in-app review prompt (the review routine RequestReviews).
   void RateUs();
@@ -200,8 +264,19 @@ class RemoteValues : public engine::Component {
   // The fetch-completed handler: logs "Fetched Settings", then per origin logs and
   // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
+  // The RAM gate, then the record's network with the action, then the ad event.
+  void Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName);
   // The gated request of every interstitial placement.
   void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
+  // The banner and square-banner requests by network tag, and the word conversions
+  // each writes into its result field.
+  void Call_Banner_Ad(std::string AdType, std::string AdSize, std::string BannerPosition, std::string PlacementName);
+  void Call_Square_Banner_Ad(std::string AdType, std::string SquareBannerPosition, std::string PlacementName);
+  void Acorn_BannerSize(const std::string& word);
+  void Acorn_BannerPositon(const std::string& word);
+  void Oak_BannerPositon(const std::string& word);
+  void Acorn_Square_BannerPositon(const std::string& word);
+  void Oak_Square_BannerPositon(const std::string& word);
   // Waits TimeAfterShowAd s of real time, then shows the pending interstitial by its tag.
   engine::Routine Show_Intersitital_Ad_Now();
   // The show for the tag "TimerAd": nothing is shown.

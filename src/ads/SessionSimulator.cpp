@@ -192,7 +192,7 @@ class Driver {
     const std::uint64_t before = recent.empty() ? 0 : recent.back().id;
     call(*rv);
     const std::uint64_t after = recent.empty() ? 0 : recent.back().id;
-    if (after == before) Note("  " + name + ": asked; records no decision in this build");
+    if (after == before) Note("  " + name + ": asked; it records no decision");
   }
 
   // What the gameplay scene does when a mission starts (GameManager.Start).
@@ -333,6 +333,7 @@ bool SessionSimulator::Simulate(const std::string& document, const SessionScript
         ++reasons[AdOutcomeText(d.outcome)];
         line += std::string("not shown: ") + AdOutcomeText(d.outcome) + (d.network.empty() ? "" : " (" + d.network + ")");
       }
+      if (!d.detail.empty()) line += "; " + d.detail;
       if (d.decidedAt - d.askedAt > 1e-6) {
         char asked[48];
         std::snprintf(asked, sizeof asked, " (asked at %.3f)", d.askedAt);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdBreakPanelHandler.h"
 #include "ads/RemoteValues.h"
 #include "ads/RemoteValuesParser.h"
 #include "ads/SettingsFile.h"
@@ -96,6 +97,12 @@ std::vector<SettingsFlag> SettingsCommands::Flags() {
       {"settings-document", true,
        "a remote settings document on disk (as --print-default-settings prints one), in force as if it had been fetched",
        LoadSettingsDocument},
+      {"ad-breaks", false,
+       "start the free-play ad-break cycle with every gameplay scene (the document's \"AdBreak_Interstitial\" decides the breaks)",
+       [](const std::string&) {
+         AdBreakPanelHandler::startWithScene = true;
+         return std::string();
+       }},
   };
 }
 

@@ -7,7 +7,8 @@
 //   --reachability-url URL        the connectivity probe URL (overrides the file)
 //   --settings-document FILE      a settings document on disk, in force as if fetched
 //   --print-default-settings      prints the built-in document and exits
-// Each flag configures the remote settings service and the reachability checker at once.
+//   --ad-breaks                   starts the free-play ad-break cycle with every gameplay scene
+// The first three configure the remote settings service and the reachability checker at once.
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -22,12 +22,15 @@
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
+#include "platform/sdk/AdExchange.h"
+#include "platform/sdk/OakMediationDebugger.h"
 #include "platform/ui/UISystem.h"
 
 namespace app {
@@ -139,6 +142,9 @@ class WindowInput : public input::InputSource {
         case render::WindowEventType::KeyUp: {
           const bool down = w.type == render::WindowEventType::KeyDown;
           if (w.key == render::Key::Escape && down) quit = true;
+          // The mediation debugger opens and closes between frames, not inside the input poll.
+          if (w.key == render::Key::F9 && down)
+            engine::MainThreadQueue::Get().Post([] { sdk::OakMediationDebugger::Toggle(); });
           if (w.key == render::Key::Left || w.key == render::Key::A) left_ = down;
           if (w.key == render::Key::Right || w.key == render::Key::D) right_ = down;
           e.type = input::InputEventType::Axis;
@@ -262,6 +268,7 @@ std::string GameApp::HelpText() {
   row("Left or A", "horizontal axis -1 while held", 22);
   row("Right or D", "horizontal axis +1 while held", 22);
   row("Esc", "quit (as closing the window does)", 22);
+  row("F9", "open or close the mediation debugger (both ad networks, their units, the last ad decisions)", 22);
   out += "\nClock: headless runs, and every run with --frames, advance a fixed 1/60 s\n"
          "per frame whatever the wall clock (physics in 0.02 s steps); with the seeded\n"
          "random source (--seed), the same flags and script play the same run. A\n"
@@ -406,6 +413,9 @@ int GameApp::Run(int argc, char** argv) {
       }
       if ((windowInput && windowInput->quit) || e.quitRequested()) break;
     }
+    // Loads still waiting for their answer end in the trace as abandoned.
+    if (const int abandoned = sdk::AdExchange::Get().AbandonPending("shutdown"))
+      engine::Log::Info(std::to_string(abandoned) + " ad load(s) abandoned at shutdown");
     // The renderer logs why a screenshot failed.
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");

@@ -9,6 +9,7 @@
 #include "platform/sdk/AcornInterstitialAd.h"
 #include "platform/sdk/AcornRewardedAd.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/OakMediationDebugger.h"
 #include "platform/sdk/ReviewManager.h"
 #include "platform/sdk/SdkTrace.h"
 
@@ -29,6 +30,10 @@ void ShowWhenLoaded(std::shared_ptr<Ad> ad, std::optional<sdk::AcornAdError> err
 }
 
 void Preview(const std::string& kind) {
+  if (kind == "debugger") {
+    sdk::OakMediationDebugger::Open();
+    return;
+  }
   if (kind == "review") {
     auto manager = std::make_shared<sdk::ReviewManager>();
     auto request = manager->RequestReviewFlow();
@@ -77,10 +82,11 @@ std::vector<Flag> SdkFlags::Flags() {
          return sdk::SdkTrace::Get().Open(v, error) ? std::string() : error;
        },
        "FILE"},
-      {"show-test-ad", true, "show a test ad (interstitial, rewarded, app_open) or the review card (review) at start",
+      {"show-test-ad", true,
+       "show a test ad (interstitial, rewarded, app_open), the review card (review) or the mediation debugger (debugger) at start",
        [](GameApp&, const std::string& v) {
-         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review")
-           return "expected interstitial, rewarded, app_open or review, got \"" + v + "\"";
+         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review" && v != "debugger")
+           return "expected interstitial, rewarded, app_open, review or debugger, got \"" + v + "\"";
          // Runs in the engine's first frame.
          engine::MainThreadQueue::Get().Post([v] { Preview(v); });
          return std::string();

@@ -3,9 +3,9 @@
 //   --ad-profile FILE     the ad exchange's fill profile (JSON; see AdProfile)
 //   --ad-server URL       every ad load is an HTTP request to the ad server program there
 //   --sdk-trace FILE      every stand-in SDK call and event as NDJSON (see SdkTrace)
-//   --show-test-ad KIND   puts one test ad (interstitial, rewarded, app_open) or the
-//                         review card (review) up as soon as it loads: a preview for
-//                         screenshots and for looking at them
+//   --show-test-ad KIND   puts one test ad (interstitial, rewarded, app_open), the
+//                         review card (review) or the mediation debugger (debugger) up
+//                         as soon as it loads: a preview for screenshots and for looking at them
 #include <vector>
 
 #include "app/GameApp.h"

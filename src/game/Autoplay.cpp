@@ -56,6 +56,9 @@ bool Autoplay::ScreenTakenByAd() {
 void Autoplay::BeginMission(GameManager& gm) {
   current_ = &gm;
   wonThisMission_ = false;
+  // A scene loaded under an ad goes back to normal speed after it: the slow
+  // motion the last mission may have ended in went away with its scene.
+  if (heldForAd_) scaleBeforeAd_ = 1;
   // Each track starts from a lifted finger, even when the last one was still
   // pressing when the scene reloaded.
   releaseHeldTouch_ = input::Input::GetMouseButton(0);

@@ -417,7 +417,13 @@ class InterstitialPlacementsTest : public AcornAdsControllerTest {
     Frames(3);
     return rv;
   }
-  std::size_t Shows() { return Traced("show", "interstitial").size(); }
+  // Interstitial shows of either network.
+  std::size_t Shows() {
+    std::size_t n = Traced("show", "interstitial").size();
+    for (auto& l : sdk::SdkTrace::Get().Lines())
+      if (l.value("network", "") == "OAK" && l.value("event", "") == "show" && l.value("format", "") == "interstitial") ++n;
+    return n;
+  }
   // Ad events of the placements, as "<format>:<placement>".
   std::vector<std::string> AdEvents() {
     std::vector<std::string> out;
@@ -463,9 +469,10 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
        {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::AdsRemoved, "Acorn"},
       {"tag TimerAd", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
        true, false, {}, AdOutcome::TimerAd, ""},
+      // The second network shows its own ad or, while it has none, the first network's.
       {"an unknown tag goes to the second network", [](RemoteValues& rv) {
          rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody";
-       }, true, false, {"Oak_Interstitial:GameOverHome_Interstitial"}, AdOutcome::NotInThisBuild, "OAK"},
+       }, true, true, {"Oak_Interstitial:GameOverHome_Interstitial"}, AdOutcome::Shown, "Acorn"},
       {"no ad ready", [this](RemoteValues&) { acorn->interstitialAd.reset(); }, true, false,
        {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::NoFill, "Acorn"},
   };
@@ -509,6 +516,12 @@ TEST_F(InterstitialPlacementsTest, ThePanelAndTheWaitRunOnRealTimeWhileThePacing
   Seconds(2.5f);
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_FLOAT_EQ(bar->fillAmount, 1) << "a hidden panel is full again";
+  // The panel's opening and closing are in the trace with the placement that put it up.
+  std::vector<std::string> panelLines;
+  for (auto& l : sdk::SdkTrace::Get().Lines())
+    if (l.value("network", "") == "game") panelLines.push_back(l.value("event", "") + " " + l.value("placement", ""));
+  EXPECT_EQ(panelLines, (std::vector<std::string>{"loading_panel_open GameOverHome_Interstitial",
+                                                  "loading_panel_closed GameOverHome_Interstitial"}));
   EXPECT_FALSE(rv.ShowAdNow) << "the pacing timers stand still at time scale 0";
   EXPECT_FALSE(rv.Initial_GearUp_Complete);
   EXPECT_FLOAT_EQ(rv.currentTimeDelayAdTimer, 0);

@@ -49,11 +49,19 @@ SessionScript Script(const std::string& text, const std::string& folder = ".") {
   return s;
 }
 
-// "placement: outcome [network]" for each decision, in the order they closed.
+// "placement: outcome [network]" for each full-screen decision, in the order they
+// closed (the gameplay banner asks at every mission start; its own cases are below).
+std::vector<PlacementDecision> FullScreen(const SessionResult& r) {
+  std::vector<PlacementDecision> out;
+  for (const PlacementDecision& d : r.decisions)
+    if (d.format != "banner" && d.format != "square_banner") out.push_back(d);
+  return out;
+}
 std::vector<std::string> Outcomes(const SessionResult& r) {
   std::vector<std::string> out;
-  for (const PlacementDecision& d : r.decisions)
-    out.push_back(d.placement + ": " + AdOutcomeText(d.outcome) + (d.network.empty() ? "" : " [" + d.network + "]"));
+  for (const PlacementDecision& d : FullScreen(r))
+    out.push_back(d.placement + ": " + AdOutcomeText(d.outcome) + (d.network.empty() ? "" : " [" + d.network + "]") +
+                  (d.detail.empty() ? "" : " (" + d.detail + ")"));
   return out;
 }
 
@@ -97,8 +105,9 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
       {"no fill", {}, "profile empty.json\n" + kWin, {"GameOverHome_Interstitial: no fill [Acorn]"}},
       {"TimerAd", {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "TimerAd"}}}}}}, kWin,
        {"GameOverHome_Interstitial: TimerAd shows nothing"}},
-      {"the second network", {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}}, kWin,
-       {"GameOverHome_Interstitial: not in this build [OAK]"}},
+      {"the second network without an ad hands the request to the first",
+       {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}}, kWin,
+       {"GameOverHome_Interstitial: shown [Acorn] (OAK had no ad ready: back-off after 2 failed loads)"}},
       {"a later request inside the panel's wait", {},
        "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n20 end\n",
        {"PauseHome_Interstitial: replaced by a later request", "_DC_Interstitial: shown [Acorn]"}},
@@ -121,6 +130,28 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
   }
 }
 
+// Banners, square banners and rewarded claims through the second network, which
+// has no ad for them: the banner and the rewarded ad fall back to the first
+// network, the square banner stays with the second.
+TEST_F(SessionSimulatorTest, TheSecondNetworksFallbacksAreNamedInTheDecision) {
+  const json oak = {
+      {"Banner", {{"GamePlay_Banner", {{"AdStatus", true}, {"AdType", "OAK"}, {"AdSize", "Banner"}, {"BannerPosition", "BottomCenter"}}}}},
+      {"SquareBanner", {{"Gameplay_SquareBanner", {{"AdStatus", true}, {"AdType", "OAK"}, {"SqaureBannerPosition", "Center"}}}}},
+      {"Rewarded", {{"TryCarVideo_Rewarded", {{"AdStatus", true}, {"AdType", "OAK"}}}}},
+      {"AdIds", {{"AcornIds", {{"AcornBannerId1", "acorn-live-0000000000000007/1000000001"},
+                               {"AcornRewardedId1", "acorn-live-0000000000000007/3000000001"}}}}},
+  };
+  const SessionResult r = Simulate(Document(oak),
+                                   "5 mission-start\n6 placement Show_Gameplay_SquareBanner_Ad\n7 rewarded TryCarVideo\n20 end\n");
+  std::vector<std::string> got;
+  for (const PlacementDecision& d : r.decisions)
+    got.push_back(d.placement + ": " + AdOutcomeText(d.outcome) + " [" + d.network + "] " + d.detail);
+  EXPECT_EQ(got, (std::vector<std::string>{"GamePlay_Banner: shown [Acorn] OAK had no banner loaded",
+                                           "Gameplay_SquareBanner: shown [OAK] ",
+                                           "TryCarVideo_Rewarded: shown [Acorn] OAK had no ad ready: back-off after 2 failed loads"}))
+      << r.timeline;
+}
+
 TEST_F(SessionSimulatorTest, TheTimelineCountsEachFormatAndPricesTheAdsShownByTheProfile) {
   dir.Write("paid.json", R"({"default": {"fill": 1, "latency": 0.2, "revenue": 0.01},
                             "rules": [{"format": "app_open", "revenue": 0.004}]})");
@@ -132,19 +163,21 @@ TEST_F(SessionSimulatorTest, TheTimelineCountsEachFormatAndPricesTheAdsShownByTh
   EXPECT_NE(r.timeline.find("app_open            1      1  Acorn 1"), std::string::npos) << r.timeline;
   EXPECT_NE(r.timeline.find("estimated revenue: 0.0240 USD"), std::string::npos) << r.timeline;
   // The completion comes 1.5 s of game time after the win, the show after the panel's 0.7 s.
-  ASSERT_FALSE(r.decisions.empty());
-  EXPECT_NEAR(r.decisions[0].askedAt, 6.5, 0.02);
-  EXPECT_NEAR(r.decisions[0].decidedAt, 7.2, 0.02);
+  const std::vector<PlacementDecision> full = FullScreen(r);
+  ASSERT_FALSE(full.empty());
+  EXPECT_NEAR(full[0].askedAt, 6.5, 0.02);
+  EXPECT_NEAR(full[0].decidedAt, 7.2, 0.02);
 }
 
 TEST_F(SessionSimulatorTest, TheNoInternetPanelHoldsTheWinsCompletionUntilTheConnectionIsBack) {
   // The first interstitial request copies the document's internet switch in force.
   const std::string doc = Document({{"Other_Varibles", {{"Check_Device_Internet", true}}}});
   const SessionResult r = Simulate(doc, "2 character-panel\n10 win\n10.5 offline\n20 online\n40 end\n");
-  ASSERT_EQ(r.decisions.size(), 2u) << r.timeline;
-  EXPECT_EQ(r.decisions[1].placement, "GameOverHome_Interstitial");
-  EXPECT_GT(r.decisions[1].askedAt, 20.5) << "game time stood still behind the panel\n" << r.timeline;
-  EXPECT_LT(r.decisions[1].askedAt, 22.0) << r.timeline;
+  const std::vector<PlacementDecision> full = FullScreen(r);
+  ASSERT_EQ(full.size(), 2u) << r.timeline;
+  EXPECT_EQ(full[1].placement, "GameOverHome_Interstitial");
+  EXPECT_GT(full[1].askedAt, 20.5) << "game time stood still behind the panel\n" << r.timeline;
+  EXPECT_LT(full[1].askedAt, 22.0) << r.timeline;
 }
 
 TEST_F(SessionSimulatorTest, BadScriptLinesAreRefusedWithTheirLine) {
@@ -220,7 +253,7 @@ TEST_F(SessionSimulatorTest, TheExampleSessionDecidesAsTheHeadlessGamePlaysIt) {
     for (const std::string& p : played) n += p.find(what) != std::string::npos;
     return n;
   };
-  EXPECT_EQ(played.size(), 6u);
+  EXPECT_EQ(count("GameOverHome_Interstitial"), 6);
   EXPECT_GE(count("shown Acorn"), 1);
   EXPECT_GE(count("gear-up timer"), 1);
   EXPECT_GE(count("delay-ad timer"), 1);

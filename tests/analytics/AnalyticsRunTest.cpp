@@ -84,6 +84,13 @@ class AnalyticsRunTest : public ::testing::Test {
     for (const auto& e : events) n += e["name"].get<std::string>().rfind(prefix, 0) == 0;
     return n;
   }
+  // The data-sharing records among the attribution service's (ad revenue records aside).
+  static std::vector<json> Sharing(const std::vector<json>& events) {
+    std::vector<json> out;
+    for (const auto& e : events)
+      if (e["name"] == "third_party_sharing") out.push_back(e);
+    return out;
+  }
   static int CountExact(const std::vector<json>& events, const std::string& name) {
     int n = 0;
     for (const auto& e : events) n += e["name"] == name;
@@ -121,8 +128,10 @@ std::vector<std::string> LevelEvents(const std::string& service, const std::vect
     if (service == "json_events") {
       if (e["name"] != "Ads_Placements") out.push_back(e["params"]["data"]);  // placement ad events are not level events
     }
-    // Consent and the ad layer's own events (loads, shows, revenue) are not level events.
-    else if (e["name"] != "consent" && e["name"] != "ad" && e["name"] != "ad_revenue") out.push_back(e["name"]);
+    // Consent and the ad layer's own events (loads, shows, impressions, revenue) are not level events.
+    else if (e["name"] != "consent" && e["name"] != "ad" && e["name"] != "ad_revenue" && e["name"] != "impression" &&
+             e["name"] != "ad_impression" && e["name"] != "paid_ad_impression")
+      out.push_back(e["name"]);
   }
   return out;
 }
@@ -153,8 +162,9 @@ TEST_F(AnalyticsRunTest, FiveMissionsLeaveTheirLevelEventsInEachServiceInFilesAn
   }
   for (const auto* events : {&files, &collected}) {
     EXPECT_EQ(CountNamed(events->at("consent"), "consent_answer"), 1);
-    ASSERT_EQ(events->at("attribution").size(), 1u);
-    EXPECT_EQ(events->at("attribution")[0]["params"]["options"]["ads_dma"]["ad_personalization"], "1");
+    const auto sharing = Sharing(events->at("attribution"));
+    ASSERT_EQ(sharing.size(), 1u);
+    EXPECT_EQ(sharing[0]["params"]["options"]["ads_dma"]["ad_personalization"], "1");
     ExpectNoRepeats(Ids(*events));
   }
   // The same events, service by service, whichever way they travelled.
@@ -298,8 +308,9 @@ TEST_F(AnalyticsRunTest, TheConsentDialogInTheWindowIsAnsweredByClicks) {
     ASSERT_EQ(consent.size(), 1u);
     EXPECT_EQ(consent[0]["params"]["ad_personalization"], c.status);
     EXPECT_EQ(consent[0]["params"]["analytics_storage"], c.status);
-    ASSERT_EQ(events.at("attribution").size(), 1u);
-    EXPECT_EQ(events.at("attribution")[0]["params"]["options"]["ads_dma"]["ad_user_data"], c.shared);
+    const auto sharing = Sharing(events.at("attribution"));
+    ASSERT_EQ(sharing.size(), 1u);
+    EXPECT_EQ(sharing[0]["params"]["options"]["ads_dma"]["ad_user_data"], c.shared);
     std::vector<std::string> answers;
     for (const auto& e : events.at("consent"))
       if (e["name"] == "consent_answer") answers.push_back(e["params"]["purposes"]);

@@ -8,15 +8,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/sdk/AdExchange.h"
+#include "support/LoopbackProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +83,7 @@ TEST_F(SdkProgramsTest, BadStandInFlagsGiveOneClearMessageAndAnError) {
       {"an unwritable trace", "--sdk-trace /nonexistent-dir/t.ndjson",
        "ragdoll_game: --sdk-trace: cannot write the trace file /nonexistent-dir/t.ndjson"},
       {"an unknown test ad", "--show-test-ad banner",
-       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open or review, got \"banner\""},
+       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open, review or debugger, got \"banner\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -159,6 +162,66 @@ TEST_F(SdkProgramsTest, TheAdServerAnswersLoadsFromItsProfile) {
   EXPECT_FALSE(liveDecision->filled) << "the profile fills nothing";
   EXPECT_EQ(liveDecision->error, sdk::AdErrorCode::NoFill);
   EXPECT_TRUE(testDecision->filled) << "the first network's test units always fill";
+}
+
+}  // namespace
+
+namespace {
+
+// Every placement of the built-in document given to the second network, which never
+// fills: each mission-won interstitial falls back on the first network, the second
+// network's loads back off, and the game plays on.
+TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheGamePlaysOn) {
+  Result doc = RunShell(std::string(RG_GAME_EXE) + " --print-default-settings");
+  ASSERT_EQ(doc.code, 0);
+  std::string text = doc.output;
+  int routed = 0;
+  for (std::size_t at = 0; (at = text.find("\"AdType\":\"Acorn\"", at)) != std::string::npos; ++routed)
+    text.replace(at, 16, "\"AdType\":\"OAK\"");
+  ASSERT_GT(routed, 0);
+  const std::string document = Write("all_oak.json", text);
+  testing_support::LoopbackProgram settings({RG_SETTINGS_SERVER, "--document", document});
+  ASSERT_FALSE(settings.url().empty()) << "the settings server started";
+  const std::string profile =
+      Write("p.json", R"({"default": {"latency": 0.2, "duration": 1, "closeAfter": 0.5},
+                          "rules": [{"network": "OAK", "fill": 0, "error": "NoFill"}]})");
+  const std::string trace = (dir_ / "trace.ndjson").string();
+  Result res = Game("--autoplay 6 --remote-settings-url " + settings.url() + " --ad-profile " + profile + " --sdk-trace " + trace +
+                    " --log-file " + (dir_ / "game.log").string());
+  ASSERT_EQ(res.code, 0) << res.output;
+  std::ifstream log(dir_ / "game.log");
+  const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("Downloading New Remote Values"), std::string::npos) << "the served document is in force";
+  ASSERT_EQ(res.code, 0) << res.output;
+  EXPECT_NE(res.output.find("autoplay: 6 of 6 mission(s) won"), std::string::npos) << res.output;
+
+  std::vector<double> interstitialLoads;
+  int oakShown = 0, asked = 0, fallbacks = 0;
+  std::string lastOakReady;
+  for (const auto& l : Trace(trace)) {
+    const std::string network = l["network"], event = l["event"], format = l.value("format", "");
+    if (network == "OAK" && format == "interstitial" && event == "load") interstitialLoads.push_back(l["t"]);
+    if (network == "OAK" && event == "displayed") ++oakShown;
+    if (network == "OAK" && format == "interstitial" && event == "is_ready") {
+      EXPECT_FALSE(l["ready"].get<bool>());
+      lastOakReady = l.value("placement", "");
+      ++asked;
+    }
+    // The fallback: the first network shows for the same placement right after the second had none.
+    if (network == "Acorn" && format == "interstitial" && event == "show" && !lastOakReady.empty()) {
+      EXPECT_EQ(l.value("placement", ""), lastOakReady);
+      lastOakReady.clear();
+      ++fallbacks;
+    }
+  }
+  EXPECT_EQ(oakShown, 0);
+  EXPECT_GE(asked, 5) << "the mission-won interstitial asked the second network";
+  EXPECT_EQ(fallbacks, asked) << "and each time the first network showed its own";
+  // Retries wait at least 2, 4, 8, ... s (on game time, which stands still under an ad).
+  ASSERT_GE(interstitialLoads.size(), 4u);
+  for (std::size_t i = 1; i < interstitialLoads.size(); ++i)
+    EXPECT_GE(interstitialLoads[i] - interstitialLoads[i - 1], std::pow(2.0, double(std::min<std::size_t>(i, 6))) - 0.05)
+        << "retry " << i;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/host/HostActivity.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/sdk/ReachabilityChecker.h"
 #include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
@@ -91,6 +92,7 @@ class SettingsFixture : public EngineFixture {
     host::DeviceNetwork::SetOverride(std::nullopt);
     sdk::AdExchange::Get().Reset();
     sdk::AcornAds::Get().Reset();
+    sdk::OakSdk::Get().Reset();
     sdk::ReviewService::Get().Reset();
     sdk::SdkTrace::Get().ClearLines();
     PlacementDecisions::Get().Reset();

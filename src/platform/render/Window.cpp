@@ -59,6 +59,7 @@ Key KeyOf(SDL_Keycode k) {
     case SDLK_a: return Key::A;
     case SDLK_d: return Key::D;
     case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_F9: return Key::F9;
     default: return Key::Other;
   }
 }

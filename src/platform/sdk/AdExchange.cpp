@@ -43,6 +43,7 @@ std::string Join(const std::vector<std::string>& words) {
 }
 
 void TraceRequest(const char* event, const AdLoadRequest& r, nlohmann::json fields) {
+  fields["for"] = r.network;
   SdkTrace::Get().Write({"exchange", event, r.format, r.unit, {}, std::move(fields)});
 }
 
@@ -147,6 +148,7 @@ AdDecision AdExchange::Decide(const AdLoadRequest& request) {
 void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   ++pending_;
   const std::uint64_t n = ++sent_;
+  open_.emplace(n, request);
   TraceRequest("request", request, {{"n", n}, {"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
   if (server_.empty()) {
     SdkHost::Ensure();
@@ -199,6 +201,17 @@ AdDecision AdExchange::AskServer(const std::string& url, const AdLoadRequest& r,
   return *parsed;
 }
 
+int AdExchange::AbandonPending(const std::string& reason) {
+  const int abandoned = int(open_.size());
+  for (const auto& [n, request] : open_) TraceRequest("abandoned", request, {{"n", n}, {"reason", reason}});
+  open_.clear();
+  due_.clear();
+  pending_ = 0;
+  // Answers still on their way from the server are dropped when they arrive.
+  ++generation_;
+  return abandoned;
+}
+
 void AdExchange::Poll(double realTime) {
   // Answers may request again; those wait at least until the next poll.
   std::vector<Due> ready;
@@ -211,6 +224,7 @@ void AdExchange::Poll(double realTime) {
 
 void AdExchange::Deliver(std::uint64_t n, const AdLoadRequest& request, const AdDecision& d, const Answer& answer) {
   --pending_;
+  open_.erase(n);
   nlohmann::json fields = {{"n", n}, {"filled", d.filled}};
   if (d.filled) {
     fields["ad"] = d.ad;
@@ -232,6 +246,7 @@ void AdExchange::Reset() {
     if (w.thread.joinable()) w.thread.join();
   ++generation_;
   due_.clear();
+  open_.clear();
   pending_ = 0;
   profile_ = AdProfile::Embedded();
   random_.seed(profile_.seed);

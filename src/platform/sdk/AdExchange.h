@@ -17,10 +17,11 @@
 // answers, so time-outs and refused connections are real. Either way the answer
 // runs on the main thread, never inside RequestAsync.
 //
-// Trace lines (network "exchange"): "request" and "answer", both with "n", the
-// request's number in this process (so a reader pairs them even when answers
-// come back out of order); the answer with "filled" and the ad serial "ad", or
-// the "error" name and "message".
+// Trace lines (network "exchange"): "request" and "answer", both with "for", the
+// network that asked, and "n", the request's number in this process (so a
+// reader pairs them even when answers come back out of order); the answer with "filled" and the ad serial "ad", or
+// the "error" name and "message"; "abandoned" (with a "reason") for a request
+// given up before its answer came, so every request ends in one of the two.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,9 @@ class AdExchange {
   void Poll(double realTime);
   // Requests whose answer has not run yet.
   int pending() const { return pending_; }
+  // Gives up every request whose answer has not run (at the end of a run): each gets
+  // an "abandoned" trace line with `reason`, and no answer ever runs. Returns how many.
+  int AbandonPending(const std::string& reason);
 
   // Waits for running server requests, then drops every pending answer and goes
   // back to the embedded profile, no server and no extra test units. For a new run or test.
@@ -118,6 +122,7 @@ class AdExchange {
   double timeout_ = 5;
   std::vector<std::string> testUnits_;
   std::multimap<double, Due> due_;
+  std::map<std::uint64_t, AdLoadRequest> open_;  // asked for and not answered, by number
   int pending_ = 0;
   std::uint64_t generation_ = 0;
   struct Worker {

@@ -226,3 +226,31 @@ TEST_F(AdExchangeAnswerTest, AResetDropsAnswersStillPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// At the end of a run every request still waiting is written off: each ends in the
+// trace as answered or abandoned, and no answer runs after that.
+TEST(AdExchangeShutdownTest, RequestsStillWaitingEndAsAbandonedAndNeverAnswer) {
+  sdk::AdExchange exchange;
+  std::string error;
+  auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0.5}})", "p.json", error);
+  ASSERT_TRUE(profile) << error;
+  exchange.SetProfile(*profile);
+  sdk::SdkTrace::Get().ClearLines();
+  int answered = 0;
+  exchange.RequestAsync({"OAK", "interstitial", "u1", {}}, [&](const sdk::AdDecision&) { ++answered; });
+  exchange.RequestAsync({"Acorn", "rewarded", "u2", {}}, [&](const sdk::AdDecision&) { ++answered; });
+  EXPECT_EQ(exchange.AbandonPending("shutdown"), 2);
+  EXPECT_EQ(exchange.pending(), 0);
+  exchange.Poll(10);
+  EXPECT_EQ(answered, 0);
+  std::vector<std::string> lines;
+  for (auto& l : sdk::SdkTrace::Get().Find("abandoned", "exchange"))
+    lines.push_back(l.value("for", "") + " " + l.value("unit", "") + " " + l.value("reason", "") + " #" +
+                    std::to_string(l.value("n", 0)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"OAK u1 shutdown #1", "Acorn u2 shutdown #2"}));
+  EXPECT_EQ(exchange.AbandonPending("shutdown"), 0) << "nothing is written off twice";
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "platform/render/Screen.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
@@ -37,6 +38,7 @@ class AdSdkFixture : public EngineFixture {
   static void ResetStandIns() {
     sdk::AdExchange::Get().Reset();
     sdk::AcornAds::Get().Reset();
+    sdk::OakSdk::Get().Reset();
     sdk::ReviewService::Get().Reset();
     sdk::SdkTrace::Get().ClearLines();
   }
