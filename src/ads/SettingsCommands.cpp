@@ -96,7 +96,7 @@ std::vector<SettingsFlag> SettingsCommands::Flags() {
       {"reachability-url", true, "URL probed for the internet connection", SetReachabilityUrl},
       {"settings-document", true,
        "a remote settings document on disk (as --print-default-settings prints one), in force as if it had been fetched",
-       LoadSettingsDocument},
+       LoadSettingsDocument, "FILE"},
       {"ad-breaks", false,
        "start the free-play ad-break cycle with every gameplay scene (the document's \"AdBreak_Interstitial\" decides the breaks)",
        [](const std::string&) {
