@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
 #include "platform/engine/Object.h"
 #include "analytics/AttributionHandler.h"
@@ -25,6 +26,8 @@ constexpr const char* kShow = "Show";
 constexpr const char* kClicked = "Clicked";
 constexpr const char* kFailedShow = "FailedShow";
 constexpr const char* kLoaded = "Loaded";
+constexpr const char* kRewardReceived = "RewardReceived";
+constexpr const char* kBannerType = "Banner";
 constexpr const char* kInterstitialType = "Interstitial";
 constexpr const char* kRewardedType = "RewardedVideo";
 
@@ -42,6 +45,7 @@ std::string Entry(const std::vector<std::string>& ids, int cursor) {
 }
 
 bool TestMode() { return RemoteValues::Instance && RemoteValues::Instance->TestAds; }
+bool AdsPurchased() { return RemoteValues::Instance && RemoteValues::Instance->AdsPurchased; }
 
 }  // namespace
 
@@ -56,6 +60,9 @@ void AcornAdsController::Awake() {
 
 void AcornAdsController::OnDestroy() {
   *alive_ = false;
+  // The views leave the screen with their controller.
+  DestroyBannerAd();
+  DestroySquareBannerAd();
   if (appStateHandler_) sdk::AcornAds::Get().RemoveAppStateChangedHandler(appStateHandler_);
   appStateHandler_ = 0;
   if (registered_ && Instance.get() == this) Instance.Reset();
@@ -135,22 +142,156 @@ void AcornAdsController::SubscribeImpressions(const std::string& unit, const std
   if (ad) sdk::ProgressionAnalyticsService::Get().SubscribeAcornImpressions(unit, ad->serial());
 }
 
+void AcornAdsController::SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornBannerView>& view) {
+  if (view) sdk::ProgressionAnalyticsService::Get().SubscribeAcornImpressions(unit, view->serial());
+}
+
 void AcornAdsController::OnAppStateChanged(sdk::AcornAppState state) {
   engine::Log::Info(std::string("Acorn App State is ") + sdk::AcornAppStateName(state));
   std::weak_ptr<bool> alive = alive_;
   sdk::AcornAds::Get().MainThreadExecute([this, alive, state] {
     if (alive.expired() || state != sdk::AcornAppState::Foreground) return;
+    PlacementDecisions& decisions = PlacementDecisions::Get();
+    const std::uint64_t id = decisions.Ask("AppOpen_FromBackGround", "app_open");
     engine::Log::Info(std::string("Acorn Status of Ad = ") + TrueFalse(ShowingAd));
     if (ShowingAd) {
       engine::Log::Info("Showing Ad Thats Why Acorn App Open Not Shown");
-      return;
+      return decisions.Decide(id, AdOutcome::AnotherAdUp, kSdkName);
     }
     if (!RemoteValues::Instance || !RemoteValues::Instance->AppOpenFromBackGroundStatus()) {
       engine::Log::Info("Acorn App Open is Off From Remote Setting.");
-      return;
+      return decisions.Decide(id, AdOutcome::SwitchOff);
     }
-    if (!AdsRemovedStored()) ShowAppOpenAd();
+    if (AdsRemovedStored()) return decisions.Decide(id, AdOutcome::AdsRemoved, kSdkName);
+    PlacementDecisions::Scope scope(id);
+    ShowAppOpenAd();
   });
+}
+
+// ---------------------------------------------------------------- banner and square banner
+
+void AcornAdsController::RequestBannerAd(sdk::AcornAdSize AdType, sdk::AcornAdPosition adPosition) {
+  if (AdsPurchased()) {
+    PrintStatus("Banner Not Shown. Because You have Purchased Banner Ads.");
+    return PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kSdkName);
+  }
+  // The view shows itself once its request fills.
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_Banner_Ids, currentBanner));
+  PrintStatus("Requesting Acorn Banner ad " + std::to_string(currentBanner));
+  const std::string bannerId = TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_Banner_Ids, currentBanner);
+  DestroyBannerAd();
+  bannerView = sdk::AcornBannerView::Create(bannerId, AdType, adPosition);
+  sdk::AcornBannerView* raw = bannerView.get();  // handlers live in the view; capturing it strongly would keep it forever
+  std::weak_ptr<bool> alive = alive_;
+  auto guard = [alive] { return !alive.expired(); };
+  const auto c = [this] { return std::to_string(currentBanner); };
+  raw->OnBannerAdLoaded = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kLoaded, kBannerType, "Banner");
+    PrintStatus("Acorn Banner ad " + c() + " loaded.");
+  };
+  raw->OnBannerAdLoadFailed = [this, guard, c, AdType, adPosition](const sdk::AcornAdError& e) {
+    if (!guard()) return;
+    AdEvent(kFailedShow, kBannerType, "Banner");
+    PrintStatus("Acorn Banner ad " + c() + " failed to load with error: " + e.GetMessage());
+    if (AdvanceCursor(Acorn_Banner_Ids, currentBanner, "Failed To load Acorn Banner = ", "Now Calling Acorn Banner = ",
+                      "Failed to load all Acorn Banners."))
+      RequestBannerAd(AdType, adPosition);
+  };
+  raw->OnAdImpressionRecorded = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Banner ad " + c() + " recorded an impression.");
+  };
+  raw->OnAdClicked = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kClicked, kBannerType, "Banner");
+    PrintStatus("Acorn Banner ad " + c() + " recorded a click.");
+  };
+  raw->OnAdFullScreenContentOpened = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Banner ad " + c() + " opening.");
+  };
+  raw->OnAdFullScreenContentClosed = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Banner ad " + c() + " closed.");
+  };
+  raw->OnAdPaid = [this, guard, bannerId](const sdk::AcornAdValue& v) {
+    if (!guard()) return;
+    AdEvent(kShow, kBannerType, "Banner");
+    AdEvent(kRewardReceived, kBannerType, "Banner");
+    ReportPaid("Banner ad received a paid event.", v);
+    ReportAttribution(v);
+    SubscribeImpressions(bannerId, bannerView);
+  };
+
+  sdk::AcornAdRequest request = CreateAdRequest();
+  const bool collapsible = RemoteValues::Instance && RemoteValues::Instance->Collapsible_Banner;
+  if (collapsible && adPosition == sdk::AcornAdPosition::Top) request.Extras["collapsible"] = "top";
+  else if (collapsible && adPosition == sdk::AcornAdPosition::Bottom) request.Extras["collapsible"] = "bottom";
+  raw->LoadAd(request);
+}
+
+void AcornAdsController::DestroyBannerAd() {
+  if (!bannerView) return;
+  bannerView->Destroy();
+  bannerView.reset();
+}
+
+void AcornAdsController::RequestSquareBannerAd(sdk::AcornAdPosition SquareBannerPos) {
+  if (AdsPurchased()) {
+    PrintStatus("Square Banner Not Shown. Because You have Purchased Square Banner Ads.");
+    return PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kSdkName);
+  }
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName);
+  PrintStatus("Requesting Acorn Square Banner ad " + std::to_string(currentSquareBanner));
+  // The network has no square-banner test unit: its banner test unit serves both.
+  const std::string squareBannerId =
+      TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_SquareBanner_Ids, currentSquareBanner);
+  DestroySquareBannerAd();
+  SquarebannerView = sdk::AcornBannerView::Create(squareBannerId, sdk::AcornAdSize::MediumRectangle(), SquareBannerPos);
+  sdk::AcornBannerView* raw = SquarebannerView.get();
+  std::weak_ptr<bool> alive = alive_;
+  auto guard = [alive] { return !alive.expired(); };
+  const auto c = [this] { return std::to_string(currentSquareBanner); };
+  raw->OnBannerAdLoaded = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kLoaded, kBannerType, "SquareBanner");
+    PrintStatus("Acorn Square Banner ad " + c() + " loaded.");
+  };
+  raw->OnBannerAdLoadFailed = [this, guard, c, SquareBannerPos](const sdk::AcornAdError& e) {
+    if (!guard()) return;
+    AdEvent(kFailedShow, kBannerType, "SquareBanner");
+    PrintStatus("Acorn Square Banner ad " + c() + " failed to load with error: " + e.GetMessage());
+    if (AdvanceCursor(Acorn_SquareBanner_Ids, currentSquareBanner, "Failed To load Acorn Square Banner = ",
+                      "Now Calling Acorn Square Banner = ", "Failed to load all Acorn Square Banner."))
+      RequestSquareBannerAd(SquareBannerPos);
+  };
+  raw->OnAdImpressionRecorded = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Square Banner ad " + c() + " recorded an impression.");
+  };
+  raw->OnAdClicked = [this, guard, c] {
+    if (!guard()) return;
+    AdEvent(kClicked, kBannerType, "SquareBanner");
+    PrintStatus("Acorn Square Banner ad " + c() + " recorded a click.");
+  };
+  raw->OnAdFullScreenContentOpened = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Square Banner ad " + c() + " opening.");
+  };
+  raw->OnAdFullScreenContentClosed = [this, guard, c] {
+    if (guard()) PrintStatus("Acorn Square Banner ad " + c() + " closed.");
+  };
+  raw->OnAdPaid = [this, guard, squareBannerId](const sdk::AcornAdValue& v) {
+    if (!guard()) return;
+    AdEvent(kShow, kBannerType, "SquareBanner");
+    AdEvent(kRewardReceived, kBannerType, "SquareBanner");
+    ReportPaid("Square Banner ad received a paid event.", v);
+    ReportAttribution(v);
+    SubscribeImpressions(squareBannerId, SquarebannerView);
+  };
+  raw->LoadAd(CreateAdRequest());
+}
+
+void AcornAdsController::DestroySquareBannerAd() {
+  if (!SquarebannerView) return;
+  SquarebannerView->Destroy();
+  SquarebannerView.reset();
 }
 
 // ---------------------------------------------------------------- interstitial
@@ -228,14 +369,18 @@ void AcornAdsController::ShowInterstitialAd() {
   RemoteValues* rv = RemoteValues::Instance.get();
   if (!rv) return;
   const bool delayTimer = rv->LoadRemoteValues.DelayAds_Work.DelayTimer;
-  if (delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call) return;
+  if (delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call)
+    return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer, kSdkName);
+  if (rv->AdsPurchased) PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kSdkName);
   if (!rv->AdsPurchased) {
     if (interstitialAd && interstitialAd->CanShowAd()) {
       AdEvent(kShow, kInterstitialType, "Interstitial");
+      PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, interstitialAd->unitId());
       interstitialAd->Show();
       ShowingAd = true;
       CallAd = true;
     } else {
+      PlacementDecisions::DecideCurrent(AdOutcome::NoFill, kSdkName);
       ToastMessage::ShowMessage("No Ad Availble!");
       PrintStatus("Acorn Interstitial ad is not ready yet.");
       ShowingAd = true;
@@ -326,6 +471,7 @@ void AcornAdsController::ShowRewardedAd(std::function<void()> RewardCallback) {
   RewardedCallBack = std::move(RewardCallback);
   if (rewardedAd) {
     AdEvent(kShow, kRewardedType, "Rewarded");
+    PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, rewardedAd->unitId());
     ShowingAd = true;
     std::weak_ptr<bool> alive = alive_;
     rewardedAd->Show([this, alive](const sdk::AcornReward& reward) {
@@ -336,6 +482,7 @@ void AcornAdsController::ShowRewardedAd(std::function<void()> RewardCallback) {
     });
   } else {
     PrintStatus("Rewarded ad is not ready yet.");
+    PlacementDecisions::DecideCurrent(AdOutcome::NoFill, kSdkName);
     ToastMessage::ShowMessage("No Ad Availble!");
     ShowingAd = true;
     RequestAndLoadRewardedAd();
@@ -426,6 +573,7 @@ void AcornAdsController::OnAppOpenLoaded(std::shared_ptr<sdk::AcornAppOpenAd> ad
 void AcornAdsController::ShowAppOpenAd() {
   const bool available = IsAppOpenAdAvailable();
   if (!available || ShowingAd) {
+    PlacementDecisions::DecideCurrent(ShowingAd ? AdOutcome::AnotherAdUp : AdOutcome::NoFill, kSdkName);
     engine::Log::Info(std::string("The Varible !IsAppOpenAdAvailable value is =") + TrueFalse(!available));
     engine::Log::Info(std::string("The Varible ShowingAd value is =") + TrueFalse(ShowingAd));
     engine::Log::Info("Showing Ad Thats Why No Acorn App Open Shown");
@@ -435,6 +583,7 @@ void AcornAdsController::ShowAppOpenAd() {
     return;
   }
   isShowingAppOpenAd = true;
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, appOpenAd->unitId());
   appOpenAd->Show();
 }
 
@@ -455,6 +604,8 @@ void AcornAdsController::Describe(engine::TypeBuilder<AcornAdsController>& t) {
       .Field("CallAd", &AcornAdsController::CallAd)
       .Operation("OffAdNow", &AcornAdsController::OffAdNow)
       .Operation("ShowingAdStatus", &AcornAdsController::ShowingAdStatus)
+      .Operation("DestroyBannerAd", &AcornAdsController::DestroyBannerAd)
+      .Operation("DestroySquareBannerAd", &AcornAdsController::DestroySquareBannerAd)
       .Operation("RequestAndLoadInterstitialAd", &AcornAdsController::RequestAndLoadInterstitialAd)
       .Operation("ShowInterstitialAd", &AcornAdsController::ShowInterstitialAd)
       .Operation("RequestAndLoadRewardedAd", &AcornAdsController::RequestAndLoadRewardedAd)

@@ -2,7 +2,8 @@
 // The first ad network's controller (network tag "Acorn"). One per run, beside
 // RemoteValues. It configures and starts the network's SDK, holds the unit
 // identifier lists of five formats with one cursor each, loads and shows the
-// interstitial, rewarded and app-open ads, reports their revenue, and owns the
+// banner and square banner views and the interstitial, rewarded and app-open
+// ads, reports their revenue, and owns the
 // `ShowingAd` flag that keeps the app-open ad from covering another full-screen ad.
 //
 // Every format walks its identifier list on load failures (the waterfall): a
@@ -23,6 +24,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/sdk/AcornAdRequest.h"
 #include "platform/sdk/AcornAdTypes.h"
+#include "platform/sdk/AcornBannerView.h"
 
 namespace sdk {
 class AcornInterstitialAd;
@@ -55,6 +57,8 @@ class AcornAdsController : public engine::Component {
   static constexpr std::chrono::hours APPOPEN_TIMEOUT{4};    // how long a loaded app-open ad stays usable
   LocalTime appOpenExpireTime{};                             // load time of the held app-open ad + APPOPEN_TIMEOUT
   std::shared_ptr<sdk::AcornAppOpenAd> appOpenAd;            // the held app-open ad
+  std::shared_ptr<sdk::AcornBannerView> bannerView;          // the banner view last created
+  std::shared_ptr<sdk::AcornBannerView> SquarebannerView;    // the square-banner view last created
   std::shared_ptr<sdk::AcornInterstitialAd> interstitialAd;  // the interstitial last loaded
   std::shared_ptr<sdk::AcornRewardedAd> rewardedAd;          // the rewarded ad last loaded
   bool isShowingAppOpenAd = false;                           // an app-open show started and has not ended
@@ -81,6 +85,14 @@ class AcornAdsController : public engine::Component {
   // app-open ad when no other ad is up and the document's on-pause placement allows it.
   void OnAppStateChanged(sdk::AcornAppState state);
 
+  // --- Banner and square banner: one view each, replaced by every request ---
+  // Replaces the banner view with a new one of `AdType` at `adPosition` and loads it
+  // (collapsible at the top or bottom centre when RemoteValues asks for it).
+  void RequestBannerAd(sdk::AcornAdSize AdType, sdk::AcornAdPosition adPosition);
+  void DestroyBannerAd();
+  // Replaces the square-banner view with a new medium rectangle at `SquareBannerPos` and loads it.
+  void RequestSquareBannerAd(sdk::AcornAdPosition SquareBannerPos);
+  void DestroySquareBannerAd();
   // --- Interstitial ---
   void RequestAndLoadInterstitialAd();
   // Shows the held interstitial, subject to the delay-ad pacing rule and removed ads.
@@ -113,6 +125,7 @@ class AcornAdsController : public engine::Component {
   void ReportPaid(const char* text, const sdk::AcornAdValue& value);
   void ReportAttribution(const sdk::AcornAdValue& value);
   static void SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornFullScreenAd>& ad);
+  static void SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornBannerView>& view);
   void OnInterstitialLoaded(const std::string& interstitialId, std::shared_ptr<sdk::AcornInterstitialAd> ad,
                             const std::optional<sdk::AcornAdError>& error);
   void OnRewardedLoaded(const std::string& rewardedId, std::shared_ptr<sdk::AcornRewardedAd> ad,

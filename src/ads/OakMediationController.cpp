@@ -5,6 +5,7 @@
 
 #include "ads/AcornAdsController.h"
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
 #include "analytics/AttributionHandler.h"
 #include "platform/engine/Engine.h"
@@ -118,7 +119,8 @@ void OakMediationController::InitializeBannerAds() {
 }
 
 void OakMediationController::Show_OAK_Banner(MRECBannerPosition position) {
-  if (AdsRemovedStored()) return;
+  if (AdsRemovedStored()) return PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kNetwork);
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kNetwork, BannerAdUnitId);
   sdk::OakSdk& oak = sdk::OakSdk::Get();
   oak.UpdateBannerPosition(BannerAdUnitId, ToSdk(position));
   // Centred banners at an edge span the screen; the parameter stays set for later positions.
@@ -154,7 +156,9 @@ void OakMediationController::InitializeMRecAds() {
 }
 
 void OakMediationController::ShowOakSqaureBanner(MRECBannerPosition position) {
-  if (AdsRemovedStored()) return;
+  if (AdsRemovedStored()) return PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kNetwork);
+  // A medium rectangle shows once loaded; one still waiting out its retry is a back-off.
+  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kNetwork, MRecAdUnitId);
   sdk::OakSdk& oak = sdk::OakSdk::Get();
   oak.UpdateMRecPosition(MRecAdUnitId, ToSdk(position));
   oak.ShowMRec(MRecAdUnitId);
@@ -208,13 +212,17 @@ void OakMediationController::LoadInterstitial() { sdk::OakSdk::Get().LoadInterst
 void OakMediationController::ShowInterstitial() {
   RemoteValues* rv = RemoteValues::Instance.get();
   const bool delayTimer = rv && rv->LoadRemoteValues.DelayAds_Work.DelayTimer;
-  if (rv && delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call) return;
+  if (rv && delayTimer && !rv->ShowAdNow && !rv->Direct_Interstitial_Call)
+    return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer, kNetwork);
+  if (AdsRemovedStored()) PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kNetwork);
   if (!AdsRemovedStored()) {
     sdk::OakSdk& oak = sdk::OakSdk::Get();
     if (oak.IsInterstitialReady(InterstitialAdUnitId)) {
+      PlacementDecisions::DecideCurrent(AdOutcome::Shown, kNetwork, InterstitialAdUnitId);
       if (AcornAdsController* a = Acorn()) a->ShowingAd = true;
       oak.ShowInterstitial(InterstitialAdUnitId);
     } else {
+      PlacementDecisions::NoteCurrent(NotReady(interstitialRetryAttempt));
       // The first network shows its own interstitial or its not-ready toast; the retry
       // loop keeps this network's interstitial loading.
       if (AcornAdsController* a = Acorn()) a->ShowInterstitialAd();
@@ -297,12 +305,20 @@ void OakMediationController::ShowRewardedAd(std::function<void()> RewardCallback
   AcornAdsController* acorn = Acorn();
   if (acorn) acorn->ShowingAd = true;
   if (ready) {
+    PlacementDecisions::DecideCurrent(AdOutcome::Shown, kNetwork, RewardedAdUnitId);
     oak.ShowRewardedAd(RewardedAdUnitId);
   } else {
+    PlacementDecisions::NoteCurrent(NotReady(rewardedRetryAttempt));
     if (acorn) acorn->ShowRewardedAd(action);
     LoadRewardedAd();
     engine::Log::Info("OAK Rewarded Ad not ready");
   }
+}
+
+std::string OakMediationController::NotReady(int retryAttempt) {
+  if (retryAttempt > 0)
+    return "OAK had no ad ready: back-off after " + std::to_string(retryAttempt) + " failed load" + (retryAttempt == 1 ? "" : "s");
+  return "OAK had no ad ready";
 }
 
 void OakMediationController::Show_Oak_Debugger() { sdk::OakSdk::Get().ShowMediationDebugger(); }

@@ -89,6 +89,10 @@ class OakMediationController : public engine::Component {
   static void Describe(engine::TypeBuilder<OakMediationController>& t);
 
  private:
+  // The network's name in the decision record.
+  static constexpr const char* kNetwork = "OAK";
+  // The decision's remark when this network has no full-screen ad ready.
+  static std::string NotReady(int retryAttempt);
   void OnSdkInitialized();
   void InitializeBannerAds();
   void InitializeInterstitialAds();

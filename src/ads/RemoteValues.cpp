@@ -1,10 +1,12 @@
 #include "ads/RemoteValues.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "ads/DeviceRamCheck.h"
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "analytics/JsonEvents.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kRemoteKey = "RemoteJsonValues";
 
 // Writes one identifier list entry; a scene list too short for it is grown (logged).
 void SetEntry(std::vector<std::string>& list, std::size_t index, const std::string& value, const char* listName) {
@@ -153,92 +154,90 @@ void RemoteValues::AssignAdIds() {
   }
 }
 
-void RemoteValues::Show_GamePlay_Banner_Ad() { engine::Log::Debug("RemoteValues.Show_GamePlay_Banner_Ad"); }
-void RemoteValues::Hide_All_Banner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_Banner_Ad"); }
 void RemoteValues::MainMenuPlay_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.MainMenuPlay_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.MainMenuPlay_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "MainMenuPlay_Interstitial");
+  InterstitialPlacement(r, "MainMenuPlay_Interstitial");
 }
 void RemoteValues::PauseButton_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.PauseButton_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.PauseButton_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseButton_Interstitial");
+  InterstitialPlacement(r, "PauseButton_Interstitial");
 }
 void RemoteValues::PauseHome_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.PauseHome_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.PauseHome_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "PauseHome_Interstitial");
+  InterstitialPlacement(r, "PauseHome_Interstitial");
 }
 void RemoteValues::GameOverStart_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverStart_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverScreen_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverScreen_Interstitial");
+  InterstitialPlacement(r, "GameOverScreen_Interstitial");
 }
 void RemoteValues::GameOverHome_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverHome_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverHome_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverHome_Interstitial");
+  InterstitialPlacement(r, "GameOverHome_Interstitial");
 }
 void RemoteValues::GarageSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GarageSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GarageSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GarageSelection_Interstitial");
+  InterstitialPlacement(r, "GarageSelection_Interstitial");
 }
 void RemoteValues::ModeSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.ModeSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.ModeSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ModeSelection_Interstitial");
+  InterstitialPlacement(r, "ModeSelection_Interstitial");
 }
 void RemoteValues::LevelSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.LevelSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.LevelSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "LevelSelection_Interstitial");
+  InterstitialPlacement(r, "LevelSelection_Interstitial");
 }
 void RemoteValues::EnvironmentSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.EnvironmentSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.EnvironmentSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "EnvironmentSelection_Interstitial");
+  InterstitialPlacement(r, "EnvironmentSelection_Interstitial");
 }
 void RemoteValues::CharacterSelection_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.CharacterSelection_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.CharacterSelection_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "CharacterSelection_Interstitial");
+  InterstitialPlacement(r, "CharacterSelection_Interstitial");
 }
 void RemoteValues::Back_LevelToMode_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_LevelToMode_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_LevelToMode_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_LevelToMode_Interstitial");
+  InterstitialPlacement(r, "Back_LevelToMode_Interstitial");
 }
 void RemoteValues::Back_ModeToGarage_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_ModeToGarage_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_ModeToGarage_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_ModeToGarage_Interstitial");
+  InterstitialPlacement(r, "Back_ModeToGarage_Interstitial");
 }
 void RemoteValues::Back_GarageToMainMenu_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.Back_GarageToMainMenu_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.Back_GarageToMainMenu_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "Back_GarageToMainMenu_Interstitial");
+  InterstitialPlacement(r, "Back_GarageToMainMenu_Interstitial");
 }
 void RemoteValues::ExitButton_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.ExitButton_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.ExitButton_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "ExitButton_Interstitial");
+  InterstitialPlacement(r, "ExitButton_Interstitial");
 }
 void RemoteValues::GameOverNext_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverNext_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverNext_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNext_Interstitial");
+  InterstitialPlacement(r, "GameOverNext_Interstitial");
 }
 void RemoteValues::GameOverNextToGarage_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameOverNextToGarage_Interstitial_Ad");
   const auto& r = LoadRemoteValues.Interstitial.GameOverNextToGarage_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "GameOverNextToGarage_Interstitial");
+  InterstitialPlacement(r, "GameOverNextToGarage_Interstitial");
 }
 void RemoteValues::DirectControlled_Interstitial_Ad(std::string placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Interstitial_Ad " + placementName);
   const auto& r = LoadRemoteValues.Interstitial.DirectControlled_Interstitial;
-  if (r.AdStatus) Call_Interstitial_Ad(r.AdType, "_DC_Interstitial");
+  InterstitialPlacement(r, "_DC_Interstitial");
 }
 void RemoteValues::GameCompleteRestart_Interstitial_Ad() {
   engine::Log::Debug("RemoteValues.GameCompleteRestart_Interstitial_Ad");
@@ -253,10 +252,21 @@ void RemoteValues::PauseRestart_Interstitial_Ad() {
   RestartPlacement(LoadRemoteValues.Rewarded.PauseRestart_Rewarded, "PauseRestart_Interstitial");
 }
 
+void RemoteValues::InterstitialPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "interstitial");
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
+  PlacementDecisions::Scope scope(id);
+  Call_Interstitial_Ad(record.AdType, placementName);
+}
+
 void RemoteValues::RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "interstitial");
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
   // The gate's last answer counts here; no new measurement is taken.
-  if (!record.AdStatus || !DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return;
-  sdk::SdkTrace::PlacementScope scope(placementName);
+  if (!DeviceRamCheck::Instance || !DeviceRamCheck::Instance->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
   if (record.AdType == "Acorn") {
     if (AcornManager) AcornManager->ShowInterstitialAd();
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, placementName);
@@ -273,15 +283,18 @@ void RemoteValues::SetPanelActive(bool active) {
 
 void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string PlacementName) {
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (!gate->Ram_Ok) return;
+  if (!gate->Ram_Ok) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   CheckInternet = LoadRemoteValues.Other_Varibles.Check_Device_Internet;
   if (LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer) {
-    if (!Initial_GearUp_Complete) return;
-    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return;
+    if (!Initial_GearUp_Complete) return PlacementDecisions::DecideCurrent(AdOutcome::GearUpTimer);
+    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer);
   }
   // The pending interstitial: a later request overwrites both before an earlier one shows.
+  if (pendingDecision_ != PlacementDecisions::Current())
+    PlacementDecisions::Get().Decide(pendingDecision_, AdOutcome::Replaced);
+  pendingDecision_ = PlacementDecisions::Current();
   Intersitital_Adtype = std::move(Adtype);
   Intersitital_PlacementName = std::move(PlacementName);
   if (ShowIntersititalPanel) {
@@ -296,16 +309,22 @@ void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string Placemen
 
 engine::Routine RemoteValues::Show_Intersitital_Ad_Now() {
   co_await engine::WaitForSecondsRealtime{TimeAfterShowAd};
-  if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
-    sdk::SdkTrace::PlacementScope scope(Intersitital_PlacementName);
-    if (Intersitital_Adtype == "Acorn") {
-      if (AcornManager) AcornManager->ShowInterstitialAd();
-      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
-    } else if (Intersitital_Adtype == "TimerAd") {
-      Show_Timer_Interstitial();
+  {
+    PlacementDecisions::Scope scope(std::exchange(pendingDecision_, 0));
+    if (DeviceRamCheck::Instance && DeviceRamCheck::Instance->Ram_Ok) {
+      sdk::SdkTrace::PlacementScope trace(Intersitital_PlacementName);
+      if (Intersitital_Adtype == "Acorn") {
+        if (AcornManager) AcornManager->ShowInterstitialAd();
+        JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Interstitial, Intersitital_PlacementName);
+      } else if (Intersitital_Adtype == "TimerAd") {
+        PlacementDecisions::DecideCurrent(AdOutcome::TimerAd);
+        Show_Timer_Interstitial();
+      } else {
+        if (OAKManager) OAKManager->ShowInterstitial();
+        JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
+      }
     } else {
-      if (OAKManager) OAKManager->ShowInterstitial();
-      JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Interstitial, Intersitital_PlacementName);
+      PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
     }
   }
   // Every waiting request ends here: two requests within the wait give one show.
@@ -343,15 +362,14 @@ void RemoteValues::Update() {
     }
   }
 }
-void RemoteValues::Show_LoadingScreen_SquareBanner_Ad() {
-  engine::Log::Debug("RemoteValues.Show_LoadingScreen_SquareBanner_Ad");
-}
-void RemoteValues::Hide_All_SquareBanner_Ad() { engine::Log::Debug("RemoteValues.Hide_All_SquareBanner_Ad"); }
 #define RG_REWARDED_PLACEMENT(Name)                                                        \
   void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {             \
     engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                               \
     const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.Name##_Rewarded;            \
-    if (r.AdStatus) Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded"); \
+    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Rewarded", "rewarded");  \
+    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);     \
+    PlacementDecisions::Scope decision(id);                                                 \
+    Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded");               \
   }
 RG_REWARDED_PLACEMENT(ModeSelection3x)
 RG_REWARDED_PLACEMENT(DailyReward2x)
@@ -372,9 +390,9 @@ RG_REWARDED_PLACEMENT(UnlockVehicle)
 
 void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName) {
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (!gate->Ram_Ok) return;
+  if (!gate->Ram_Ok) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   sdk::SdkTrace::PlacementScope scope(PlacementName);
   if (Adtype == "Acorn") {
     if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardedCallBack));
@@ -388,14 +406,16 @@ void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> Re
 void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Rewarded_Ad");
   const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.DirectControlled_Rewarded;
-  if (!r.AdStatus) return;
-  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
-  gate->Native_RAM_Check();
-  if (!gate->Ram_Ok) return;
   const bool acorn = r.AdType == "Acorn";
   const std::string logged = placementName + (acorn ? "_Acorn_DC_Rewarded" : "_Oak_DC_Rewarded");
-  sdk::SdkTrace::PlacementScope scope(logged);
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(logged, "rewarded");
+  if (!r.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
   if (acorn) {
     if (AcornManager) AcornManager->ShowRewardedAd(std::move(RewardCallBack));
     JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Acorn_Rewarded, logged);
@@ -407,12 +427,14 @@ void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCall
 
 void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
-  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
-  gate->Native_RAM_Check();
-  if (!gate->Ram_Ok) return;
   const std::string logged = PlacementName + "_Direct_Oak_Rewarded";
-  sdk::SdkTrace::PlacementScope scope(logged);
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(logged, "rewarded");
+  DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
+  gate->Native_RAM_Check();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
   if (OAKManager) OAKManager->ShowRewardedAd(std::move(RewardCallBack));
   JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_Rewarded, logged);
 }
@@ -435,11 +457,15 @@ engine::Routine RemoteValues::RequestReviews() {
 }
 
 void RemoteValues::AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName) {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask(placementName, "app_open");
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (!gate->Ram_Ok || !record.AdStatus) return;
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  if (!record.AdStatus) return decisions.Decide(id, AdOutcome::SwitchOff);
   // Only the first network has app-open ads; the tag decides the event alone.
+  PlacementDecisions::Scope scope(id);
   if (AcornManager) AcornManager->ShowAppOpenAd();
   if (record.AdType == "OAK") return;
   JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, placementName);
@@ -454,10 +480,14 @@ void RemoteValues::PrivacyPolicy_AppOpen_Ad() {
 }
 
 void RemoteValues::ShowAppOpenAd() {
+  PlacementDecisions& decisions = PlacementDecisions::Get();
+  const std::uint64_t id = decisions.Ask("ShowAppOpenAd", "app_open");
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
-  if (!gate) return;
+  if (!gate) return decisions.Decide(id, AdOutcome::RamGate);
   gate->Native_RAM_Check();
-  if (gate->Ram_Ok && AcornManager) AcornManager->ShowAppOpenAd();
+  if (!gate->Ram_Ok) return decisions.Decide(id, AdOutcome::RamGate);
+  PlacementDecisions::Scope scope(id);
+  if (AcornManager) AcornManager->ShowAppOpenAd();
 }
 
 bool RemoteValues::AppOpenFromBackGroundStatus() {
@@ -519,6 +549,28 @@ void RemoteValues::Describe(engine::TypeBuilder<RemoteValues>& t) {
       .Operation("DirectControlled_Interstitial_Ad", &RemoteValues::DirectControlled_Interstitial_Ad)
       .Operation("Show_LoadingScreen_SquareBanner_Ad", &RemoteValues::Show_LoadingScreen_SquareBanner_Ad)
       .Operation("Hide_All_SquareBanner_Ad", &RemoteValues::Hide_All_SquareBanner_Ad)
+      .Operation("Show_PrivacyPolicy_Banner_Ad", &RemoteValues::Show_PrivacyPolicy_Banner_Ad)
+      .Operation("Show_MainMenuScreen_Banner_Ad", &RemoteValues::Show_MainMenuScreen_Banner_Ad)
+      .Operation("Show_VehicleSelection_Banner_Ad", &RemoteValues::Show_VehicleSelection_Banner_Ad)
+      .Operation("Show_ModeSelection_Banner_Ad", &RemoteValues::Show_ModeSelection_Banner_Ad)
+      .Operation("Show_LevelSelection_Banner_Ad", &RemoteValues::Show_LevelSelection_Banner_Ad)
+      .Operation("Show_IAPScreen_Banner_Ad", &RemoteValues::Show_IAPScreen_Banner_Ad)
+      .Operation("Show_GameComplete_Banner_Ad", &RemoteValues::Show_GameComplete_Banner_Ad)
+      .Operation("Show_GameFail_Banner_Ad", &RemoteValues::Show_GameFail_Banner_Ad)
+      .Operation("Show_GameTimeUp_Banner_Ad", &RemoteValues::Show_GameTimeUp_Banner_Ad)
+      .Operation("Show_PauseMenu_Banner_Ad", &RemoteValues::Show_PauseMenu_Banner_Ad)
+      .Operation("Show_AdBreak_Banner_Ad", &RemoteValues::Show_AdBreak_Banner_Ad)
+      .Operation("Show_ExitPanel_SquareBanner_Ad", &RemoteValues::Show_ExitPanel_SquareBanner_Ad)
+      .Operation("Show_Gameplay_SquareBanner_Ad", &RemoteValues::Show_Gameplay_SquareBanner_Ad)
+      .Operation("Show_ModeSelection_SquareBanner_Ad", &RemoteValues::Show_ModeSelection_SquareBanner_Ad)
+      .Operation("Show_PauseMenu_SquareBanner_Ad", &RemoteValues::Show_PauseMenu_SquareBanner_Ad)
+      .Operation("Show_GameOver_SquareBanner_Ad", &RemoteValues::Show_GameOver_SquareBanner_Ad)
+      .Operation("Show_SettingPanel_SquareBanner_Ad", &RemoteValues::Show_SettingPanel_SquareBanner_Ad)
+      .Operation("Show_DirectControlled_SquareBanner_Ad", &RemoteValues::Show_DirectControlled_SquareBanner_Ad)
+      .Operation("Show_AdBreakPanel_SquareBanner_Ad", &RemoteValues::Show_AdBreakPanel_SquareBanner_Ad)
+      .Operation("Start_FreeMode_RandomAdBreak", &RemoteValues::Start_FreeMode_RandomAdBreak)
+      .Operation("Stop_FreeMode_RandomAdBreak", &RemoteValues::Stop_FreeMode_RandomAdBreak)
+      .Operation("ShowAdBreakInterstitial_Ad", &RemoteValues::ShowAdBreakInterstitial_Ad)
       .Operation("OnPause_AppOpen_Ad", &RemoteValues::OnPause_AppOpen_Ad)
       .Operation("RateUs_AppOpen_Ad", &RemoteValues::RateUs_AppOpen_Ad)
       .Operation("MoreGames_AppOpen_Ad", &RemoteValues::MoreGames_AppOpen_Ad)

@@ -9,6 +9,7 @@
 // The placement operations (banners, square banners, interstitials, rewarded,
 // review) and the level logging are the game's entry points; every call is
 // recorded as a debug line "RemoteValues.<operation>".
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 class RemoteValues : public engine::Component {
  public:
   static inline engine::Ref<RemoteValues> Instance;  // the published component
+  static constexpr const char* kRemoteKey = "RemoteJsonValues";  // remote key of the settings document
   engine::Ref<OakMediationController> OAKManager;    // the second network's controller (scene)
   engine::Ref<AcornAdsController> AcornManager;      // the first network's controller (scene)
   bool TestAds = false;                  // test mode: the first network keeps its test identifiers
@@ -67,10 +69,53 @@ class RemoteValues : public engine::Component {
   void AssignAdIds();
 
   // --- Placements the game calls. ---
-  // Shows the gameplay banner.
+  // Banner placements (see RemoteValuesBanners.cpp): each reads its record of the
+  // "Banner" section and, when it is on, hides the banner that is up and asks the
+  // record's network for one with the record's size and position words. A
+  // second-network request goes to the first network while the second has no
+  // banner loaded. Shows the gameplay banner (at a mission start).
   void Show_GamePlay_Banner_Ad();
+  void Show_PrivacyPolicy_Banner_Ad();
+  void Show_MainMenuScreen_Banner_Ad();
+  void Show_VehicleSelection_Banner_Ad();
+  void Show_ModeSelection_Banner_Ad();
+  void Show_LevelSelection_Banner_Ad();
+  void Show_IAPScreen_Banner_Ad();
+  void Show_GameComplete_Banner_Ad();
+  void Show_GameFail_Banner_Ad();
+  void Show_GameTimeUp_Banner_Ad();
+  void Show_PauseMenu_Banner_Ad();
+  // The ad break's banner: its settings sit in "AdBreak_Interstitial", switched by AdBreakBanner alone.
+  void Show_AdBreak_Banner_Ad();
   // Hides every banner of both networks.
   void Hide_All_Banner_Ad();
+  // Square-banner placements: each reads its record of the "SquareBanner" section and,
+  // when it is on, hides the square banner that is up and asks the record's network
+  // for one at the record's position; a square banner never changes network.
+  void Show_ExitPanel_SquareBanner_Ad();
+  void Show_Gameplay_SquareBanner_Ad();
+  void Show_ModeSelection_SquareBanner_Ad();
+  void Show_PauseMenu_SquareBanner_Ad();  // the record "PausePanel_SquareBanner"
+  void Show_GameOver_SquareBanner_Ad();
+  void Show_SettingPanel_SquareBanner_Ad();
+  void Show_DirectControlled_SquareBanner_Ad();
+  // The ad break's square banner: its settings sit in "AdBreak_Interstitial".
+  void Show_AdBreakPanel_SquareBanner_Ad();
+  // The last converted banner and square-banner values. The size starts as the
+  // standard banner, so a "Collapsible" word before any size word asks for that.
+  sdk::AcornAdSize Banner_adSize = sdk::AcornAdSize::Banner();
+  sdk::AcornAdPosition Acorn_Banner_adPosition = sdk::AcornAdPosition::TopLeft;
+  OakMediationController::MRECBannerPosition Oak_Banner_Position = OakMediationController::MRECBannerPosition::TopCenter;
+  sdk::AcornAdPosition Acorn_SquareBanner_adPosition = sdk::AcornAdPosition::TopLeft;
+  OakMediationController::MRECBannerPosition Oak_SquareBanner_Position = OakMediationController::MRECBannerPosition::TopLeft;
+
+  // --- Ad breaks (see RemoteValuesBanners.cpp). ---
+  // Starts the ad-break cycle when "AdBreak_Interstitial" is on and the RAM gate allows.
+  void Start_FreeMode_RandomAdBreak();
+  // Stops the cycle; the wait already counted stays.
+  void Stop_FreeMode_RandomAdBreak();
+  // The ad-break interstitial at the end of the countdown; re-arms the wait.
+  void ShowAdBreakInterstitial_Ad();
   // Interstitial placements: each reads its record of the "Interstitial" section and,
   // when it is on, makes the gated request (RAM gate, gear-up and delay-ad timers),
   // puts up the loading panel and asks the record's network after the panel's time.
@@ -223,15 +268,27 @@ class RemoteValues : public engine::Component {
   void Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName);
   // The gated request of every interstitial placement.
   void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
+  // The banner and square-banner requests by network tag, and the word conversions
+  // each writes into its result field.
+  void Call_Banner_Ad(std::string AdType, std::string AdSize, std::string BannerPosition, std::string PlacementName);
+  void Call_Square_Banner_Ad(std::string AdType, std::string SquareBannerPosition, std::string PlacementName);
+  void Acorn_BannerSize(const std::string& word);
+  void Acorn_BannerPositon(const std::string& word);
+  void Oak_BannerPositon(const std::string& word);
+  void Acorn_Square_BannerPositon(const std::string& word);
+  void Oak_Square_BannerPositon(const std::string& word);
   // Waits TimeAfterShowAd s of real time, then shows the pending interstitial by its tag.
   engine::Routine Show_Intersitital_Ad_Now();
   // The show for the tag "TimerAd": nothing is shown.
   void Show_Timer_Interstitial();
+  // Opens the placement's decision and, when its record is on, makes the gated request.
+  void InterstitialPlacement(const remote::PlainPlacement& record, const std::string& placementName);
   void RestartPlacement(const remote::PlainPlacement& record, const std::string& placementName);
   static void SetPanelActive(bool active);
   void AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName);
   // Requests a review ticket and launches the review flow with it.
   engine::Routine RequestReviews();
+  std::uint64_t pendingDecision_ = 0;             // the decision of the pending interstitial (0: none)
   bool firstFrameDone_ = false;                   // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

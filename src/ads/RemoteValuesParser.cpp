@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -12,6 +13,12 @@
 // lists; the event-driven overwrite parse (no document tree is built, so deep
 // nesting costs no recursion); the writer.
 
+// The settings linter reports two kinds of finding on this document, both
+// expected: the keys no record has ("AutoAd_Interstitial", and "Random_AdsTimer",
+// "AdBreakPanelTimer", "AdBreakAdTimer" in "Other_Varibles"; the ad-break timers
+// that take effect live in "AdBreak_Interstitial"), which the parse skips; and
+// the unit identifiers, which are numbered placeholders ("0001" to "00020"): the
+// real ones arrive only with a fetched document.
 const std::string_view RemoteValuesParser::kBuiltInDocument =
     R"({"AdIds":{"AcornIds":{"AcornBannerId1":"0001","AcornBannerId2":"0002","AcornBannerId3":"0003","AcornSquareBannerId1":"0004","AcornSquareBannerId2":"0005","AcornSquareBannerId3":"0006","AcornIntersitialId1":"0007","AcornIntersitialId2":"0008","AcornIntersitialId3":"0009","AcornRewardedId1":"00010","AcornRewardedId2":"00011","AcornRewardedId3":"00012","AcornAppOpenId":"00013"},)"
     R"("OakIds":{"OakBannerId":"00017","OakIntersitialId":"00018","OakRewardedId":"00019","OakMRecId":"00020"}},)"
@@ -143,10 +150,45 @@ std::string Expected(const FieldEntry& f, const char* got) {
   return std::string("expected ") + KindName(f.kind) + ", got " + got;
 }
 
+// Counts the lines of the text as the JSON reader takes its characters, so the
+// parse can name the line of each key it meets.
+struct LineCount {
+  int line = 1;
+};
+
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  CountingIterator(const char* p, LineCount* count) : p_(p), count_(count) {}
+  reference operator*() const { return *p_; }
+  CountingIterator& operator++() {
+    if (*p_ == '\n') ++count_->line;
+    ++p_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+  bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+ private:
+  const char* p_;
+  LineCount* count_;
+};
+
 // Receives the parser's events and writes leaf values into the records they name.
 class OverwriteSax {
  public:
-  OverwriteSax(RemoteValuesLoad& root, RemoteValuesParseResult& result) : root_(root), result_(result) {}
+  OverwriteSax(RemoteValuesLoad& root, RemoteValuesParseResult& result, RemoteValuesParseObserver* observer = nullptr,
+               const LineCount* lines = nullptr)
+      : root_(root), result_(result), observer_(observer), lines_(lines) {}
 
   bool null() {
     return Leaf("null", [](const FieldEntry&, char*) { return std::string("null is not a value"); });
@@ -182,6 +224,7 @@ class OverwriteSax {
     const FieldEntry* f = std::exchange(pending_, nullptr);
     if (f && f->kind == Kind::Record) {
       frames_.push_back({frames_.back().record + f->offset, f->table, f->name});
+      if (observer_) observer_->Written(PathOf(*f), keyLine_);
       return true;
     }
     if (f) Reject(*f, Expected(*f, "object"));
@@ -205,12 +248,22 @@ class OverwriteSax {
     return true;
   }
   bool key(std::string& k) {
-    if (skip_ == 0 && !frames_.empty()) pending_ = frames_.back().table->Find(k);
+    if (skip_ == 0 && !frames_.empty()) {
+      pending_ = frames_.back().table->Find(k);
+      if (observer_) {
+        keyLine_ = Line();
+        if (!pending_) observer_->Skipped(RecordPath(), k, keyLine_);
+      }
+    }
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
     if (e.id == kNumberOverflow) numberOverflow = true;
     return Refuse(std::string("not valid JSON: ") + e.what());
+  }
+  // Reports the refusal of the whole text (after the parse ended).
+  void ReportRefusal() const {
+    if (observer_) observer_->Refused(result_.error, Line());
   }
 
   // The JSON parser refuses a number too large for a double (error 406); as a float it is an infinity.
@@ -253,18 +306,30 @@ class OverwriteSax {
     const FieldEntry* f = std::exchange(pending_, nullptr);
     if (!f) return true;
     std::string why = set(*f, frames_.back().record);
-    if (!why.empty()) Reject(*f, why);
+    if (!why.empty()) Reject(*f, why, std::strcmp(jsonType, "null") == 0);
+    else if (observer_) observer_->Written(PathOf(*f), keyLine_);
     return true;
   }
 
-  void Reject(const FieldEntry& f, const std::string& why) {
-    ++result_.rejected;
-    if (result_.problems.size() >= RemoteValuesParser::kMaxProblems) return;
+  int Line() const { return lines_ ? lines_->line : 0; }
+
+  // The dotted path of the record being filled ("" at the root).
+  std::string RecordPath() const {
     std::string path;
     for (const Frame& fr : frames_)
-      if (!fr.name.empty()) path.append(fr.name).append(".");
-    path.append(f.name);
-    result_.problems.push_back(path + ": " + why);
+      if (!fr.name.empty()) path.append(path.empty() ? "" : ".").append(fr.name);
+    return path;
+  }
+  std::string PathOf(const FieldEntry& f) const {
+    std::string path = RecordPath();
+    return path.empty() ? std::string(f.name) : path + "." + std::string(f.name);
+  }
+
+  void Reject(const FieldEntry& f, const std::string& why, bool null = false) {
+    ++result_.rejected;
+    if (observer_) observer_->Rejected(PathOf(f), why, null, keyLine_);
+    if (result_.problems.size() >= RemoteValuesParser::kMaxProblems) return;
+    result_.problems.push_back(PathOf(f) + ": " + why);
   }
 
   bool Refuse(std::string why) {
@@ -274,6 +339,9 @@ class OverwriteSax {
 
   RemoteValuesLoad& root_;
   RemoteValuesParseResult& result_;
+  RemoteValuesParseObserver* observer_;
+  const LineCount* lines_;
+  int keyLine_ = 0;  // line of the last key met
   std::vector<Frame> frames_;
   const FieldEntry* pending_ = nullptr;  // the field named by the last key, if any
   int skip_ = 0;                         // depth inside a value that is being skipped
@@ -342,17 +410,49 @@ std::string RemoteValuesParseResult::Summary() const {
   return s;
 }
 
-RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteValuesLoad& tree) {
+namespace {
+
+// One pass of the overwrite parse over `text` into `scratch`; with an observer the
+// lines are counted as the reader goes.
+bool ParseOnce(std::string_view text, RemoteValuesLoad& scratch, RemoteValuesParseResult& result,
+               RemoteValuesParseObserver* observer, bool& numberOverflow) {
+  if (!observer) {
+    OverwriteSax sax(scratch, result);
+    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
+    numberOverflow = sax.numberOverflow;
+    return ok;
+  }
+  LineCount lines;
+  OverwriteSax sax(scratch, result, observer, &lines);
+  const bool ok = nlohmann::json::sax_parse(CountingIterator(text.data(), &lines),
+                                            CountingIterator(text.data() + text.size(), &lines), &sax);
+  numberOverflow = sax.numberOverflow;
+  if (!ok && !numberOverflow) {
+    if (result.error.empty()) result.error = "not valid JSON";
+    sax.ReportRefusal();
+  }
+  return ok;
+}
+
+void ListFields(const RecordTable& table, const std::string& recordPath, std::vector<RemoteFieldInfo>& out) {
+  for (const FieldEntry& f : table.fields) {
+    const std::string path = recordPath.empty() ? std::string(f.name) : recordPath + "." + std::string(f.name);
+    out.push_back({path, recordPath, std::string(f.name), KindName(f.kind)});
+    if (f.kind == Kind::Record) ListFields(*f.table, path, out);
+  }
+}
+
+RemoteValuesParseResult ParseText(std::string_view text, RemoteValuesLoad& tree, RemoteValuesParseObserver* observer) {
   RemoteValuesParseResult result;
   RemoteValuesLoad scratch = tree;
-  OverwriteSax sax(scratch, result);
-  bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax);
-  if (!parsed && sax.numberOverflow) {
+  bool numberOverflow = false;
+  bool parsed = ParseOnce(text, scratch, result, observer, numberOverflow);
+  if (!parsed && numberOverflow) {
     result = {};
     scratch = tree;
+    if (observer) observer->Restart();
     const std::string widened = WithDoubleRangeNumbers(text);
-    OverwriteSax again(scratch, result);
-    parsed = nlohmann::json::sax_parse(widened.begin(), widened.end(), &again);
+    parsed = ParseOnce(widened, scratch, result, observer, numberOverflow);
   }
   if (!parsed) {
     if (result.error.empty()) result.error = "not valid JSON";
@@ -363,6 +463,26 @@ RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteV
   tree = std::move(scratch);
   result.ok = true;
   return result;
+}
+
+}  // namespace
+
+RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteValuesLoad& tree) {
+  return ParseText(text, tree, nullptr);
+}
+
+RemoteValuesParseResult RemoteValuesParser::Parse(std::string_view text, RemoteValuesLoad& tree,
+                                                  RemoteValuesParseObserver& observer) {
+  return ParseText(text, tree, &observer);
+}
+
+const std::vector<RemoteFieldInfo>& RemoteValuesParser::Fields() {
+  static const std::vector<RemoteFieldInfo> fields = [] {
+    std::vector<RemoteFieldInfo> out;
+    ListFields(TableOf<RemoteValuesLoad>(), "", out);
+    return out;
+  }();
+  return fields;
 }
 
 nlohmann::json RemoteValuesParser::ToJson(const RemoteValuesLoad& tree) {

@@ -25,6 +25,38 @@ struct RemoteValuesParseResult {
   std::string Summary() const;
 };
 
+// Watches one overwrite parse, key by key, with the line of each key in the text
+// (lines count from 1). The settings linter reads the parse through this, so what
+// it reports is what the game's parse did.
+class RemoteValuesParseObserver {
+ public:
+  virtual ~RemoteValuesParseObserver() = default;
+  // The parse starts over from the beginning of the text (after a number beyond the
+  // range of a double was rewritten): forget what was reported so far.
+  virtual void Restart() {}
+  // `key` inside the record at `recordPath` ("" for the root) matches no field; it
+  // was skipped with its whole value.
+  virtual void Skipped(const std::string& recordPath, const std::string& key, int line) {
+    (void)recordPath, (void)key, (void)line;
+  }
+  // The field at `path` took the value of its key.
+  virtual void Written(const std::string& path, int line) { (void)path, (void)line; }
+  // The value at `path` left its field unchanged (`null`: the value was a JSON null).
+  virtual void Rejected(const std::string& path, const std::string& why, bool null, int line) {
+    (void)path, (void)why, (void)null, (void)line;
+  }
+  // The whole text was refused at `line`.
+  virtual void Refused(const std::string& why, int line) { (void)why, (void)line; }
+};
+
+// One field of the record tree, as the parse knows it.
+struct RemoteFieldInfo {
+  std::string path;        // "Banner.GamePlay_Banner.AdStatus"
+  std::string recordPath;  // the record that holds it ("" for the root)
+  std::string name;        // the field's key
+  std::string kind;        // "boolean", "number", "string" or "object"
+};
+
 class RemoteValuesParser {
  public:
   // The built-in document: 4431 characters, keys in declared order, no spaces.
@@ -33,6 +65,12 @@ class RemoteValuesParser {
 
   // Overwrite-parses `text` into `tree` (through a scratch copy, so invalid text changes nothing).
   [[nodiscard]] static RemoteValuesParseResult Parse(std::string_view text, RemoteValuesLoad& tree);
+  // The same parse, reported key by key to `observer`.
+  [[nodiscard]] static RemoteValuesParseResult Parse(std::string_view text, RemoteValuesLoad& tree,
+                                                     RemoteValuesParseObserver& observer);
+  // Every field of the tree, records before their fields, in declared order: the
+  // parse's own field tables.
+  static const std::vector<RemoteFieldInfo>& Fields();
   // Every field of the tree as a document of the same shape (an infinity as 1e39 of its sign), which reads back to the same tree.
   static nlohmann::json ToJson(const RemoteValuesLoad& tree);
 };

@@ -5,8 +5,10 @@
 //                                 "fetchTimeoutSeconds": 5, "reachabilityUrl": "...",
 //                                 "reachabilityExpectedStatus": 204, "reachabilityIntervalSeconds": 5}
 //   --reachability-url URL        the connectivity probe URL (overrides the file)
+//   --settings-document FILE      a settings document on disk, in force as if fetched
 //   --print-default-settings      prints the built-in document and exits
-// Each flag configures the remote settings service and the reachability checker at once.
+//   --ad-breaks                   starts the free-play ad-break cycle with every gameplay scene
+// The first three configure the remote settings service and the reachability checker at once.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -32,6 +34,7 @@ class SettingsCommands {
   static std::string SetRemoteSettingsUrl(const std::string& url);
   static std::string SetReachabilityUrl(const std::string& url);
   static std::string LoadSettingsFile(const std::string& path);
+  static std::string LoadSettingsDocument(const std::string& path);
   // True when the arguments ask for the built-in document; prints it to standard output.
   static bool PrintDefaultSettings(int argc, char** argv);
 };

@@ -1,8 +1,34 @@
 #include "ads/SettingsFile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <type_traits>
 
+#include "ads/RemoteValuesParser.h"
+
 #include <nlohmann/json.hpp>
+
+namespace {
+
+const char* const kKeys[] = {"remoteSettingsUrl", "fetchTimeoutSeconds", "reachabilityUrl", "reachabilityExpectedStatus",
+                             "reachabilityIntervalSeconds"};
+
+// True when `key` starts a remote settings document: a section of the record
+// tree, a key the built-in document carries, or the service's key that holds the document.
+bool IsDocumentKey(const std::string& key) {
+  if (key == "RemoteJsonValues" || key == "AutoAd_Interstitial") return true;
+  for (const RemoteFieldInfo& f : RemoteValuesParser::Fields())
+    if (f.recordPath.empty() && f.name == key) return true;
+  return false;
+}
+
+}  // namespace
+
+bool SettingsFile::LooksLikeSettingsFile(const nlohmann::json& doc) {
+  for (const char* k : kKeys)
+    if (doc.contains(k)) return true;
+  return false;
+}
 
 std::string SettingsFile::CheckUrl(const std::string& url) {
   if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return {};
@@ -13,6 +39,15 @@ std::string SettingsFile::Read(std::string_view text, const std::string& path, s
                                sdk::ReachabilityOptions& reach) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "\"" + path + "\" is not a JSON object";
+  for (const auto& [key, value] : doc.items()) {
+    if (IsDocumentKey(key))
+      return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " + path +
+             " to play with it";
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+      return "\"" + path + "\": unknown key \"" + key +
+             "\" (the keys are remoteSettingsUrl, fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, "
+             "reachabilityIntervalSeconds)";
+  }
   sdk::RemoteSettingsOptions r = remote;
   sdk::ReachabilityOptions p = reach;
   std::string error;

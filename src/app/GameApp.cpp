@@ -13,6 +13,7 @@
 #include <limits>
 #include <sstream>
 
+#include "ads/PlacementInspector.h"
 #include "app/DemoScene.h"
 #include "game/Autoplay.h"
 #include "game/GameCommands.h"
@@ -146,6 +147,7 @@ class WindowInput : public input::InputSource {
           // The mediation debugger opens and closes between frames, not inside the input poll.
           if (w.key == render::Key::F9 && down)
             engine::MainThreadQueue::Get().Post([] { sdk::OakMediationDebugger::Toggle(); });
+          if (w.key == render::Key::F10 && down) engine::MainThreadQueue::Get().Post([] { PlacementInspector::Toggle(); });
           if (w.key == render::Key::Left || w.key == render::Key::A) left_ = down;
           if (w.key == render::Key::Right || w.key == render::Key::D) right_ = down;
           e.type = input::InputEventType::Axis;
@@ -284,6 +286,7 @@ std::string GameApp::HelpText() {
   row("Right or D", "horizontal axis +1 while held", 22);
   row("Esc", "quit (as closing the window does)", 22);
   row("F9", "open or close the mediation debugger (both ad networks, their units, the last ad decisions)", 22);
+  row("F10", "open or close the placement inspector (the settings in force, gates, pacing timers, each placement's last decision)", 22);
   out += "\nClock: headless runs, and every run with --frames, advance a fixed 1/60 s\n"
          "per frame whatever the wall clock (physics in 0.02 s steps); with the seeded\n"
          "random source (--seed), the same flags and script play the same run. A\n"
@@ -330,6 +333,7 @@ int GameApp::Run(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;
   }
+  FindAssets();
   if (action) return action();
 
   // The tracks play headless, unless a screenshot of them is asked for.

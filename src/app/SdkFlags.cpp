@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "ads/PlacementInspector.h"
+
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdk/AcornAdRequest.h"
 #include "platform/sdk/AcornAds.h"
@@ -32,6 +34,10 @@ void ShowWhenLoaded(std::shared_ptr<Ad> ad, std::optional<sdk::AcornAdError> err
 void Preview(const std::string& kind) {
   if (kind == "debugger") {
     sdk::OakMediationDebugger::Open();
+    return;
+  }
+  if (kind == "inspector") {
+    PlacementInspector::Open();
     return;
   }
   if (kind == "review") {
@@ -83,10 +89,11 @@ std::vector<Flag> SdkFlags::Flags() {
        },
        "FILE"},
       {"show-test-ad", true,
-       "show a test ad (interstitial, rewarded, app_open), the review card (review) or the mediation debugger (debugger) at start",
+       "show a test ad (interstitial, rewarded, app_open), the review card (review), the mediation debugger (debugger) or "
+       "the placement inspector (inspector) at start",
        [](GameApp&, const std::string& v) {
-         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review" && v != "debugger")
-           return "expected interstitial, rewarded, app_open, review or debugger, got \"" + v + "\"";
+         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review" && v != "debugger" && v != "inspector")
+           return "expected interstitial, rewarded, app_open, review, debugger or inspector, got \"" + v + "\"";
          // Runs in the engine's first frame.
          engine::MainThreadQueue::Get().Post([v] { Preview(v); });
          return std::string();

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "ads/RemoteValuesParser.h"
+#include "ads/SessionSimulator.h"
+#include "ads/SettingsLint.h"
 #include "ads/SettingsCommands.h"
 #include "analytics/AnalyticsCommands.h"
 #include "app/GameApp.h"
@@ -23,6 +25,49 @@ int main(int argc, char** argv) {
                            };
                            return std::string();
                          }});
+  static std::string lintFormat = "text";
+  app::GameApp::AddFlag({"lint-settings", true,
+                         "check a remote settings document (FILE, or - for standard input) the way the game parses it: "
+                         "print every finding with its path and line and exit (0 clean, 1 warnings, 2 does not parse)",
+                         [](app::GameApp& game, const std::string& path) {
+                           if (path.empty()) return std::string("expected a file name, or - for standard input");
+                           game.action = [path] { return SettingsLint::Run(path, lintFormat); };
+                           return std::string();
+                         },
+                         "FILE"});
+  app::GameApp::AddFlag({"format", true, "how --lint-settings prints its findings: text (default) or json",
+                         [](app::GameApp&, const std::string& v) {
+                           if (v != "text" && v != "json") return "expected text or json, got \"" + v + "\"";
+                           lintFormat = v;
+                           return std::string();
+                         },
+                         "text|json"});
+  static std::string sessionScript;
+  app::GameApp::AddFlag({"simulate-session", true,
+                         "play the session of --session against the settings document DOC through the game's ad layer, "
+                         "headless and fast, and print every placement's decision, totals per format and the revenue",
+                         [](app::GameApp& game, const std::string& doc) {
+                           if (doc.empty()) return std::string("expected a settings document");
+                           game.action = [doc] {
+                             if (sessionScript.empty()) {
+                               std::fprintf(stderr, "ragdoll_game: --simulate-session needs --session SCRIPT\n");
+                               return 2;
+                             }
+                             return SessionSimulator::Run(doc, sessionScript);
+                           };
+                           return std::string();
+                         },
+                         "DOC"});
+  app::GameApp::AddFlag({"session", true,
+                         "the session script of --simulate-session: lines \"SECONDS EVENT [VALUES]\" (win, restart, "
+                         "mission-start, character-panel, rewarded NAME, placement OPERATION, background, foreground, "
+                         "ram TOTAL FREE, offline, online, remove-ads 0|1, end) and \"profile FILE\", \"seed N\"",
+                         [](app::GameApp&, const std::string& v) {
+                           if (v.empty()) return std::string("expected a file name");
+                           sessionScript = v;
+                           return std::string();
+                         },
+                         "SCRIPT"});
   for (SettingsFlag& f : AnalyticsCommands::Flags())
     app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   for (app::Flag& f : app::SdkFlags::Flags()) app::GameApp::AddFlag(std::move(f));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ads/AcornAdsController.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/InterstitialAdHandler.h"
 #include "ads/RemoteValues.h"
 #include "analytics/AttributionHandler.h"
@@ -335,11 +336,12 @@ TEST_F(AcornAdsControllerTest, TheForegroundShowsAnAppOpenAdUnlessSomethingForbi
     bool showingAd, switchOn;
     int removeAds;
     const char* line;  // the line that says why (empty: the ad shows)
+    AdOutcome outcome;  // the return's decision record
   } cases[] = {
-      {"shows", false, true, 0, ""},
-      {"another ad up", true, true, 0, "Showing Ad Thats Why Acorn App Open Not Shown"},
-      {"switch off", false, false, 0, "Acorn App Open is Off From Remote Setting."},
-      {"ads removed", false, true, 1, ""},
+      {"shows", false, true, 0, "", AdOutcome::Shown},
+      {"another ad up", true, true, 0, "Showing Ad Thats Why Acorn App Open Not Shown", AdOutcome::AnotherAdUp},
+      {"switch off", false, false, 0, "Acorn App Open is Off From Remote Setting.", AdOutcome::SwitchOff},
+      {"ads removed", false, true, 1, "", AdOutcome::AdsRemoved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +364,9 @@ TEST_F(AcornAdsControllerTest, TheForegroundShowsAnAppOpenAdUnlessSomethingForbi
     if (*c.line) {
       EXPECT_TRUE(engine::Log::Contains(c.line));
     }
+    const PlacementDecision* d = PlacementDecisions::Get().Last("AppOpen_FromBackGround");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(AdOutcomeText(d->outcome), std::string(AdOutcomeText(c.outcome)));
   }
 }
 
@@ -439,33 +444,37 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
     std::function<void(RemoteValues&)> set;
     bool panelUp, shows;
     std::vector<std::string> events;
+    AdOutcome outcome;  // the placement's decision record: the first reason, or the show
+    const char* via;    // the network that decided ("": the placement itself)
   } cases[] = {
-      {"all open", [](RemoteValues&) {}, true, true, {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+      {"all open", [](RemoteValues&) {}, true, true, {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::Shown, "Acorn"},
       {"switch off", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdStatus = false; },
-       false, false, {}},
-      {"RAM gate closed", [this](RemoteValues&) { gate->deviceMemNeeded = 1e9f; }, false, false, {}},
+       false, false, {}, AdOutcome::SwitchOff, ""},
+      {"RAM gate closed", [this](RemoteValues&) { gate->deviceMemNeeded = 1e9f; }, false, false, {}, AdOutcome::RamGate, ""},
       {"gear-up not done", [](RemoteValues& rv) {
          rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
          rv.Initial_GearUp_Complete = false;
-       }, false, false, {}},
+       }, false, false, {}, AdOutcome::GearUpTimer, ""},
       {"gear-up done, delay-ad pending", [](RemoteValues& rv) {
          rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
          rv.Initial_GearUp_Complete = true;
          rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
          rv.ShowAdNow = false;
-       }, false, false, {}},
+       }, false, false, {}, AdOutcome::DelayAdTimer, ""},
       {"no gear-up, delay-ad pending: the controller refuses, the event is logged", [](RemoteValues& rv) {
          rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
          rv.ShowAdNow = false;
-       }, true, false, {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+       }, true, false, {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::DelayAdTimer, "Acorn"},
       {"ads removed", [](RemoteValues& rv) { rv.AdsPurchased = true; }, true, false,
-       {"Acorn_Interstitial:GameOverHome_Interstitial"}},
+       {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::AdsRemoved, "Acorn"},
       {"tag TimerAd", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
-       true, false, {}},
+       true, false, {}, AdOutcome::TimerAd, ""},
       // The second network shows its own ad or, while it has none, the first network's.
       {"an unknown tag goes to the second network", [](RemoteValues& rv) {
          rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody";
-       }, true, true, {"Oak_Interstitial:GameOverHome_Interstitial"}},
+       }, true, true, {"Oak_Interstitial:GameOverHome_Interstitial"}, AdOutcome::Shown, "Acorn"},
+      {"no ad ready", [this](RemoteValues&) { acorn->interstitialAd.reset(); }, true, false,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::NoFill, "Acorn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -482,6 +491,10 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
     EXPECT_EQ(Shows(), c.shows ? 1u : 0u);
     const auto events = AdEvents();
     EXPECT_EQ(std::vector<std::string>(events.begin() + long(before), events.end()), c.events);
+    const PlacementDecision* d = PlacementDecisions::Get().Last("GameOverHome_Interstitial");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(AdOutcomeText(d->outcome), std::string(AdOutcomeText(c.outcome)));
+    EXPECT_EQ(d->network, c.via);
   }
 }
 
@@ -581,6 +594,8 @@ TEST_F(InterstitialPlacementsTest, ALaterRequestInsideTheWaitReplacesThePendingO
   Seconds(1);
   EXPECT_EQ(Shows(), 1u) << "the later routine was stopped";
   EXPECT_EQ(AdEvents(), std::vector<std::string>{"Acorn_Interstitial:_DC_Interstitial"});
+  EXPECT_EQ(PlacementDecisions::Get().Last("MainMenuPlay_Interstitial")->outcome, AdOutcome::Replaced);
+  EXPECT_EQ(PlacementDecisions::Get().Last("_DC_Interstitial")->outcome, AdOutcome::Shown);
 }
 
 // --- App-open placements and the review prompt. ---
@@ -593,12 +608,13 @@ TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTa
     bool ramOk;
     bool shows;
     std::vector<std::string> events;
+    AdOutcome outcome;
   } cases[] = {
-      {"first network", true, "Acorn", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}},
-      {"second network's tag: shown, no event", true, "OAK", true, true, {}},
-      {"an unknown tag logs like the first network", true, "Other", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}},
-      {"switch off", false, "Acorn", true, false, {}},
-      {"RAM gate closed", true, "Acorn", false, false, {}},
+      {"first network", true, "Acorn", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}, AdOutcome::Shown},
+      {"second network's tag: shown, no event", true, "OAK", true, true, {}, AdOutcome::Shown},
+      {"an unknown tag logs like the first network", true, "Other", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}, AdOutcome::Shown},
+      {"switch off", false, "Acorn", true, false, {}, AdOutcome::SwitchOff},
+      {"RAM gate closed", true, "Acorn", false, false, {}, AdOutcome::RamGate},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,6 +631,9 @@ TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTa
     EXPECT_EQ(Traced("show", "app_open").size(), c.shows ? 1u : 0u);
     const auto events = AdEvents();
     EXPECT_EQ(std::vector<std::string>(events.begin() + long(before), events.end()), c.events);
+    const PlacementDecision* d = PlacementDecisions::Get().Last("MoreGames_AppOpen_Ad");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(AdOutcomeText(d->outcome), std::string(AdOutcomeText(c.outcome)));
   }
 }
 

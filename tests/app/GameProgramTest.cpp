@@ -56,6 +56,10 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
   Write("extra.txt", "1 down 1 1 extra\n");
   Write("negative.txt", "-5 down 1 1\n");
   Write("backwards.txt", "2 down 1 1\n1 up\n");
+  Write("document.json", "{\"Banner\":{\"GamePlay_Banner\":{\"AdStatus\":false}}}");
+  Write("urls.json", "{\"remoteSettingsUrl\":\"http://127.0.0.1:9/\"}");
+  Write("typo.json", "{\"remoteSettingsURL\":\"http://127.0.0.1:9/\"}");
+  Write("broken.json", "{\"Banner\":");
   fs::create_directories(dir_ / "folder");
   // A 300 MiB settings file that takes no disk space: it must be refused without being read.
   std::ofstream(dir_ / "huge.json").close();
@@ -103,6 +107,22 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--remote-settings-file: settings file huge.json is larger than 64 KiB (300 MiB)"},
       {"settings file naming a folder", "--headless --remote-settings-file folder", 2,
        "--remote-settings-file: settings file folder is a folder, not a file"},
+      // A settings document and the small file of URLs are told apart, each pointing to the other's flag.
+      {"a settings document given as the file of URLs", "--headless --remote-settings-file document.json", 2,
+       "--remote-settings-file: \"document.json\" is a remote settings document, not a settings file of URLs: use "
+       "--settings-document document.json to play with it"},
+      {"a misspelt key of the file of URLs", "--headless --remote-settings-file typo.json", 2,
+       "--remote-settings-file: \"typo.json\": unknown key \"remoteSettingsURL\" (the keys are remoteSettingsUrl, "
+       "fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, reachabilityIntervalSeconds)"},
+      {"the file of URLs given as a settings document", "--headless --settings-document urls.json", 2,
+       "--settings-document: urls.json is a remote settings file of URLs, not a settings document: give it to "
+       "--remote-settings-file"},
+      {"a settings document that does not parse", "--headless --settings-document broken.json", 2,
+       "--settings-document: broken.json does not parse as a settings document (not valid JSON: "
+       "[json.exception.parse_error.101] parse error at line 1, column 11: syntax error while parsing value - unexpected "
+       "end of input; expected '[', '{', or a literal); --lint-settings broken.json shows where"},
+      {"a local document and a settings URL", "--headless --settings-document document.json --remote-settings-url http://127.0.0.1:9/", 2,
+       "--settings-document: give either --remote-settings-url or --settings-document, not both"},
       // Without a display the program stops at once instead of running where nobody sees it.
       {"no display and no --headless", "--frames 5", 3,
        std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "

@@ -85,7 +85,7 @@ TEST_F(SdkProgramsTest, BadStandInFlagsGiveOneClearMessageAndAnError) {
       {"an unwritable trace", "--sdk-trace /nonexistent-dir/t.ndjson",
        "ragdoll_game: --sdk-trace: cannot write the trace file /nonexistent-dir/t.ndjson"},
       {"an unknown test ad", "--show-test-ad banner",
-       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open, review or debugger, got \"banner\""},
+       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open, review, debugger or inspector, got \"banner\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);

@@ -27,7 +27,8 @@ fuzz_target(remote_settings_fuzz SOURCES
 
 fuzz_target(settings_file_fuzz SOURCES
   ${S}/tests/fuzz/SettingsFileFuzz.cpp
-  ${S}/src/ads/SettingsFile.cpp)
+  ${S}/src/ads/SettingsFile.cpp
+  ${S}/src/ads/RemoteValuesParser.cpp)
 
 fuzz_target(touch_script_fuzz SOURCES
   ${S}/tests/fuzz/TouchScriptFuzz.cpp

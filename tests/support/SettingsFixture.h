@@ -20,6 +20,7 @@
 #include "ads/AcornAdsController.h"
 #include "ads/DeviceRamCheck.h"
 #include "ads/OakMediationController.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
 #include "platform/host/DeviceNetwork.h"
 #include "platform/host/HostActivity.h"
@@ -94,6 +95,7 @@ class SettingsFixture : public EngineFixture {
     sdk::OakSdk::Get().Reset();
     sdk::ReviewService::Get().Reset();
     sdk::SdkTrace::Get().ClearLines();
+    PlacementDecisions::Get().Reset();
   }
 
   // The host bridge reads this memory report from now on.

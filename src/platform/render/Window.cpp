@@ -60,6 +60,7 @@ Key KeyOf(SDL_Keycode k) {
     case SDLK_d: return Key::D;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_F9: return Key::F9;
+    case SDLK_F10: return Key::F10;
     default: return Key::Other;
   }
 }

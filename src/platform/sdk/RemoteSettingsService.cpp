@@ -51,6 +51,18 @@ void RemoteSettingsService::AddFetchCompletedHandler(FetchCompleted handler) {
 
 void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const SettingsAttributes&) {
   std::uint64_t generation = generation_;
+  if (options_.localSettings) {
+    engine::MainThreadQueue::Get().Post([this, generation, local = *options_.localSettings]() mutable {
+      if (generation != generation_) return;
+      inForce_ = {local.begin(), local.end()};
+      origin_ = ConfigOrigin::Fetched;
+      engine::Log::Info("remote settings: the local settings are in force as fetched settings");
+      ++completed_;
+      std::vector<FetchCompleted> handlers = handlers_;
+      for (auto& h : handlers) h(origin_);
+    });
+    return;
+  }
   if (options_.url.empty()) {
     PostCompletion(Response{false, {}, "no settings URL is configured"}, generation);
     return;

@@ -8,6 +8,8 @@
 //   Default  neither: no settings are in force, every read gives its default text.
 // With no URL configured no request is made: the cache or the default applies at once
 // (the notice still arrives on the main thread, at the next drain of its queue).
+// With local settings configured, they are in force as fetched settings at the
+// next drain instead, and the cache is left alone.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,9 @@ struct RemoteSettingsOptions {
   float timeoutSeconds = 5;               // whole-request limit of one fetch
   std::size_t maxResponseBytes = 1 << 20; // larger responses are refused
   int maxDepth = 64;                      // deeper nesting is refused
+  // Remote keys to put in force as if fetched, without a request and without
+  // touching the cache (a local document for development); unset: fetch from `url`.
+  std::optional<std::map<std::string, std::string>> localSettings = std::nullopt;
 };
 
 // Key-value attributes sent with a fetch (this game sends none).

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/TestBannerView.h"
 
 namespace sdk {
 namespace {
@@ -29,7 +30,10 @@ SdkHost* SdkHost::Ensure() {
   return host;
 }
 
-void SdkHost::Update() { AdExchange::Get().Poll(engine().realTime()); }
+void SdkHost::Update() {
+  AdExchange::Get().Poll(engine().realTime());
+  TestBannerView::Sync();
+}
 
 void SdkHost::OnApplicationPause(bool paused) {
   AcornAds::Get().NotifyAppState(paused ? AcornAppState::Background : AcornAppState::Foreground);

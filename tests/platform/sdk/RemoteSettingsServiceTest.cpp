@@ -52,6 +52,16 @@ TEST_F(RemoteSettingsServiceTest, WithoutUrlTheOutcomeIsTheDefaultOnTheMainThrea
   EXPECT_EQ(RemoteSettingsService::Get().GetJson("RemoteJsonValues", "{built-in}"), "{built-in}");
 }
 
+TEST_F(RemoteSettingsServiceTest, LocalSettingsAreInForceAsFetchedWithoutARequestOrACacheWrite) {
+  sdk::RemoteSettingsOptions options;
+  options.url = "http://127.0.0.1:9/";  // nothing listens there: a request would fail
+  options.localSettings = std::map<std::string, std::string>{{"RemoteJsonValues", R"({"Banner":{}})"}};
+  RemoteSettingsService::Get().Configure(options);
+  EXPECT_EQ(Fetch(), ConfigOrigin::Fetched);
+  EXPECT_EQ(RemoteSettingsService::Get().GetJson("RemoteJsonValues", "x"), R"({"Banner":{}})");
+  EXPECT_EQ(RemoteSettingsService::ReadCache(), "") << "a local document is not kept as the cache";
+}
+
 TEST_F(RemoteSettingsServiceTest, FetchedValuesAreReadByKeyAndKeptAsTheCache) {
   testing_support::LoopbackServer http;
   http.server.Get("/", [](const httplib::Request&, httplib::Response& res) {

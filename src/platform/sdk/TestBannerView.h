@@ -1,0 +1,81 @@
+#pragma once
+// The banners of the ad network stand-ins on screen, drawn by our UI above the
+// game and its UI (and under the consent form and a full-screen test ad): a banner is a strip of its
+// size at its position (top or bottom, centred or at a corner; full-width sizes
+// follow the window), a square banner a 300 x 250 block, each clearly marked as
+// a test ad with its network and unit. Sizes are in UI units of a 720-unit-tall
+// screen, so banners scale with the window as the full-screen test ads do.
+//
+// Only a banner's own rectangle takes touches: a press on it is a tap on the
+// banner (see its network's view: a click, or the collapse of an expanded
+// collapsible banner), and every touch outside it reaches the game.
+//
+// The view asks each network stand-in for the banners it has on screen once a
+// frame (Sync, called by the stand-ins' host object) and keeps one UI object per
+// banner. It is created with the first banner and survives scene loads.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/ui/RectTransform.h"
+
+namespace engine { template <class T> class TypeBuilder; }
+
+namespace sdk {
+
+// Where a banner sits: the nine places the networks know.
+enum class BannerAnchor { TopLeft, TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft, BottomCenter, BottomRight };
+
+struct TestBannerContent {
+  std::string key;      // unique among the banners on screen
+  std::string network;
+  std::string title;    // "Banner", "Square banner", ...
+  std::string format;   // the network's word for the format
+  std::string unit;
+  std::uint64_t ad = 0;
+  BannerAnchor anchor = BannerAnchor::BottomCenter;
+  int width = 320;      // UI units; kFullWidth: the width of the screen
+  int height = 50;
+  int expandedHeight = 0;  // above 0: shown expanded this tall (a collapsible banner before its tap)
+  std::function<void()> tapped;
+};
+
+class TestBannerView : public engine::Component {
+ public:
+  // Above the game's canvases, under the consent form and the full-screen test ads.
+  static constexpr int kSortingOrder = 900;
+  static constexpr float kReferenceHeight = 720;
+  static constexpr int kFullWidth = -1;
+
+  static void Describe(engine::TypeBuilder<TestBannerView>& t);
+
+  // What the network stand-ins have on screen now.
+  static std::vector<TestBannerContent> Collect();
+  // Brings the banners on screen up to date with Collect(); creates the view with
+  // the first banner. Once a frame; nothing without an engine.
+  static void Sync();
+  // The view of the running engine, or null before the first banner.
+  static TestBannerView* Current();
+  // The banner's rectangle in screen pixels (origin bottom-left), laid out now; nothing when it is not up.
+  static std::optional<ui::Rect> ScreenRect(const std::string& key);
+
+  // The banners up, by key.
+  std::vector<std::string> keys() const;
+
+ private:
+  struct Entry {
+    engine::Ref<engine::Object> object;
+    std::string shape;  // what the UI objects were built for; rebuilt when it changes
+    std::function<void()> tapped;
+  };
+  void Apply(const std::vector<TestBannerContent>& banners);
+  void Build(Entry& entry, const TestBannerContent& c);
+  std::map<std::string, Entry> entries_;
+};
+
+}  // namespace sdk

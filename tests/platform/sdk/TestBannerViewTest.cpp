@@ -1,0 +1,114 @@
+// The banners on screen: where each position and size puts its strip or block
+// on landscape and portrait windows, that only the banner takes touches, and
+// that a tap collapses an expanded collapsible banner.
+#include <gtest/gtest.h>
+
+#include "AdSdkFixture.h"
+#include "platform/input/Input.h"
+#include "platform/sdk/AcornBannerView.h"
+#include "platform/sdk/TestBannerView.h"
+
+namespace {
+
+using sdk::AcornAdPosition;
+using sdk::AcornAdSize;
+using sdk::AcornBannerView;
+using sdk::TestBannerView;
+
+class TestBannerViewTest : public testing_support::AdSdkFixture {
+ protected:
+  void SetUp() override {
+    AdSdkFixture::SetUp();
+    InitializeSdk(true);
+  }
+  std::shared_ptr<AcornBannerView> Up(AcornAdSize size, AcornAdPosition position, const std::string& collapsible = "") {
+    auto view = AcornBannerView::Create("unit-" + std::to_string(int(position)), size, position);
+    auto b = sdk::AcornAdRequest::Builder();
+    if (!collapsible.empty()) b.AddExtra("collapsible", collapsible);
+    view->LoadAd(b.Build());
+    EXPECT_TRUE(FramesUntil([&] { return view->visible() && TestBannerView::ScreenRect(Key(*view)); }));
+    return view;
+  }
+  static std::string Key(const AcornBannerView& v) { return "Acorn view " + std::to_string(v.id()); }
+  static ui::Rect RectOf(const AcornBannerView& v) { return TestBannerView::ScreenRect(Key(v)).value_or(ui::Rect{}); }
+};
+
+TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
+  struct Case {
+    const char* name;
+    int screenW, screenH;
+    AcornAdSize size;
+    AcornAdPosition position;
+    ui::Rect expected;  // pixels, origin bottom-left
+  } cases[] = {
+      // 1280 x 720: one UI unit is one pixel.
+      {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 320, 50}},
+      {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {480, 670, 320, 50}},
+      {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 670, 320, 50}},
+      {"top right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopRight, {960, 670, 320, 50}},
+      {"bottom left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomLeft, {0, 0, 320, 50}},
+      {"bottom right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomRight, {960, 0, 320, 50}},
+      {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {480, 335, 320, 50}},
+      {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 470, 300, 250}},
+      {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 50}},
+      {"adaptive", 1280, 720, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       AcornAdPosition::Bottom, {0, 0, 1280, 90}},
+      // A larger window scales everything: 1920 x 1080 is 1.5 pixels per unit.
+      {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {720, 0, 480, 75}},
+      {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {735, 352.5f, 450, 375}},
+      // A portrait phone (540 x 1170: 1.625 pixels per unit, 332 units wide).
+      {"portrait adaptive", 540, 1170, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       AcornAdPosition::Top, {0, 1170 - 81.25f, 540, 81.25f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    render::Screen::SetSize(c.screenW, c.screenH);
+    auto view = Up(c.size, c.position);
+    const ui::Rect r = RectOf(*view);
+    EXPECT_NEAR(r.x, c.expected.x, 0.6f);
+    EXPECT_NEAR(r.y, c.expected.y, 0.6f);
+    EXPECT_NEAR(r.width, c.expected.width, 0.6f);
+    EXPECT_NEAR(r.height, c.expected.height, 0.6f);
+    view->Destroy();
+    Frames(2);
+    EXPECT_FALSE(TestBannerView::ScreenRect(Key(*view))) << "a released view leaves the screen";
+  }
+}
+
+TEST_F(TestBannerViewTest, OnlyTheBannerTakesTouchesAndATapIsAClick) {
+  auto view = Up(AcornAdSize::Banner(), AcornAdPosition::Bottom);
+  int clicks = 0;
+  view->OnAdClicked = [&] { ++clicks; };
+  Tap({640, 360});  // the middle of the screen: the game's
+  EXPECT_FALSE(input::Input::pointerConsumedByUI());
+  Tap({640, 25});   // the banner
+  EXPECT_TRUE(input::Input::pointerConsumedByUI());
+  Frames(2);
+  EXPECT_EQ(clicks, 1);
+  Tap({470, 25});   // just beside it
+  EXPECT_FALSE(input::Input::pointerConsumedByUI());
+  Frames(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TestBannerViewTest, ACollapsibleBannerIsDrawnExpandedUntilItsTap) {
+  auto view = Up(AcornAdSize::Banner(), AcornAdPosition::Top, "top");
+  int clicks = 0;
+  view->OnAdClicked = [&] { ++clicks; };
+  ui::Rect r = RectOf(*view);
+  EXPECT_NEAR(r.height, 250, 0.6f) << "expanded";
+  EXPECT_NEAR(r.y + r.height, 720, 0.6f) << "hanging from the top edge";
+  Tap({640, 600});
+  Frames(2);
+  r = RectOf(*view);
+  EXPECT_NEAR(r.height, 50, 0.6f) << "collapsed to its size";
+  EXPECT_NEAR(r.y, 670, 0.6f);
+  EXPECT_EQ(clicks, 0);
+  Tap({640, 600});  // where the expanded banner was: the game's now
+  EXPECT_FALSE(input::Input::pointerConsumedByUI());
+  Tap({640, 700});
+  Frames(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
