@@ -1,5 +1,5 @@
 // Ad breaks through RemoteValues, the ad-break timer and the countdown panel,
-// against the first network's stand-in: the wait on real time, the countdown on
+// against the network stand-ins: the wait on real time, the countdown on
 // game time, the interstitial at its end and the next wait; stop and restart;
 // and what each refusal leaves behind.
 #include <gtest/gtest.h>
@@ -176,12 +176,14 @@ TEST_F(AdBreakTest, RefusalsAndWhatTheyLeaveBehind) {
       {"tag TimerAd", [this] { Settings().AdType = "TimerAd"; }, nullptr, true, 0, {}, true},
       {"RAM gate closed at the break", nullptr, [this] { gate->deviceMemNeeded = 1e9f; }, true, 0, {}, true},
       {"switched off at the break", nullptr, [this] { Settings().AdStatus = false; }, true, 0, {}, false},
+      {"tag OAK", [this] { Settings().AdType = "OAK"; }, nullptr, true, 1, {"Oak_Interstitial:AdBreak_Interstitial"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     if (c.beforeStart) c.beforeStart();
+    const std::size_t eventsBefore = AdEvents().size();  // the analytics files outlive the restarts of this loop
     rv->Start_FreeMode_RandomAdBreak();
     EXPECT_EQ(timer->timerStartedAdBreak, c.starts);
     if (!c.starts) {
@@ -193,7 +195,8 @@ TEST_F(AdBreakTest, RefusalsAndWhatTheyLeaveBehind) {
     if (c.atBreak) c.atBreak();
     EXPECT_EQ(CountDown().back(), "0") << "the countdown runs whatever comes after it";
     EXPECT_EQ(Shows(), c.shows);
-    EXPECT_EQ(AdEvents(), c.events);
+    const auto events = AdEvents();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + std::ptrdiff_t(eventsBefore), events.end()), c.events);
     EXPECT_EQ(timer->AutoAdShow, c.rearmed);
     if (!c.rearmed) {
       Seconds(5);

@@ -6,6 +6,7 @@
 #include "AdSdkFixture.h"
 #include "platform/input/Input.h"
 #include "platform/sdk/AcornBannerView.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
 
 namespace {
@@ -109,6 +110,47 @@ TEST_F(TestBannerViewTest, ACollapsibleBannerIsDrawnExpandedUntilItsTap) {
   Tap({640, 700});
   Frames(2);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TestBannerViewTest, TheSecondNetworksShownBannersAreDrawnAndTakeTheirTaps) {
+  sdk::OakSdk& oak = sdk::OakSdk::Get();
+  oak.SetSdkKey("test-key");
+  oak.InitializeSdk();
+  Frames(1);
+  oak.CreateBanner("oak-b", sdk::OakAdPosition::CenterRight);
+  oak.CreateMRec("oak-m", sdk::OakAdPosition::BottomLeft);
+  ASSERT_TRUE(FramesUntil([&] { return oak.ViewState("banner", "oak-b")->ad && oak.ViewState("mrec", "oak-m")->ad; }));
+  Frames(2);
+  EXPECT_FALSE(TestBannerView::ScreenRect("OAK banner oak-b")) << "created hidden";
+  oak.ShowBanner("oak-b");
+  oak.ShowMRec("oak-m");
+  Frames(2);
+  auto banner = TestBannerView::ScreenRect("OAK banner oak-b");
+  auto square = TestBannerView::ScreenRect("OAK mrec oak-m");
+  ASSERT_TRUE(banner && square);
+  EXPECT_NEAR(banner->x, 960, 0.6f);
+  EXPECT_NEAR(banner->y, 335, 0.6f);
+  EXPECT_NEAR(square->x, 0, 0.6f);
+  EXPECT_NEAR(square->y, 0, 0.6f);
+  EXPECT_NEAR(square->width, 300, 0.6f);
+
+  // An adaptive banner at a centred edge spans the window.
+  oak.UpdateBannerPosition("oak-b", sdk::OakAdPosition::TopCenter);
+  oak.SetBannerExtraParameter("oak-b", "adaptive_banner", "true");
+  Frames(2);
+  banner = TestBannerView::ScreenRect("OAK banner oak-b");
+  ASSERT_TRUE(banner);
+  EXPECT_NEAR(banner->width, 1280, 0.6f);
+  EXPECT_NEAR(banner->y + banner->height, 720, 0.6f);
+
+  sdk::SdkTrace::Get().ClearLines();
+  Tap({640, 700});
+  Frames(2);
+  EXPECT_EQ(TracedEvents("OAK"), (std::vector<std::string>{"clicked"}));
+  oak.HideBanner("oak-b");
+  Frames(2);
+  EXPECT_FALSE(TestBannerView::ScreenRect("OAK banner oak-b"));
+  EXPECT_TRUE(TestBannerView::ScreenRect("OAK mrec oak-m"));
 }
 
 }  // namespace
