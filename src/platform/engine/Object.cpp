@@ -10,11 +10,17 @@
 namespace engine {
 namespace {
 std::uint64_t g_transformCounter = 0;
+std::uint64_t g_attachCounter = 0;
 }
 
 Object::Object(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) { Touch(); }
 
-Object::~Object() = default;
+Object::~Object() {
+  // A scene freed without a teardown (a scratch scene) must not leave its
+  // components in the engine's lists.
+  for (auto& c : components_)
+    if (c->listed_) engine().Unlist(c.get());
+}
 
 Engine& Object::engine() const { return scene_->engine(); }
 
@@ -26,16 +32,20 @@ std::uint64_t Object::transformVersion() const {
   return v;
 }
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void Object::RefreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Engine& e = engine();
+  for (auto& c : components_) e.Relist(c.get());
+  for (Object* ch : children_) ch->RefreshActiveInHierarchy();
 }
 
 void Object::SetActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();
   active_ = active;
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was == now || destroyPending_) return;
   if (now) engine().ActivateTree(this);
@@ -138,6 +148,8 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   else scene_->AddRoot(this);
+  scene_->HierarchyChanged();
+  RefreshActiveInHierarchy();
   if (worldPositionStays) {
     localPos_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
     localRot_ = (parent_ ? parent_->rotation().Inverse() * wr : wr).Normalized();
@@ -201,7 +213,9 @@ Component* Object::Attach(std::unique_ptr<Component> c, const ComponentType& typ
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = &type;
+  raw->attachOrder_ = ++g_attachCounter;
   components_.push_back(std::move(c));
+  engine().Relist(raw);
   if (activeInHierarchy() && !destroyPending_ && !engine().building()) engine().AwakeAndEnable(raw);
   return raw;
 }
@@ -217,6 +231,13 @@ Component* Object::GetComponentByTypeName(std::string_view typeName) const {
     for (const ComponentType* t = &c->type(); t; t = t->base)
       if (t->name == typeName) return c.get();
   }
+  return nullptr;
+}
+
+Component* FindComponentWhere(Object* object, bool (*test)(const Component*)) {
+  if (!object) return nullptr;
+  for (auto& c : object->components())
+    if (c->alive() && test(c.get())) return c.get();
   return nullptr;
 }
 

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Component.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
 
-class Component;
 class Scene;
 class Engine;
 struct ComponentType;
@@ -39,8 +40,9 @@ class Object : public Tracked {
 
   // --- Activation. ---
   bool activeSelf() const { return active_; }
-  // Active and every ancestor active.
-  bool activeInHierarchy() const;
+  // Active and every ancestor active (kept up to date as objects are activated,
+  // deactivated and re-parented, so reading it costs nothing).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activating runs Awake/OnEnable on the subtree's components that become active;
   // deactivating runs OnDisable and stops their routines and delayed calls.
   void SetActive(bool active);
@@ -120,6 +122,9 @@ class Object : public Tracked {
   friend class Engine;
   Object(Scene* scene, std::string name);
   void Touch();
+  // Recomputes the cached active-in-hierarchy state of this subtree after this
+  // object's flag or parent changed, and updates the engine's component lists.
+  void RefreshActiveInHierarchy();
   Component* Attach(std::unique_ptr<Component> c, const ComponentType& type);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -129,7 +134,9 @@ class Object : public Tracked {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
+  std::uint32_t order_ = 0;  // position in its scene's depth-first order (see Scene::EnsureOrder)
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   Vec3 localPos_;
@@ -139,12 +146,6 @@ class Object : public Tracked {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-}  // namespace engine
-
-#include "platform/engine/Component.h"
-#include "platform/engine/ComponentType.h"
-
-namespace engine {
 
 template <class T>
 T* Object::AddComponent() {
@@ -205,8 +206,3 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
 }
 
 }  // namespace engine
-
-template <class T>
-T* engine::FieldTraits<engine::Ref<T>>::FindOn(engine::Object* o) {
-  return o->GetComponent<T>();
-}

@@ -13,12 +13,38 @@ Object* Scene::CreateObject(std::string name, Object* parent) {
   Object* raw = o.get();
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
+  orderDirty_ = true;
   if (parent) raw->SetParent(parent, false);
   engine_.NoteCreated(raw);
   return raw;
 }
 
-void Scene::RemoveRoot(Object* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::RemoveRoot(Object* o) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  orderDirty_ = true;
+}
+
+void Scene::EnsureOrder() const {
+  if (!orderDirty_) return;
+  orderDirty_ = false;
+  std::uint32_t next = 0;
+  // Depth-first without a temporary list: parent before children, roots in order.
+  std::vector<std::pair<Object*, std::size_t>> stack;
+  for (Object* r : roots_) {
+    r->order_ = next++;
+    stack.emplace_back(r, 0);
+    while (!stack.empty()) {
+      auto& [o, i] = stack.back();
+      if (i == o->children_.size()) {
+        stack.pop_back();
+        continue;
+      }
+      Object* c = o->children_[i++];
+      c->order_ = next++;
+      stack.emplace_back(c, 0);
+    }
+  }
+}
 
 void Scene::Collect(Object* o, std::vector<Object*>& out) const {
   out.push_back(o);
@@ -59,6 +85,7 @@ std::unique_ptr<Object> Scene::Take(Object* o) {
 void Scene::Adopt(std::unique_ptr<Object> o) {
   o->scene_ = this;
   objects_.push_back(std::move(o));
+  orderDirty_ = true;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // when the system is created; "Custom" keeps them as set.
 #include <vector>
 
+#include "platform/engine/FieldTraits.h"
 #include "platform/engine/Math.h"
 #include "platform/render/RenderComponent.h"
 
