@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -217,10 +218,10 @@ void Engine::EndBuild() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Object*> built;
   built.swap(built_);
-  for (Object* o : built) {
-    bool parentBuilt = o->parent() && std::find(built.begin(), built.end(), o->parent()) != built.end();
-    if (!parentBuilt) ActivateTree(o);
-  }
+  // Only the tops of what was built are activated (each activates its subtree).
+  std::unordered_set<const Object*> set(built.begin(), built.end());
+  for (Object* o : built)
+    if (!o->parent() || !set.count(o->parent())) ActivateTree(o);
 }
 
 // ---------------------------------------------------------------------------
@@ -458,8 +459,8 @@ std::vector<Object*> Engine::AllRoots() const {
 
 void Engine::SetApplicationPaused(bool paused) {
   paused_ = paused;
-  std::vector<Object*> all = active_->AllObjects();
-  auto more = persistent_->AllObjects();
+  std::vector<Object*> all = active_->BuiltObjects();
+  auto more = persistent_->BuiltObjects();
   all.insert(all.end(), more.begin(), more.end());
   for (Object* o : all) {
     if (!o->activeInHierarchy()) continue;

@@ -41,8 +41,14 @@ void Object::RefreshActiveInHierarchy() {
   for (Object* ch : children_) ch->RefreshActiveInHierarchy();
 }
 
+void Object::BuildDeferred() {
+  std::unique_ptr<DeferredContent> content = std::move(deferred_);
+  content->Build(*this);
+}
+
 void Object::SetActive(bool active) {
   if (active_ == active) return;
+  if (active) Materialize();
   bool was = activeInHierarchy();
   active_ = active;
   RefreshActiveInHierarchy();
@@ -135,6 +141,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     Log::Error("Object.SetParent: \"" + name_ + "\" and \"" + parent->name() + "\" are in different scenes");
     return;
   }
+  if (parent) parent->Materialize();  // the children of its data come first
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -166,6 +173,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 }
 
 Object* Object::child(int index) const {
+  Materialize();
   if (index < 0 || index >= int(children_.size())) {
     Log::Error("Object.child: \"" + name_ + "\" has no child " + std::to_string(index) + " (it has " +
                std::to_string(children_.size()) + ")");
@@ -180,7 +188,7 @@ Object* Object::Find(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
-    for (Object* c : cur->children_)
+    for (Object* c : cur->children())
       if (c->name_ == part) { next = c; break; }
     if (!next) return nullptr;
     cur = next;
@@ -210,6 +218,7 @@ Component* Object::AddComponent(const ComponentType& type) {
 }
 
 Component* Object::Attach(std::unique_ptr<Component> c, const ComponentType& type) {
+  Materialize();  // the components of its data come first
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = &type;
@@ -226,7 +235,7 @@ void Object::RemoveComponent(Component* c) {
 }
 
 Component* Object::GetComponentByTypeName(std::string_view typeName) const {
-  for (auto& c : components_) {
+  for (auto& c : components()) {
     if (!c->alive()) continue;
     for (const ComponentType* t = &c->type(); t; t = t->base)
       if (t->name == typeName) return c.get();

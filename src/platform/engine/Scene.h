@@ -24,7 +24,8 @@ class Scene {
   // Creates an active object, as a root or under `parent`.
   Object* CreateObject(std::string name, Object* parent = nullptr);
   const std::vector<Object*>& roots() const { return roots_; }
-  // Every object, depth-first in scene order (roots in order, parent before children).
+  // Every object, depth-first in scene order (roots in order, parent before
+  // children); builds whatever content was still kept as data.
   std::vector<Object*> AllObjects() const;
   // First object with this name in scene order, or with a '/' path from a root.
   Object* Find(std::string_view nameOrPath) const;
@@ -58,7 +59,9 @@ class Scene {
   void RemoveRoot(Object* o);
   std::unique_ptr<Object> Take(Object* o);
   void Adopt(std::unique_ptr<Object> o);
+  // The subtree as built so far (deferred content stays data).
   void Collect(Object* o, std::vector<Object*>& out) const;
+  std::vector<Object*> BuiltObjects() const;
   // Numbers the objects in depth-first order when the hierarchy changed since last time.
   void EnsureOrder() const;
   void HierarchyChanged() { orderDirty_ = true; }

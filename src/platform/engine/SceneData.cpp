@@ -211,10 +211,35 @@ const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",   
                                                            "active",   "position", "rotation", "scale",
                                                            "components"};
 
+// An inactive object's components and children kept as data (defined below).
+std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
+                                            const std::string& fileName, const std::string& where, int depth);
+
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
   Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+
+  // Objects declared inactive keep their components and children as data
+  // until they are activated or looked into (for files already loaded once
+  // without error in this run, so every error still shows at the first load).
+  void DeferInactive(std::shared_ptr<const ParsedFile> file) { deferFrom_ = std::move(file); }
+
+  // Builds the components and children a deferred object kept as data.
+  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth) {
+    Context& ctx = NewContext(file);
+    ctx.roots = scene_.roots();
+    objectDepth_ = depth;
+    if (j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
+    if (j.contains("children") && j["children"].is_array()) {
+      ++objectDepth_;
+      for (const json& c : j["children"]) {
+        Build(c, &o, ctx, where);
+        if (tooDeep_) break;
+      }
+      --objectDepth_;
+    }
+  }
 
   // Builds a scene document's roots.
   void BuildScene(const json& doc, const std::string& file) {
@@ -310,6 +335,12 @@ class Builder {
     ReportUnknownKeys(j, kObjectKeys, ctx.file, where);
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
+    // Only a scene file's own objects: a prefab's paths start at its instance.
+    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>() &&
+        (j.contains("components") || j.contains("children"))) {
+      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.file, where, objectDepth_));
+      return o;
+    }
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
     if (j.contains("children")) {
       if (!j["children"].is_array()) {
@@ -478,6 +509,7 @@ class Builder {
 
   Scene& scene_;
   std::vector<std::string>& errors_;
+  std::shared_ptr<const ParsedFile> deferFrom_;
   std::deque<Context> contexts_;
   std::vector<std::shared_ptr<const ParsedFile>> keep_;
   std::vector<PendingField> pending_;
@@ -485,6 +517,54 @@ class Builder {
   int objectDepth_ = 0;  // object levels open, across prefab instances
   bool tooDeep_ = false;
 };
+
+// An inactive object's components and children, kept as the parsed data they
+// came from until the object is activated or looked into.
+class DataContent : public DeferredContent {
+ public:
+  DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::string fileName, std::string where,
+              int depth)
+      : file_(std::move(file)), entry_(entry), fileName_(std::move(fileName)), where_(std::move(where)), depth_(depth) {}
+
+  void Build(Object& o) override {
+    Scene& scene = o.scene();
+    Engine& engine = scene.engine();
+    std::vector<std::string> errors;
+    engine.BeginBuild();
+    {
+      Builder b(scene, errors);
+      b.DeferInactive(file_);
+      try {
+        b.BuildContent(o, entry_, fileName_, where_, depth_);
+        b.ReadFields();
+      } catch (const std::exception& e) {
+        errors.push_back(fileName_ + ": cannot be loaded (" + e.what() + ")");
+      }
+    }
+    engine.EndBuild();
+    // The file loaded without error before: what fails now is a reference the
+    // game has since changed (an object renamed or destroyed).
+    for (const std::string& e : errors) Log::Error(e);
+  }
+
+ private:
+  std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive
+  const json& entry_;
+  std::string fileName_;
+  std::string where_;
+  int depth_;
+};
+
+std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
+                                            const std::string& fileName, const std::string& where, int depth) {
+  return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth);
+}
+
+// Files that have loaded once without error in this run.
+std::set<std::string>& LoadedClean() {
+  static std::set<std::string> s;
+  return s;
+}
 
 // Builds `file` with `build`, reads the fields, then activates (or, on error, discards) the roots.
 SceneLoadResult Run(Scene& scene, const std::string& file, bool activate, bool discardOnError,
@@ -539,9 +619,16 @@ std::string SceneData::AssetsRoot() {
 }
 
 SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
-  auto parsed = ReadFile(ResolvePath(path));
+  const std::string full = ResolvePath(path);
+  auto parsed = ReadFile(full);
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
-  return Run(scene, ResolvePath(path), true, true, [&](Builder& b) { b.BuildScene(parsed->doc, ResolvePath(path)); });
+  const bool clean = LoadedClean().count(full) > 0;
+  SceneLoadResult r = Run(scene, full, true, true, [&](Builder& b) {
+    if (clean) b.DeferInactive(parsed);
+    b.BuildScene(parsed->doc, full);
+  });
+  if (r.ok()) LoadedClean().insert(full);
+  return r;
 }
 
 SceneLoadResult SceneData::LoadSceneText(const std::string& text, const std::string& fileName, Scene& scene) {
@@ -623,6 +710,9 @@ void SceneData::BuildErrorScreen(Scene& scene, const std::vector<std::string>& e
   o->AddComponent<SceneLoadError>()->messages = errors;
 }
 
-void SceneData::ClearCache() { Cache().clear(); }
+void SceneData::ClearCache() {
+  Cache().clear();
+  LoadedClean().clear();
+}
 
 }  // namespace engine
