@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
   double tree = r.Nanoseconds("BM_JsonTreeParse") / 1e3;
   std::printf("parse+apply %.1f us; plain JSON tree parse %.1f us\n", apply, tree);
   // Against the parse of the same text in the same run, so the machine's load cancels out.
-  return bench::Summary("settings-apply-over-parse", apply > 0 && tree > 0 ? apply / tree : -1, false, 3, "%.2f",
-                        ": parse, apply and gates cost at most three plain parses")
+  return bench::Summary("settings-apply-over-parse", apply > 0 && tree > 0 ? apply / tree : -1, false, 1, "%.2f",
+                        ": parse, apply and gates cost no more than a plain parse")
              ? 0
              : 1;
 }
