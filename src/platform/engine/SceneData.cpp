@@ -215,6 +215,12 @@ const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",   
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
                                             const std::string& fileName, const std::string& where, int depth);
 
+// An inactive prefab instance's content kept as data (defined below).
+std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
+                                                    std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
+                                                    const std::string& prefabName, const std::string& outerFile,
+                                                    const std::string& where, int depth);
+
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
@@ -280,6 +286,30 @@ class Builder {
     --depth_;
     ctx.prefabRoot = root;
     return root;
+  }
+
+  // Builds the content an inactive prefab instance kept as data: the prefab
+  // root's components and children, then the instance's overrides.
+  void BuildInstanceContent(Object& o, const json& root, const std::string& prefabName, const json& instance,
+                            const std::string& outerFile, const std::string& where, int depth) {
+    Context& ctx = NewContext(prefabName);
+    ctx.prefabRoot = &o;
+    objectDepth_ = depth;
+    ++depth_;
+    if (root.contains("components")) ApplyComponents(&o, root["components"], ctx, where, false);
+    if (root.contains("children") && root["children"].is_array()) {
+      ++objectDepth_;
+      for (const json& c : root["children"]) {
+        Build(c, &o, ctx, where);
+        if (tooDeep_) break;
+      }
+      --objectDepth_;
+    }
+    --depth_;
+    Context& outer = NewContext(outerFile);
+    outer.roots = scene_.roots();
+    if (instance.contains("overrides") && instance["overrides"].is_array())
+      for (const json& e : instance["overrides"]) ApplyOverride(&o, e, outer, where);
   }
 
   // Reads every collected field, now that all objects exist.
@@ -365,6 +395,8 @@ class Builder {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
       return nullptr;
     }
+    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>())
+      if (Object* shell = InactiveInstance(j, parent, outer, parentPath, named, where)) return shell;
     Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
     if (!o) return nullptr;
     if (!named) where = Join(parentPath, o->name());
@@ -377,6 +409,27 @@ class Builder {
       }
       for (const json& e : ov) ApplyOverride(o, e, outer, where);
     }
+    return o;
+  }
+
+  // An inactive instance of a prefab whose root is a plain object: the root with
+  // its own and the instance's properties; the rest stays data. Null when the
+  // prefab cannot be kept so (it is then built as usual).
+  Object* InactiveInstance(const json& j, Object* parent, Context& outer, const std::string& parentPath, bool named,
+                           std::string& where) {
+    const std::string full = ResolvePath(j["prefab"].get<std::string>());
+    auto parsed = ReadFile(full);
+    if (!parsed->error.empty() || !parsed->doc.contains("object") || !parsed->doc["object"].is_object()) return nullptr;
+    const json& root = parsed->doc["object"];
+    if (root.contains("prefab")) return nullptr;
+    keep_.push_back(parsed);
+    const std::string name = root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>() : "Object";
+    Object* o = Create(name, parent);
+    Context& ctx = NewContext(full);
+    ApplyProperties(o, root, ctx, name);
+    if (!named) where = Join(parentPath, o->name());
+    ApplyProperties(o, j, outer, where);
+    o->SetDeferredContent(KeepInstanceAsData(deferFrom_, parsed, j, full, outer.file, where, objectDepth_));
     return o;
   }
 
@@ -558,6 +611,52 @@ class DataContent : public DeferredContent {
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
                                             const std::string& fileName, const std::string& where, int depth) {
   return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth);
+}
+
+// An inactive prefab instance's root, its overrides and the prefab's content,
+// kept as data until the instance is activated or looked into.
+class InstanceContent : public DeferredContent {
+ public:
+  InstanceContent(std::shared_ptr<const ParsedFile> sceneFile, std::shared_ptr<const ParsedFile> prefabFile,
+                  const json& instance, std::string prefabName, std::string outerFile, std::string where, int depth)
+      : sceneFile_(std::move(sceneFile)), prefabFile_(std::move(prefabFile)), instance_(instance),
+        prefabName_(std::move(prefabName)), outerFile_(std::move(outerFile)), where_(std::move(where)), depth_(depth) {}
+
+  void Build(Object& o) override {
+    Scene& scene = o.scene();
+    Engine& engine = scene.engine();
+    std::vector<std::string> errors;
+    engine.BeginBuild();
+    {
+      Builder b(scene, errors);
+      b.DeferInactive(sceneFile_);
+      try {
+        b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
+        b.ReadFields();
+      } catch (const std::exception& e) {
+        errors.push_back(prefabName_ + ": cannot be loaded (" + e.what() + ")");
+      }
+    }
+    engine.EndBuild();
+    for (const std::string& e : errors) Log::Error(e);
+  }
+
+ private:
+  std::shared_ptr<const ParsedFile> sceneFile_;   // keeps `instance_` alive
+  std::shared_ptr<const ParsedFile> prefabFile_;
+  const json& instance_;
+  std::string prefabName_;
+  std::string outerFile_;
+  std::string where_;
+  int depth_;
+};
+
+std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
+                                                    std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
+                                                    const std::string& prefabName, const std::string& outerFile,
+                                                    const std::string& where, int depth) {
+  return std::make_unique<InstanceContent>(std::move(sceneFile), std::move(prefabFile), instance, prefabName, outerFile,
+                                           where, depth);
 }
 
 // Files that have loaded once without error in this run.

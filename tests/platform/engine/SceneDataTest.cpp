@@ -396,3 +396,36 @@ TEST_F(SceneDataTest, InactiveObjectsStayDataUntilActivatedOrLookedInto) {
   EXPECT_EQ(s.objectCount(), full);
   EXPECT_EQ(s.AllObjects().size(), full);
 }
+
+// An inactive prefab instance is kept as data the same way; once built it
+// holds the prefab's root, its content and the instance's overrides.
+TEST_F(SceneDataTest, InactivePrefabInstancesStayDataAndBuildWithTheirOverrides) {
+  Write("prefabs/Crate.json", R"({"object": {"name": "Crate", "tag": "Prop", "position": [1, 2, 3],
+    "components": [{"type": "Gauge", "amount": 2, "target": "Lid"}],
+    "children": [{"name": "Lid", "components": [{"type": "Gauge", "count": 1}]}]}})");
+  Write("scenes/Yard.json", R"({"name": "Yard", "objects": [
+    {"name": "Hud"},
+    {"prefab": "prefabs/Crate.json", "name": "Spare", "active": false, "position": [0, 5, 0],
+     "overrides": [{"path": "Lid", "components": [{"type": "Gauge", "count": 9, "target": "Hud"}]}]}]})");
+  engine::SceneData::RegisterScenes(dir_.string());
+  for (int load = 0; load < 2; ++load) {
+    E().LoadSceneAsync("Yard");
+    Frames(1);
+    engine::Scene& s = E().activeScene();
+    Object* spare = s.roots()[1];
+    EXPECT_EQ(spare->deferred(), load == 1);
+    EXPECT_EQ(spare->name(), "Spare");
+    EXPECT_EQ(spare->tag(), "Prop");
+    EXPECT_EQ(spare->localPosition().y, 5) << "the instance's values over the prefab root's";
+    spare->SetActive(true);
+    ASSERT_FALSE(spare->deferred());
+    auto* g = spare->GetComponent<Gauge>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->amount, 2);
+    EXPECT_EQ(g->target.get(), spare->Find("Lid")) << "prefab paths start at the instance";
+    auto* lid = spare->Find("Lid")->GetComponent<Gauge>();
+    EXPECT_EQ(lid->count, 9) << "the override";
+    EXPECT_EQ(lid->target.get(), s.roots()[0]) << "override references resolve in the scene";
+    EXPECT_EQ(spare->GetComponents<Gauge>().size(), 1u);
+  }
+}
