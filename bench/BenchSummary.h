@@ -3,6 +3,8 @@
 // results, so a benchmark's main can print its summary line from them.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -29,6 +31,22 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, Run> results;
 };
+
+// Prints a summary line "name: figure (goal ≤ goal)" (or ≥ with `atLeast`) and
+// returns whether the figure meets its goal. A figure that was not measured (a
+// filtered run, a missing display: negative, zero or not a number) prints
+// "name: not measured" and fails, so a run that measured nothing cannot pass.
+inline bool Summary(const char* name, double figure, bool atLeast, double goal, const char* precision = "%.3f",
+                    const char* note = "") {
+  if (!(figure > 0) || !std::isfinite(figure)) {
+    std::printf("%s: not measured (goal %s %g)\n", name, atLeast ? "\xe2\x89\xa5" : "\xe2\x89\xa4", goal);
+    return false;
+  }
+  std::printf("%s: ", name);
+  std::printf(precision, figure);
+  std::printf(" (goal %s %g%s)\n", atLeast ? "\xe2\x89\xa5" : "\xe2\x89\xa4", goal, note);
+  return atLeast ? figure >= goal : figure <= goal;
+}
 
 // Initialises the library, runs everything and returns the reporter.
 inline RecordingReporter RunAll(int argc, char** argv) {

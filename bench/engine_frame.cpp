@@ -1,5 +1,6 @@
 // Cost of one frame: components that tick every frame, components that tick
-// nothing, and a large queue of pending delayed calls.
+// nothing, and a large queue of pending delayed calls. The components sit
+// eight levels deep, as a puppet's bones do in the game.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kObjects = 1000;
 constexpr int kPerObject = 3;
+constexpr int kDepth = 8;  // the level the components' objects sit at (a root is level 1)
 
 struct Ticking : engine::Component {
   float acc = 0;
@@ -26,8 +28,10 @@ struct Delayed : engine::Component {
 template <class C>
 std::unique_ptr<engine::Engine> MakeScene() {
   auto e = std::make_unique<engine::Engine>();
+  engine::Object* parent = nullptr;
+  for (int level = 1; level < kDepth; ++level) parent = e->CreateObject("Level" + std::to_string(level), parent);
   for (int i = 0; i < kObjects; ++i) {
-    auto* o = e->CreateObject("O" + std::to_string(i));
+    auto* o = e->CreateObject("O" + std::to_string(i), parent);
     for (int k = 0; k < kPerObject; ++k) o->AddComponent<C>();
   }
   e->RunFrames(2);  // Start, and components without hooks leave the tick lists
@@ -76,6 +80,6 @@ int main(int argc, char** argv) {
   std::printf("empty frame: %.0f ns\n", empty);
   std::printf("non-ticking components: %.2f ns per component per frame over the empty frame\n", std::max(0.0, (quiet - empty) / n));
   std::printf("10,000 pending delayed calls: %.0f ns per frame over the empty frame\n", std::max(0.0, invokes - empty));
-  std::printf("frame-ns-per-component: %.1f (goal \xe2\x89\xa4 50)\n", (ticking - empty) / n);
-  return 0;
+  const bool measured = empty > 0 && ticking > 0;
+  return bench::Summary("frame-ns-per-component", measured ? (ticking - empty) / n : -1, false, 50, "%.1f") ? 0 : 1;
 }

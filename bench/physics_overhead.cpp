@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSummary.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider.h"
@@ -228,6 +229,7 @@ double Median(std::vector<double> v) {
 
 struct Result {
   double engineUs, rawUs, engineTotal, rawTotal;
+  float drift;  // largest distance between a body and its copy at the end, in metres
 };
 
 Result Run(int ragdolls, int props, int steps) {
@@ -261,7 +263,7 @@ Result Run(int ragdolls, int props, int steps) {
   double se = 0, sr = 0;
   for (double x : te) se += x;
   for (double x : tr) sr += x;
-  return {Median(te), Median(tr), se, sr};
+  return {Median(te), Median(tr), se, sr, drift};
 }
 
 }  // namespace
@@ -281,7 +283,37 @@ int main(int argc, char** argv) {
   double rtfEngine = 100 * 0.02 / (big.engineTotal * 1e-6), rtfRaw = 100 * 0.02 / (big.rawTotal * 1e-6);
   std::printf("136 ragdolls + 30 props, 100 steps: engine %.0f us/step, raw Bullet %.0f us/step; real-time factor engine %.2f, raw %.2f\n",
               big.engineTotal / 100, big.rawTotal / 100, rtfEngine, rtfRaw);
-  std::printf("physics-136-realtime: %.3f (goal \xe2\x89\xa5 0.85)\n", rtfEngine / rtfRaw);
-  std::printf("physics-overhead: %.3f (goal \xe2\x89\xa4 1.10)\n", small.engineUs / small.rawUs);
-  return 0;
+  bool ok = true;
+  // Raw Bullet's time over the engine's for the same steps (1 is no overhead).
+  ok &= bench::Summary("physics-136-raw-over-engine", big.rawTotal / big.engineTotal, true, 0.85);
+  // Simulated seconds per second of the engine's physics at 136 ragdolls (1 is real time).
+  ok &= bench::Summary("physics-136-realtime-factor", rtfEngine, true, 1.0, "%.2f");
+  // The two worlds must compute the same motion, or the timings compare different work.
+  constexpr float kMaxDrift = 1e-3f;
+  const float drift = std::max(small.drift, big.drift);
+  if (drift > kMaxDrift) {
+    std::printf("physics-overhead: the worlds diverged by %.6f m (more than %.3f m): the timings compare different work\n",
+                double(drift), double(kMaxDrift));
+    return 1;
+  }
+  ok &= bench::Summary("physics-overhead", small.engineUs / small.rawUs, false, 1.10);
+
+  // The engine's share as puppets grow: it must stay flat (no per-step cost that
+  // grows faster than Bullet's own).
+  std::printf("puppets | engine us/step | raw Bullet us/step | engine / raw\n");
+  double lo = 1e9, hi = 0;
+  for (int n : {1, 2, 4, 8, 16, 32}) {
+    Result r = Run(n, 0, 200);
+    if (r.drift > kMaxDrift) {
+      std::printf("physics-scaling: %d puppets: the worlds diverged by %.6f m\n", n, double(r.drift));
+      ok = false;
+    }
+    const double ratio = r.engineUs / r.rawUs;
+    std::printf("%7d | %14.1f | %18.1f | %.3f\n", n, r.engineUs, r.rawUs, ratio);
+    lo = std::min(lo, ratio);
+    hi = std::max(hi, ratio);
+  }
+  ok &= bench::Summary("physics-scaling-spread", hi / lo, false, 1.15, "%.3f",
+                       ": the largest engine share over the smallest, 1 to 32 puppets");
+  return ok ? 0 : 1;
 }

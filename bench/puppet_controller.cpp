@@ -75,12 +75,11 @@ BENCHMARK(BM_PuppetDragWeights)->Iterations(3000);
 int main(int argc, char** argv) {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   auto r = bench::RunAll(argc, argv);
-  double worst = 0;
+  double worst = -1;
   for (const char* name : {"BM_PuppetStanding/iterations:3000", "BM_PuppetDragWeights/iterations:3000"}) {
     double c = r.Counter(name, "controller_ns"), b = r.Counter(name, "bullet_ns");
     std::printf("%s: controller %.0f ns, Bullet step %.0f ns per physics step\n", name, c, b);
-    if (b > 0) worst = std::max(worst, c / b);
+    if (b > 0 && c > 0) worst = std::max(worst, c / b);
   }
-  std::printf("puppet-controller-share: %.3f (goal \xe2\x89\xa4 0.20)\n", worst);
-  return 0;
+  return bench::Summary("puppet-controller-share", worst, false, 0.20) ? 0 : 1;
 }

@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
   auto r = bench::RunAll(argc, argv);
   double apply = r.Nanoseconds("BM_ParseAndApply") / 1e3;
   double tree = r.Nanoseconds("BM_JsonTreeParse") / 1e3;
-  std::printf("parse+apply %.1f us; plain JSON tree parse %.1f us; ratio %.2f\n", apply, tree, apply / tree);
-  std::printf("settings-apply-us: %.1f (goal ≤ 50)\n", apply);
-  return 0;
+  std::printf("parse+apply %.1f us; plain JSON tree parse %.1f us\n", apply, tree);
+  // Against the parse of the same text in the same run, so the machine's load cancels out.
+  return bench::Summary("settings-apply-over-parse", apply > 0 && tree > 0 ? apply / tree : -1, false, 1, "%.2f",
+                        ": parse, apply and gates cost no more than a plain parse")
+             ? 0
+             : 1;
 }

@@ -1,6 +1,7 @@
-// What the window platform adds to a headless frame: input, UI layout and hit
-// testing of a gameplay-sized overlay, and renderer draw-list building (through
-// a backend that only counts), each against a bare engine frame in the same run.
+// What the window platform adds to a headless frame of the gameplay scene:
+// input, UI layout and hit testing, and renderer draw-list building (through a
+// backend that only counts), each against a bare engine frame of the same scene
+// in the same run.
 //
 // With a display (run it under xvfb-run for the software rasterizer), it also
 // draws real windowed frames of the gameplay scene through the OpenGL backend.
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int kWidgets = 60;   // buttons with labels, images and bars of a busy screen
-constexpr int kShapes = 120;   // two puppets' bones and the stage props
 
 class CountingBackend : public render::RenderBackend {
  public:
@@ -42,8 +41,12 @@ class CountingBackend : public render::RenderBackend {
   std::size_t vertices = 0;
 };
 
+// The gameplay scene "GamePlay Puppet" on mission 5, headless, with or without
+// the input and UI subsystems and the renderer (through the counting backend).
 std::unique_ptr<engine::Engine> MakeGame(bool withUI, bool withRenderer) {
   auto e = std::make_unique<engine::Engine>();
+  e->prefs().SetInt("TempLevelNo", 5);
+  e->prefs().SetInt("LevelNo", 5);
   std::unique_ptr<render::Renderer> renderer;
   if (withRenderer) renderer = std::make_unique<render::Renderer>(std::make_unique<CountingBackend>());
   if (withUI) {
@@ -51,33 +54,8 @@ std::unique_ptr<engine::Engine> MakeGame(bool withUI, bool withRenderer) {
     e->AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
   }
   if (renderer) e->AdoptSubsystem(std::move(renderer));
-  engine::Object* cam = e->CreateObject("Camera");
-  cam->SetTag("MainCamera");
-  cam->AddComponent<render::Camera>();
-  cam->SetPosition({0, 2, -10});
-  for (int i = 0; i < kShapes; ++i) {
-    engine::Object* o = e->CreateObject("Bone");
-    o->AddComponent<render::MeshRenderer>()->mesh = i % 2 ? render::PrimitiveType::Capsule : render::PrimitiveType::Box;
-    o->SetPosition({float(i % 12) - 6, float(i / 12), 0});
-  }
-  e->CreateObject("Line")->AddComponent<render::LineRenderer>();
-  engine::Object* canvas = e->CreateObject("Canvas");
-  canvas->AddComponent<ui::Canvas>()->referenceHeight = 720;
-  for (int i = 0; i < kWidgets; ++i) {
-    engine::Object* w = e->CreateObject("Widget", canvas);
-    auto* rt = w->AddComponent<ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {float(i % 10) / 10, float(i / 10) / 6};
-    rt->sizeDelta = {100, 40};
-    w->AddComponent<ui::Image>();
-    if (i % 2) w->AddComponent<ui::Button>();
-    engine::Object* label = e->CreateObject("Label", w);
-    auto* lr = label->AddComponent<ui::RectTransform>();
-    lr->anchorMin = {0, 0};
-    lr->anchorMax = {1, 1};
-    lr->sizeDelta = {0, 0};
-    label->AddComponent<ui::Text>()->text = "LEVEL 12";
-  }
-  e->RunFrames(2);
+  e->LoadSceneAsync("GamePlay Puppet");
+  e->RunFrames(30);
   return e;
 }
 
@@ -165,10 +143,11 @@ int main(int argc, char** argv) {
   const double bare = r.Nanoseconds("BM_BareFrame");
   const double ui = r.Nanoseconds("BM_HeadlessUIFrame");
   const double drawn = r.Nanoseconds("BM_DrawnFrame");
-  std::printf("bare frame (%d shapes, %d widgets): %.0f ns\n", kShapes, kWidgets * 2, bare);
+  std::printf("bare frame of \"GamePlay Puppet\": %.0f ns\n", bare);
   std::printf("input + UI layout and hit test: %.0f ns over the bare frame (x%.2f)\n", ui - bare, ui / bare);
   std::printf("draw-list building: %.0f ns over the UI frame\n", drawn - ui);
-  std::printf("window-platform-us-per-frame: %.1f (goal \xe2\x89\xa4 2000, an eighth of a 60 Hz frame)\n", (drawn - bare) / 1000.0);
+  bool ok = bench::Summary("window-platform-us-per-frame", bare > 0 && drawn > 0 ? (drawn - bare) / 1000.0 : -1, false,
+                           2000, "%.1f", ", an eighth of a 60 Hz frame");
   // The real frame: the software rasterizer's threads do most of the work, so wall time counts.
   // The median of a quality level's repetitions.
   auto windowedAt = [&](int q) {
@@ -184,9 +163,11 @@ int main(int argc, char** argv) {
       std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)), t / 1000.0, t / low);
     }
     const double high = windowedAt(2);
-    std::printf("windowed-high-over-low: %.2f (goal \xe2\x89\xa4 2: shadows and full effects cost at most the frame again)\n", high / low);
+    ok &= bench::Summary("windowed-high-over-low", high / low, false, 2, "%.2f",
+                         ": shadows and full effects cost at most the frame again");
   } else {
     std::printf("windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+    ok = bench::Summary("windowed-high-over-low", -1, false, 2) && ok;
   }
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -23,4 +23,5 @@ steps=500
 awk -v e="$engine" -v r="$raw" -v s="$steps" 'BEGIN {
   printf "instructions per step: engine %.0f, raw Bullet %.0f\n", e / s, r / s
   printf "physics-overhead-instr: %.3f (goal \342\211\244 1.10)\n", e / r
+  exit (e / r <= 1.10 ? 0 : 1)
 }'

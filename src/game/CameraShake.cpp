@@ -1,5 +1,7 @@
 #include "game/CameraShake.h"
 
+#include "platform/engine/Object.h"
+
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 

@@ -1,5 +1,7 @@
 #include "game/RigCameraShake.h"
 
+#include "platform/engine/Object.h"
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 

@@ -11,6 +11,7 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!object_ || destroyed_) return;
+  engine().Relist(this);
   if (on) engine().EnableComponent(this);
   else engine().DisableComponent(this);
 }

@@ -20,6 +20,7 @@
 //
 // Hooks are public so the engine and the physics platform can call them; system
 // code does not call another component's hooks.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -93,8 +94,13 @@ class Component : public Tracked {
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
 
-  template <class T>
-  T* GetComponent() const;
+  // A component of type T on the same object (see Object::GetComponent). The
+  // object's type is a template parameter so this header needs only its name;
+  // calling it needs "platform/engine/Object.h".
+  template <class T, class O = Object>
+  T* GetComponent() const {
+    return static_cast<const O*>(object_)->template GetComponent<T>();
+  }
 
  private:
   friend class Object;
@@ -108,14 +114,11 @@ class Component : public Tracked {
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
   bool startQueued_ = false;
+  // In the engine's lists of enabled components on active objects (see Engine::Relist).
+  bool listed_ = false;
+  std::uint32_t listedAt_ = 0;  // position in the engine's list of every listed component
+  std::uint64_t attachOrder_ = 0;  // increases with each component attached (scene order among siblings)
   unsigned wants_ = kWantsUpdate | kWantsFixedUpdate | kWantsLateUpdate;
 };
 
 }  // namespace engine
-
-#include "platform/engine/Object.h"
-
-template <class T>
-T* engine::Component::GetComponent() const {
-  return object_->GetComponent<T>();
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -17,6 +18,12 @@ std::vector<Engine*>& LiveEngines() {
   return v;
 }
 Engine* g_current = nullptr;
+
+// What each list slot holds: a test of the component's C++ type.
+std::vector<bool (*)(const Component*)>& SlotMatchers() {
+  static std::vector<bool (*)(const Component*)> v;
+  return v;
+}
 
 std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
   static std::map<std::string, SceneBuilder, std::less<>> r;
@@ -211,10 +218,10 @@ void Engine::EndBuild() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Object*> built;
   built.swap(built_);
-  for (Object* o : built) {
-    bool parentBuilt = o->parent() && std::find(built.begin(), built.end(), o->parent()) != built.end();
-    if (!parentBuilt) ActivateTree(o);
-  }
+  // Only the tops of what was built are activated (each activates its subtree).
+  std::unordered_set<const Object*> set(built.begin(), built.end());
+  for (Object* o : built)
+    if (!o->parent() || !set.count(o->parent())) ActivateTree(o);
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +259,74 @@ void Engine::DontDestroyOnLoad(Object* o) {
 void Engine::QueueComponentRemoval(Component* c) {
   if (c->destroyed_) return;
   c->destroyed_ = true;
+  Relist(c);
   removedComponents_.push_back(c);
+}
+
+// ---------------------------------------------------------------------------
+// Component lists
+
+std::size_t Engine::NewListSlot(Matcher matches) {
+  SlotMatchers().push_back(matches);
+  return SlotMatchers().size() - 1;
+}
+
+const std::vector<std::size_t>& Engine::SlotsOf(const Component& c) {
+  // Every component of one ComponentType has the same C++ type, so the type
+  // tests run once per component type (again when a new slot appears).
+  auto& slots = slotsOfType_[c.type_];
+  if (slots.empty() || slots.front() != SlotMatchers().size()) {
+    const auto& matchers = SlotMatchers();
+    slots.assign(1, matchers.size());  // first entry: the number of slots tested
+    for (std::size_t i = 0; i < matchers.size(); ++i)
+      if (matchers[i](&c)) slots.push_back(i);
+  }
+  return slots;
+}
+
+void Engine::Relist(Component* c) {
+  const bool should = c->isActiveAndEnabled();
+  if (should == c->listed_) return;
+  if (!should) {
+    Unlist(c);
+    return;
+  }
+  c->listed_ = true;
+  c->listedAt_ = std::uint32_t(listed_.size());
+  listed_.push_back(c);
+  const auto& slots = SlotsOf(*c);
+  for (std::size_t k = 1; k < slots.size(); ++k)
+    if (slots[k] < lists_.size() && lists_[slots[k]].built) lists_[slots[k]].members.push_back(c);
+}
+
+void Engine::Unlist(Component* c) {
+  if (!c->listed_) return;
+  c->listed_ = false;
+  Component* last = listed_.back();
+  listed_[c->listedAt_] = last;
+  last->listedAt_ = c->listedAt_;
+  listed_.pop_back();
+  const auto& slots = SlotsOf(*c);
+  for (std::size_t k = 1; k < slots.size(); ++k) {
+    if (slots[k] >= lists_.size()) continue;
+    auto& m = lists_[slots[k]].members;
+    auto it = std::find(m.begin(), m.end(), c);
+    if (it == m.end()) continue;
+    *it = m.back();
+    m.pop_back();
+  }
+}
+
+const std::vector<Component*>& Engine::Listed(std::size_t slot) {
+  if (slot >= lists_.size()) lists_.resize(slot + 1);
+  ComponentList& list = lists_[slot];
+  if (!list.built) {
+    list.built = true;
+    const auto matches = SlotMatchers()[slot];
+    for (Component* c : listed_)
+      if (matches(c)) list.members.push_back(c);
+  }
+  return list.members;
 }
 
 void Engine::TearDown(Object* o) {
@@ -260,6 +334,7 @@ void Engine::TearDown(Object* o) {
   for (std::size_t i = o->children_.size(); i-- > 0;) TearDown(o->children_[i]);
   for (auto& up : o->components_) {
     Component* c = up.get();
+    Unlist(c);
     DisableComponent(c);
     StopRoutines(c, {}, {}, true);
     CancelInvokes(c, {});
@@ -295,7 +370,10 @@ void Engine::DestroyPass() {
       if (o->destroyPending_) continue;
       std::vector<Object*> sub;
       o->scene().Collect(o, sub);
-      for (Object* x : sub) x->destroyPending_ = true;
+      for (Object* x : sub) {
+        x->destroyPending_ = true;
+        for (auto& c : x->components_) Unlist(c.get());
+      }
       tops.push_back(o);
     }
     for (Object* o : tops) TearDown(o);
@@ -381,8 +459,8 @@ std::vector<Object*> Engine::AllRoots() const {
 
 void Engine::SetApplicationPaused(bool paused) {
   paused_ = paused;
-  std::vector<Object*> all = active_->AllObjects();
-  auto more = persistent_->AllObjects();
+  std::vector<Object*> all = active_->BuiltObjects();
+  auto more = persistent_->BuiltObjects();
   all.insert(all.end(), more.begin(), more.end());
   for (Object* o : all) {
     if (!o->activeInHierarchy()) continue;

@@ -17,6 +17,8 @@
 //  13. Subsystem::EndFrame.
 // Exceptions thrown by a hook (an empty reference, say) are caught around that hook
 // and logged with the component's type and the hook's name.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,7 +125,41 @@ class Engine {
   std::uint64_t frameCount() const { return frame_; }
   bool inFixedStep() const { return inFixed_; }
 
-  // --- Used by Component and Object. ---
+  // --- Component lists. ---
+  // The enabled components of type T (or derived from it) on active objects of
+  // the active scene, then of the survivors' scene, each scene in its depth-first
+  // order. The engine keeps one list per queried type up to date as components
+  // are enabled, disabled, activated and destroyed, so a query costs what it returns.
+  template <class T>
+  std::vector<T*> ActiveComponents() {
+    std::vector<T*> out;
+    for (Scene* s : {active_.get(), persistent_.get()}) AppendActive(*s, out);
+    return out;
+  }
+  // The same for one scene of this engine.
+  template <class T>
+  std::vector<T*> ActiveComponents(const Scene& scene) {
+    std::vector<T*> out;
+    AppendActive(scene, out);
+    return out;
+  }
+
+  // Runs `f`, logging any exception with "<Type>.<hook> on <object>".
+  template <class F>
+  void Guard(Component* c, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      LogHookError(c, hook, e.what());
+    }
+  }
+  static void LogHookError(Component* c, const char* hook, const char* what);
+
+ private:
+  // The lifecycle steps objects, components and scenes drive.
+  friend class Component;
+  friend class Object;
+  friend class Scene;
   void ActivateTree(Object* o);
   void DeactivateTree(Object* o);
   void EnableComponent(Component* c);
@@ -135,20 +171,41 @@ class Engine {
   bool IsInvoking(const Component* c, std::string_view op) const;
   RoutineHandle StartRoutine(Component* owner, Routine r, std::string name);
   void StopRoutines(Component* owner, std::string_view name, RoutineHandle h, bool all);
-  // Runs `f`, logging any exception with "<Type>.<hook> on <object>".
-  template <class F>
-  void Guard(Component* c, const char* hook, F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      LogHookError(c, hook, e.what());
-    }
-  }
-  static void LogHookError(Component* c, const char* hook, const char* what);
   bool building() const { return building_ > 0; }
   void NoteCreated(Object* o) { if (building_) built_.push_back(o); }
 
- private:
+  // Puts the component into, or takes it out of, the lists of the types it
+  // belongs to, after anything that changes isActiveAndEnabled().
+  void Relist(Component* c);
+  void Unlist(Component* c);
+  // One list per queried type; a slot number per C++ type, shared by all engines.
+  using Matcher = bool (*)(const Component*);
+  static std::size_t NewListSlot(Matcher matches);
+  template <class T>
+  static std::size_t ListSlot() {
+    static const std::size_t slot = NewListSlot([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    return slot;
+  }
+  // The listed components of a slot (built from every listed component the first time).
+  const std::vector<Component*>& Listed(std::size_t slot);
+  // The slots a component type belongs to (computed once per type).
+  const std::vector<std::size_t>& SlotsOf(const Component& c);
+  template <class T>
+  void AppendActive(const Scene& scene, std::vector<T*>& out) {
+    const std::size_t first = out.size();
+    for (Component* c : Listed(ListSlot<T>()))
+      if (&c->object().scene() == &scene && c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
+    if (out.size() - first < 2) return;
+    scene.EnsureOrder();
+    // Scene order: objects depth-first, an object's components in the order they were added.
+    std::sort(out.begin() + std::ptrdiff_t(first), out.end(), [](const T* a, const T* b) {
+      const Component* x = a;
+      const Component* y = b;
+      return x->object_->order_ != y->object_->order_ ? x->object_->order_ < y->object_->order_
+                                                      : x->attachOrder_ < y->attachOrder_;
+    });
+  }
+
   static float Time_kFixed() { return 0.02f; }
   struct InvokeEntry {
     Ref<Component> target;
@@ -198,6 +255,13 @@ class Engine {
   std::vector<Component*> removedComponents_;
   int building_ = 0;
   std::vector<Object*> built_;
+  struct ComponentList {
+    bool built = false;
+    std::vector<Component*> members;
+  };
+  std::vector<ComponentList> lists_;                    // by slot
+  std::vector<Component*> listed_;                      // every listed component
+  std::map<const ComponentType*, std::vector<std::size_t>> slotsOfType_;
 
   double gameTime_ = 0, realTime_ = 0, accumulator_ = 0;
   float delta_ = 0, unscaledDelta_ = 0, timeScale_ = 1;

@@ -45,6 +45,8 @@ class NullResolver : public RefResolver {
 
 // Finds a component on an object by type name (implemented in Object.cpp).
 Component* FindComponentByTypeName(Object* object, const std::string& typeName);
+// The first live component of an object that passes `test` (implemented in Object.cpp).
+Component* FindComponentWhere(Object* object, bool (*test)(const Component*));
 
 template <class T, class Enable = void>
 struct FieldTraits;
@@ -249,7 +251,10 @@ struct FieldTraits<Ref<T>> {
   static nlohmann::json Write(const Ref<T>&) { return nullptr; }
 
  private:
-  static T* FindOn(Object* o);
+  static T* FindOn(Object* o) {
+    Component* c = FindComponentWhere(o, [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
+    return c ? dynamic_cast<T*>(c) : nullptr;
+  }
 };
 
 }  // namespace engine

@@ -10,11 +10,17 @@
 namespace engine {
 namespace {
 std::uint64_t g_transformCounter = 0;
+std::uint64_t g_attachCounter = 0;
 }
 
 Object::Object(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) { Touch(); }
 
-Object::~Object() = default;
+Object::~Object() {
+  // A scene freed without a teardown (a scratch scene) must not leave its
+  // components in the engine's lists.
+  for (auto& c : components_)
+    if (c->listed_) engine().Unlist(c.get());
+}
 
 Engine& Object::engine() const { return scene_->engine(); }
 
@@ -26,16 +32,26 @@ std::uint64_t Object::transformVersion() const {
   return v;
 }
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void Object::RefreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Engine& e = engine();
+  for (auto& c : components_) e.Relist(c.get());
+  for (Object* ch : children_) ch->RefreshActiveInHierarchy();
+}
+
+void Object::BuildDeferred() {
+  std::unique_ptr<DeferredContent> content = std::move(deferred_);
+  content->Build(*this);
 }
 
 void Object::SetActive(bool active) {
   if (active_ == active) return;
+  if (active) Materialize();
   bool was = activeInHierarchy();
   active_ = active;
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was == now || destroyPending_) return;
   if (now) engine().ActivateTree(this);
@@ -125,6 +141,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     Log::Error("Object.SetParent: \"" + name_ + "\" and \"" + parent->name() + "\" are in different scenes");
     return;
   }
+  if (parent) parent->Materialize();  // the children of its data come first
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -138,6 +155,8 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   else scene_->AddRoot(this);
+  scene_->HierarchyChanged();
+  RefreshActiveInHierarchy();
   if (worldPositionStays) {
     localPos_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
     localRot_ = (parent_ ? parent_->rotation().Inverse() * wr : wr).Normalized();
@@ -154,6 +173,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 }
 
 Object* Object::child(int index) const {
+  Materialize();
   if (index < 0 || index >= int(children_.size())) {
     Log::Error("Object.child: \"" + name_ + "\" has no child " + std::to_string(index) + " (it has " +
                std::to_string(children_.size()) + ")");
@@ -168,7 +188,7 @@ Object* Object::Find(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
-    for (Object* c : cur->children_)
+    for (Object* c : cur->children())
       if (c->name_ == part) { next = c; break; }
     if (!next) return nullptr;
     cur = next;
@@ -198,10 +218,13 @@ Component* Object::AddComponent(const ComponentType& type) {
 }
 
 Component* Object::Attach(std::unique_ptr<Component> c, const ComponentType& type) {
+  Materialize();  // the components of its data come first
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = &type;
+  raw->attachOrder_ = ++g_attachCounter;
   components_.push_back(std::move(c));
+  engine().Relist(raw);
   if (activeInHierarchy() && !destroyPending_ && !engine().building()) engine().AwakeAndEnable(raw);
   return raw;
 }
@@ -212,11 +235,18 @@ void Object::RemoveComponent(Component* c) {
 }
 
 Component* Object::GetComponentByTypeName(std::string_view typeName) const {
-  for (auto& c : components_) {
+  for (auto& c : components()) {
     if (!c->alive()) continue;
     for (const ComponentType* t = &c->type(); t; t = t->base)
       if (t->name == typeName) return c.get();
   }
+  return nullptr;
+}
+
+Component* FindComponentWhere(Object* object, bool (*test)(const Component*)) {
+  if (!object) return nullptr;
+  for (auto& c : object->components())
+    if (c->alive() && test(c.get())) return c.get();
   return nullptr;
 }
 

@@ -8,17 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Component.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
 
-class Component;
 class Scene;
 class Engine;
 struct ComponentType;
 
 enum class Space { Self, World };
+
+// What an object built from data has not built yet: its components and
+// children, kept as data while it is inactive (see SceneData). Built the first
+// time the object is activated or anything looks at its components or children.
+class DeferredContent {
+ public:
+  virtual ~DeferredContent() = default;
+  virtual void Build(Object& object) = 0;
+};
 
 class Object : public Tracked {
  public:
@@ -39,8 +49,9 @@ class Object : public Tracked {
 
   // --- Activation. ---
   bool activeSelf() const { return active_; }
-  // Active and every ancestor active.
-  bool activeInHierarchy() const;
+  // Active and every ancestor active (kept up to date as objects are activated,
+  // deactivated and re-parented, so reading it costs nothing).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activating runs Awake/OnEnable on the subtree's components that become active;
   // deactivating runs OnDisable and stops their routines and delayed calls.
   void SetActive(bool active);
@@ -84,10 +95,13 @@ class Object : public Tracked {
   // Re-parents; with `worldPositionStays` the world placement is kept, otherwise
   // the local values are kept. A null parent makes it a root of its scene.
   void SetParent(Object* parent, bool worldPositionStays = true);
-  int childCount() const { return int(children_.size()); }
+  int childCount() const { return int(children().size()); }
   // Child by index; null (and a logged error) when out of range.
   Object* child(int index) const;
-  const std::vector<Object*>& children() const { return children_; }
+  const std::vector<Object*>& children() const {
+    Materialize();
+    return children_;
+  }
   // Descendant by a '/'-separated path of names, e.g. "Panel/Button"; null if absent.
   Object* Find(std::string_view path) const;
   bool IsChildOf(const Object* ancestor) const;
@@ -113,13 +127,28 @@ class Object : public Tracked {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   Component* GetComponentByTypeName(std::string_view typeName) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const std::vector<std::unique_ptr<Component>>& components() const {
+    Materialize();
+    return components_;
+  }
+
+  // True while the object's components and children are still data.
+  bool deferred() const { return deferred_ != nullptr; }
+  void SetDeferredContent(std::unique_ptr<DeferredContent> content) { deferred_ = std::move(content); }
 
  private:
   friend class Scene;
   friend class Engine;
   Object(Scene* scene, std::string name);
   void Touch();
+  // Builds the deferred content, if any, before it is looked at.
+  void Materialize() const {
+    if (deferred_) const_cast<Object*>(this)->BuildDeferred();
+  }
+  void BuildDeferred();
+  // Recomputes the cached active-in-hierarchy state of this subtree after this
+  // object's flag or parent changed, and updates the engine's component lists.
+  void RefreshActiveInHierarchy();
   Component* Attach(std::unique_ptr<Component> c, const ComponentType& type);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -129,7 +158,9 @@ class Object : public Tracked {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
+  std::uint32_t order_ = 0;  // position in its scene's depth-first order (see Scene::EnsureOrder)
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   Vec3 localPos_;
@@ -137,14 +168,10 @@ class Object : public Tracked {
   Vec3 localScale_{1, 1, 1};
   std::uint64_t version_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
+  std::unique_ptr<DeferredContent> deferred_;
+  std::size_t sceneIndex_ = 0;  // position in its scene's list of owned objects
 };
 
-}  // namespace engine
-
-#include "platform/engine/Component.h"
-#include "platform/engine/ComponentType.h"
-
-namespace engine {
 
 template <class T>
 T* Object::AddComponent() {
@@ -153,6 +180,7 @@ T* Object::AddComponent() {
 
 template <class T>
 T* Object::GetComponent() const {
+  Materialize();
   for (auto& c : components_)
     if (c->alive())
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -161,6 +189,7 @@ T* Object::GetComponent() const {
 
 template <class T>
 std::vector<T*> Object::GetComponents() const {
+  Materialize();
   std::vector<T*> out;
   for (auto& c : components_)
     if (c->alive())
@@ -178,6 +207,7 @@ T* Object::GetComponentInParent() const {
 template <class T>
 void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
   if (!includeInactive && !active_) return;
+  Materialize();
   for (auto& c : components_)
     if (c->alive())
       if (auto* t = dynamic_cast<T*>(c.get())) {
@@ -205,8 +235,3 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
 }
 
 }  // namespace engine
-
-template <class T>
-T* engine::FieldTraits<engine::Ref<T>>::FindOn(engine::Object* o) {
-  return o->GetComponent<T>();
-}

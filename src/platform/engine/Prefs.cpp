@@ -175,7 +175,18 @@ OpenResult OpenFile(const std::string& path) {
     sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return failed;
   }
-  sqlite3_exec(db.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  // A write-ahead log with normal synchronous writes: a commit appends to the
+  // log without waiting for the disk, and the log is synced when it is copied
+  // back into the file. A write that returned survives the process being killed
+  // (the log is in the system's file cache); only a power cut can lose the
+  // last writes. Where the log cannot be used, every commit is synced instead.
+  bool logged = false;
+  {
+    Statement mode(db.get(), "PRAGMA journal_mode=WAL");
+    if (mode.s && sqlite3_step(mode.s) == SQLITE_ROW)
+      logged = std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode.s, 0))) == "wal";
+  }
+  sqlite3_exec(db.get(), logged ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   OpenResult ok;
   ok.db = std::move(db);
   return ok;
@@ -315,6 +326,12 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
 }
 
 SettingsDatabase::~SettingsDatabase() {
+  // The log is folded back into the file and the file left in the plain
+  // journal mode, so a closed store is one file that any reader can open, even
+  // on a medium that has since become read-only (a log-mode file needs its
+  // companion files created to be read). A killed process leaves the log
+  // beside it, and the next open replays it.
+  if (db_ && saving() && path_ != ":memory:") sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   if (db_) sqlite3_close(db_);
 }
 
@@ -386,8 +403,11 @@ bool Prefs::HasKey(std::string_view key) const {
 
 static void Put(SettingsDatabase& db, const std::string& table, std::string_view key,
                 const std::function<void(sqlite3_stmt*)>& bind) {
+  // A value equal to the stored one (same kind, same value) changes no row, so
+  // nothing is written.
   Statement st(db.handle(), "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+                            "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
+                            "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
   if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
   bind(st.s);

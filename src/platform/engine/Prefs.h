@@ -1,7 +1,9 @@
 #pragma once
 // Stored settings: integers, floats and texts by key, in a SQLite database.
-// An absent key reads as 0, 0.0 or "" (or the given default). Every write is
-// durable when the call returns.
+// An absent key reads as 0, 0.0 or "" (or the given default). Every write has
+// reached the file (through its write-ahead log) when the call returns, so it
+// survives the process being killed; writing the value a key already holds
+// writes nothing.
 //
 // Opening the file has three outcomes, each logged once as it happened:
 // - it is healthy and writable: it is used as it is;

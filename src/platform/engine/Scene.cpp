@@ -11,21 +11,63 @@ Scene::~Scene() = default;
 Object* Scene::CreateObject(std::string name, Object* parent) {
   auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));
   Object* raw = o.get();
+  raw->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
+  orderDirty_ = true;
   if (parent) raw->SetParent(parent, false);
   engine_.NoteCreated(raw);
   return raw;
 }
 
-void Scene::RemoveRoot(Object* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::RemoveRoot(Object* o) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  orderDirty_ = true;
+}
+
+void Scene::EnsureOrder() const {
+  if (!orderDirty_) return;
+  orderDirty_ = false;
+  std::uint32_t next = 0;
+  // Depth-first without a temporary list: parent before children, roots in order.
+  std::vector<std::pair<Object*, std::size_t>> stack;
+  for (Object* r : roots_) {
+    r->order_ = next++;
+    stack.emplace_back(r, 0);
+    while (!stack.empty()) {
+      auto& [o, i] = stack.back();
+      if (i == o->children_.size()) {
+        stack.pop_back();
+        continue;
+      }
+      Object* c = o->children_[i++];
+      c->order_ = next++;
+      stack.emplace_back(c, 0);
+    }
+  }
+}
 
 void Scene::Collect(Object* o, std::vector<Object*>& out) const {
   out.push_back(o);
-  for (Object* c : o->children()) Collect(c, out);
+  for (Object* c : o->children_) Collect(c, out);
 }
 
+namespace {
+// The walk through children(), which builds deferred content on the way.
+void CollectAll(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (std::size_t i = 0; i < o->children().size(); ++i) CollectAll(o->children()[i], out);
+}
+}  // namespace
+
 std::vector<Object*> Scene::AllObjects() const {
+  std::vector<Object*> out;
+  out.reserve(objects_.size());
+  for (std::size_t i = 0; i < roots_.size(); ++i) CollectAll(roots_[i], out);
+  return out;
+}
+
+std::vector<Object*> Scene::BuiltObjects() const {
   std::vector<Object*> out;
   out.reserve(objects_.size());
   for (Object* r : roots_) Collect(r, out);
@@ -47,18 +89,23 @@ Object* Scene::Find(std::string_view nameOrPath) const {
 }
 
 std::unique_ptr<Object> Scene::Take(Object* o) {
-  for (auto it = objects_.begin(); it != objects_.end(); ++it)
-    if (it->get() == o) {
-      auto owned = std::move(*it);
-      objects_.erase(it);
-      return owned;
-    }
-  return nullptr;
+  const std::size_t i = o->sceneIndex_;
+  if (i >= objects_.size() || objects_[i].get() != o) return nullptr;
+  auto owned = std::move(objects_[i]);
+  // The last object fills the gap: constant time, so a teardown is linear.
+  if (i + 1 != objects_.size()) {
+    objects_[i] = std::move(objects_.back());
+    objects_[i]->sceneIndex_ = i;
+  }
+  objects_.pop_back();
+  return owned;
 }
 
 void Scene::Adopt(std::unique_ptr<Object> o) {
   o->scene_ = this;
+  o->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
+  orderDirty_ = true;
 }
 
 }  // namespace engine

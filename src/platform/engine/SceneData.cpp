@@ -211,10 +211,41 @@ const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",   
                                                            "active",   "position", "rotation", "scale",
                                                            "components"};
 
+// An inactive object's components and children kept as data (defined below).
+std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
+                                            const std::string& fileName, const std::string& where, int depth);
+
+// An inactive prefab instance's content kept as data (defined below).
+std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
+                                                    std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
+                                                    const std::string& prefabName, const std::string& outerFile,
+                                                    const std::string& where, int depth);
+
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
   Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+
+  // Objects declared inactive keep their components and children as data
+  // until they are activated or looked into (for files already loaded once
+  // without error in this run, so every error still shows at the first load).
+  void DeferInactive(std::shared_ptr<const ParsedFile> file) { deferFrom_ = std::move(file); }
+
+  // Builds the components and children a deferred object kept as data.
+  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth) {
+    Context& ctx = NewContext(file);
+    ctx.roots = scene_.roots();
+    objectDepth_ = depth;
+    if (j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
+    if (j.contains("children") && j["children"].is_array()) {
+      ++objectDepth_;
+      for (const json& c : j["children"]) {
+        Build(c, &o, ctx, where);
+        if (tooDeep_) break;
+      }
+      --objectDepth_;
+    }
+  }
 
   // Builds a scene document's roots.
   void BuildScene(const json& doc, const std::string& file) {
@@ -255,6 +286,30 @@ class Builder {
     --depth_;
     ctx.prefabRoot = root;
     return root;
+  }
+
+  // Builds the content an inactive prefab instance kept as data: the prefab
+  // root's components and children, then the instance's overrides.
+  void BuildInstanceContent(Object& o, const json& root, const std::string& prefabName, const json& instance,
+                            const std::string& outerFile, const std::string& where, int depth) {
+    Context& ctx = NewContext(prefabName);
+    ctx.prefabRoot = &o;
+    objectDepth_ = depth;
+    ++depth_;
+    if (root.contains("components")) ApplyComponents(&o, root["components"], ctx, where, false);
+    if (root.contains("children") && root["children"].is_array()) {
+      ++objectDepth_;
+      for (const json& c : root["children"]) {
+        Build(c, &o, ctx, where);
+        if (tooDeep_) break;
+      }
+      --objectDepth_;
+    }
+    --depth_;
+    Context& outer = NewContext(outerFile);
+    outer.roots = scene_.roots();
+    if (instance.contains("overrides") && instance["overrides"].is_array())
+      for (const json& e : instance["overrides"]) ApplyOverride(&o, e, outer, where);
   }
 
   // Reads every collected field, now that all objects exist.
@@ -310,6 +365,12 @@ class Builder {
     ReportUnknownKeys(j, kObjectKeys, ctx.file, where);
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
+    // Only a scene file's own objects: a prefab's paths start at its instance.
+    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>() &&
+        (j.contains("components") || j.contains("children"))) {
+      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.file, where, objectDepth_));
+      return o;
+    }
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
     if (j.contains("children")) {
       if (!j["children"].is_array()) {
@@ -334,6 +395,8 @@ class Builder {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
       return nullptr;
     }
+    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>())
+      if (Object* shell = InactiveInstance(j, parent, outer, parentPath, named, where)) return shell;
     Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
     if (!o) return nullptr;
     if (!named) where = Join(parentPath, o->name());
@@ -346,6 +409,27 @@ class Builder {
       }
       for (const json& e : ov) ApplyOverride(o, e, outer, where);
     }
+    return o;
+  }
+
+  // An inactive instance of a prefab whose root is a plain object: the root with
+  // its own and the instance's properties; the rest stays data. Null when the
+  // prefab cannot be kept so (it is then built as usual).
+  Object* InactiveInstance(const json& j, Object* parent, Context& outer, const std::string& parentPath, bool named,
+                           std::string& where) {
+    const std::string full = ResolvePath(j["prefab"].get<std::string>());
+    auto parsed = ReadFile(full);
+    if (!parsed->error.empty() || !parsed->doc.contains("object") || !parsed->doc["object"].is_object()) return nullptr;
+    const json& root = parsed->doc["object"];
+    if (root.contains("prefab")) return nullptr;
+    keep_.push_back(parsed);
+    const std::string name = root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>() : "Object";
+    Object* o = Create(name, parent);
+    Context& ctx = NewContext(full);
+    ApplyProperties(o, root, ctx, name);
+    if (!named) where = Join(parentPath, o->name());
+    ApplyProperties(o, j, outer, where);
+    o->SetDeferredContent(KeepInstanceAsData(deferFrom_, parsed, j, full, outer.file, where, objectDepth_));
     return o;
   }
 
@@ -478,6 +562,7 @@ class Builder {
 
   Scene& scene_;
   std::vector<std::string>& errors_;
+  std::shared_ptr<const ParsedFile> deferFrom_;
   std::deque<Context> contexts_;
   std::vector<std::shared_ptr<const ParsedFile>> keep_;
   std::vector<PendingField> pending_;
@@ -485,6 +570,100 @@ class Builder {
   int objectDepth_ = 0;  // object levels open, across prefab instances
   bool tooDeep_ = false;
 };
+
+// An inactive object's components and children, kept as the parsed data they
+// came from until the object is activated or looked into.
+class DataContent : public DeferredContent {
+ public:
+  DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::string fileName, std::string where,
+              int depth)
+      : file_(std::move(file)), entry_(entry), fileName_(std::move(fileName)), where_(std::move(where)), depth_(depth) {}
+
+  void Build(Object& o) override {
+    Scene& scene = o.scene();
+    Engine& engine = scene.engine();
+    std::vector<std::string> errors;
+    engine.BeginBuild();
+    {
+      Builder b(scene, errors);
+      b.DeferInactive(file_);
+      try {
+        b.BuildContent(o, entry_, fileName_, where_, depth_);
+        b.ReadFields();
+      } catch (const std::exception& e) {
+        errors.push_back(fileName_ + ": cannot be loaded (" + e.what() + ")");
+      }
+    }
+    engine.EndBuild();
+    // The file loaded without error before: what fails now is a reference the
+    // game has since changed (an object renamed or destroyed).
+    for (const std::string& e : errors) Log::Error(e);
+  }
+
+ private:
+  std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive
+  const json& entry_;
+  std::string fileName_;
+  std::string where_;
+  int depth_;
+};
+
+std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
+                                            const std::string& fileName, const std::string& where, int depth) {
+  return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth);
+}
+
+// An inactive prefab instance's root, its overrides and the prefab's content,
+// kept as data until the instance is activated or looked into.
+class InstanceContent : public DeferredContent {
+ public:
+  InstanceContent(std::shared_ptr<const ParsedFile> sceneFile, std::shared_ptr<const ParsedFile> prefabFile,
+                  const json& instance, std::string prefabName, std::string outerFile, std::string where, int depth)
+      : sceneFile_(std::move(sceneFile)), prefabFile_(std::move(prefabFile)), instance_(instance),
+        prefabName_(std::move(prefabName)), outerFile_(std::move(outerFile)), where_(std::move(where)), depth_(depth) {}
+
+  void Build(Object& o) override {
+    Scene& scene = o.scene();
+    Engine& engine = scene.engine();
+    std::vector<std::string> errors;
+    engine.BeginBuild();
+    {
+      Builder b(scene, errors);
+      b.DeferInactive(sceneFile_);
+      try {
+        b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
+        b.ReadFields();
+      } catch (const std::exception& e) {
+        errors.push_back(prefabName_ + ": cannot be loaded (" + e.what() + ")");
+      }
+    }
+    engine.EndBuild();
+    for (const std::string& e : errors) Log::Error(e);
+  }
+
+ private:
+  std::shared_ptr<const ParsedFile> sceneFile_;   // keeps `instance_` alive
+  std::shared_ptr<const ParsedFile> prefabFile_;
+  const json& instance_;
+  std::string prefabName_;
+  std::string outerFile_;
+  std::string where_;
+  int depth_;
+};
+
+std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
+                                                    std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
+                                                    const std::string& prefabName, const std::string& outerFile,
+                                                    const std::string& where, int depth) {
+  return std::make_unique<InstanceContent>(std::move(sceneFile), std::move(prefabFile), instance, prefabName, outerFile,
+                                           where, depth);
+}
+
+// Files that have loaded once without error in this run.
+std::set<std::string>& LoadedClean() {
+  static std::set<std::string> s;
+  return s;
+}
 
 // Builds `file` with `build`, reads the fields, then activates (or, on error, discards) the roots.
 SceneLoadResult Run(Scene& scene, const std::string& file, bool activate, bool discardOnError,
@@ -539,9 +718,16 @@ std::string SceneData::AssetsRoot() {
 }
 
 SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
-  auto parsed = ReadFile(ResolvePath(path));
+  const std::string full = ResolvePath(path);
+  auto parsed = ReadFile(full);
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
-  return Run(scene, ResolvePath(path), true, true, [&](Builder& b) { b.BuildScene(parsed->doc, ResolvePath(path)); });
+  const bool clean = LoadedClean().count(full) > 0;
+  SceneLoadResult r = Run(scene, full, true, true, [&](Builder& b) {
+    if (clean) b.DeferInactive(parsed);
+    b.BuildScene(parsed->doc, full);
+  });
+  if (r.ok()) LoadedClean().insert(full);
+  return r;
 }
 
 SceneLoadResult SceneData::LoadSceneText(const std::string& text, const std::string& fileName, Scene& scene) {
@@ -623,6 +809,9 @@ void SceneData::BuildErrorScreen(Scene& scene, const std::vector<std::string>& e
   o->AddComponent<SceneLoadError>()->messages = errors;
 }
 
-void SceneData::ClearCache() { Cache().clear(); }
+void SceneData::ClearCache() {
+  Cache().clear();
+  LoadedClean().clear();
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace puppet {
@@ -106,11 +107,27 @@ std::string SkeletonLoader::PathFor(std::string_view nameOrPath) {
 
 SkeletonLoadResult SkeletonLoader::Load(std::string_view nameOrPath) {
   std::string path = PathFor(nameOrPath);
+  // Every puppet built reads its skeleton: a file read once is kept for the
+  // run, and read again only when it changed on disk (its time or size).
+  struct Kept {
+    fs::file_time_type time;
+    std::uintmax_t size;
+    SkeletonLoadResult result;
+  };
+  static std::map<std::string, Kept> kept;
+  std::error_code ec, ec2;
+  const auto time = fs::last_write_time(path, ec);
+  const auto size = fs::file_size(path, ec2);
+  if (!ec && !ec2)
+    if (auto it = kept.find(path); it != kept.end() && it->second.time == time && it->second.size == size)
+      return it->second.result;
   std::ifstream in(path);
   if (!in) return Fail(path, {}, "cannot open the skeleton file");
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) return Fail(path, {}, "not valid JSON");
-  return Parse(doc, path);
+  SkeletonLoadResult r = Parse(doc, path);
+  if (!ec && !ec2) kept[path] = Kept{time, size, r};
+  return r;
 }
 
 SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::string& source) {

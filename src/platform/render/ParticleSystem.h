@@ -17,6 +17,7 @@
 // debris, impact sparks): at low quality it does not play at all.
 #include <vector>
 
+#include "platform/engine/FieldTraits.h"
 #include "platform/engine/Math.h"
 #include "platform/render/RenderComponent.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Internal: walks the running engine's scenes (active first, then the survivors)
-// for components of one kind on active objects, in scene order.
+// Internal: the running engine's enabled components of one kind on active
+// objects (active scene first, then the survivors), in scene order.
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -9,12 +9,8 @@ namespace render::detail {
 
 template <class T>
 std::vector<T*> ActiveComponents() {
-  std::vector<T*> out;
   engine::Engine* e = engine::Engine::TryGet();
-  if (!e) return out;
-  for (engine::Scene* s : {&e->activeScene(), &e->persistentScene()})
-    for (T* c : s->FindComponents<T>()) out.push_back(c);
-  return out;
+  return e ? e->ActiveComponents<T>() : std::vector<T*>{};
 }
 
 }  // namespace render::detail

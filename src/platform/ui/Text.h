@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldTraits.h"
 #include "platform/engine/Math.h"
 
 namespace engine { template <class T> class TypeBuilder; }

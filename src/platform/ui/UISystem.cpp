@@ -205,12 +205,16 @@ void UISystem::BeginFrame() {
   const Vec2 p = input::Input::mousePosition();
   engine::Component* hit = nullptr;
   for (engine::Object* o : order) {
+    // What the object would catch, first: most objects of a screen catch
+    // nothing, and their rectangles need not be computed.
+    engine::Component* catcher = nullptr;
+    if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) catcher = b;
+    else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) catcher = s;
+    else if (auto* v = o->GetComponent<ScrollRect>(); v && v->enabled() && v->interactable) catcher = v;
+    else if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) catcher = img;
+    if (!catcher) continue;
     auto* rt = o->GetComponent<RectTransform>();
-    if (!rt || !rt->ContainsScreenPoint(p)) continue;
-    if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) hit = b;
-    else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) hit = s;
-    else if (auto* v = o->GetComponent<ScrollRect>(); v && v->enabled() && v->interactable) hit = v;
-    else if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) hit = img;
+    if (rt && rt->ContainsScreenPoint(p)) hit = catcher;
   }
   input::Input::SetPointerOverUI(hit != nullptr);
 

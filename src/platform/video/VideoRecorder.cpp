@@ -46,10 +46,8 @@ void VideoRecorder::Update() {
   std::vector<ReplayShape> shapes;
   if (cam) {
     const float w = float(render::Screen::width()), h = float(render::Screen::height());
-    for (engine::Object* o : engine::Engine::Get().activeScene().AllObjects()) {
-      if (!o->activeInHierarchy()) continue;
-      auto* r = o->GetComponent<render::MeshRenderer>();
-      if (!r || !r->enabled) continue;
+    engine::Engine& e = engine::Engine::Get();
+    for (render::MeshRenderer* r : e.ActiveComponents<render::MeshRenderer>(e.activeScene())) {
       const physics::Bounds b = r->bounds();
       const engine::Vec3 lo = cam->WorldToScreenPoint(b.min()), hi = cam->WorldToScreenPoint(b.max());
       ReplayShape s;

@@ -87,6 +87,28 @@ TEST_F(PrefsTest, EveryWriteThatReturnedSurvivesSigkill) {
   for (int i = 0; i <= last; ++i) ASSERT_EQ(e.prefs().GetInt("k" + std::to_string(i), -1), i) << "key k" << i;
 }
 
+TEST_F(PrefsTest, RewritingTheStoredValueWritesNothingButAChangeOfKindIsStored) {
+  engine::Engine e(Config());
+  const std::string log = Path() + "-wal";
+  e.prefs().SetInt("TutorialForLevel", 1);
+  e.prefs().SetString("Name", "Puppet");
+  ASSERT_TRUE(fs::exists(log)) << "writes go through the write-ahead log";
+  const auto size = fs::file_size(log);
+  for (int i = 0; i < 20; ++i) {
+    e.prefs().SetInt("TutorialForLevel", 1);
+    e.prefs().SetString("Name", "Puppet");
+  }
+  EXPECT_EQ(fs::file_size(log), size) << "unchanged values are not written again";
+  e.prefs().SetInt("TutorialForLevel", 2);
+  EXPECT_GT(fs::file_size(log), size);
+  // 1 and 1.0 compare equal in the database, but they are different kinds of value.
+  e.prefs().SetFloat("TutorialForLevel", 2.0f);
+  EXPECT_FLOAT_EQ(e.prefs().GetFloat("TutorialForLevel", -1), 2.0f);
+  EXPECT_EQ(e.prefs().GetInt("TutorialForLevel", -1), -1);
+  e.prefs().SetString("Name", "Puppet2");
+  EXPECT_EQ(e.prefs().GetString("Name"), "Puppet2");
+}
+
 TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheGameStarts) {
   {
     std::ofstream f(Path(), std::ios::binary);

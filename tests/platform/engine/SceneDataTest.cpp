@@ -337,3 +337,95 @@ TEST_F(SceneDataTest, CheckAssetsReportsEveryBadFileWithoutRunningAnything) {
 }
 
 }  // namespace
+
+// From the second load of a file on, objects declared inactive keep their
+// components and children as data until they are activated or looked into;
+// what the game then finds is what a full build gives.
+TEST_F(SceneDataTest, InactiveObjectsStayDataUntilActivatedOrLookedInto) {
+  Write("scenes/Stages.json", R"({"name": "Stages", "objects": [
+    {"name": "Hud"},
+    {"name": "Boss", "components": [{"type": "Gauge", "target": "Stages/Two/Deep"}]},
+    {"name": "Stages", "children": [
+      {"name": "One", "active": false, "components": [{"type": "Gauge", "amount": 3, "target": "Hud",
+                                                        "targets": ["Stages/One/A", "Stages/One/A/B"]}],
+       "children": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Gauge", "count": 7}]}]}]},
+      {"name": "Two", "active": false, "children": [{"name": "Deep"}]},
+      {"name": "Three", "active": false, "children": [{"name": "C", "components": [{"type": "Gauge"}]}]}]}]})");
+  engine::SceneData::RegisterScenes(dir_.string());
+  engine::Scene* loaded = nullptr;
+  auto load = [&] {
+    E().LoadSceneAsync("Stages");
+    Frames(1);
+    loaded = &E().activeScene();
+    return loaded->objectCount();
+  };
+  const std::size_t full = load();
+  EXPECT_EQ(full, 10u);
+  EXPECT_FALSE(loaded->Find("Stages/One")->deferred()) << "the first load builds and checks everything";
+
+  EXPECT_LT(load(), full);
+  engine::Scene& s = *loaded;
+  // Paths that stop at an object build nothing (a search by name alone looks everywhere).
+  Object* one = s.Find("Stages/One");
+  Object* two = s.Find("Stages/Two");
+  Object* hud = s.roots()[0];
+  Object* boss = s.roots()[1];
+  ASSERT_TRUE(one && two);
+  EXPECT_TRUE(one->deferred());
+  EXPECT_FALSE(two->deferred()) << "a reference from outside reached into it";
+  EXPECT_EQ(boss->GetComponent<Gauge>()->target.get(), two->Find("Deep"));
+
+  const int awakesBefore = Gauge::awakes;
+  one->SetActive(true);
+  EXPECT_FALSE(one->deferred());
+  auto* g = one->GetComponent<Gauge>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(g->amount, 3);
+  EXPECT_EQ(g->target.get(), hud) << "references out of the kept data resolve at the build";
+  ASSERT_EQ(g->targets.size(), 2u);
+  EXPECT_EQ(g->targets[1].get(), one->Find("A/B"));
+  EXPECT_EQ(one->Find("A/B")->GetComponent<Gauge>()->count, 7);
+  EXPECT_EQ(Gauge::awakes, awakesBefore + 2) << "activation wakes the built components";
+
+  // Looking into an inactive object builds it without waking anything.
+  Object* three = s.Find("Stages/Three");
+  EXPECT_TRUE(three->deferred());
+  EXPECT_EQ(three->GetComponentsInChildren<Gauge>(true).size(), 1u);
+  EXPECT_FALSE(three->deferred());
+  EXPECT_EQ(Gauge::awakes, awakesBefore + 2);
+  EXPECT_EQ(s.objectCount(), full);
+  EXPECT_EQ(s.AllObjects().size(), full);
+}
+
+// An inactive prefab instance is kept as data the same way; once built it
+// holds the prefab's root, its content and the instance's overrides.
+TEST_F(SceneDataTest, InactivePrefabInstancesStayDataAndBuildWithTheirOverrides) {
+  Write("prefabs/Crate.json", R"({"object": {"name": "Crate", "tag": "Prop", "position": [1, 2, 3],
+    "components": [{"type": "Gauge", "amount": 2, "target": "Lid"}],
+    "children": [{"name": "Lid", "components": [{"type": "Gauge", "count": 1}]}]}})");
+  Write("scenes/Yard.json", R"({"name": "Yard", "objects": [
+    {"name": "Hud"},
+    {"prefab": "prefabs/Crate.json", "name": "Spare", "active": false, "position": [0, 5, 0],
+     "overrides": [{"path": "Lid", "components": [{"type": "Gauge", "count": 9, "target": "Hud"}]}]}]})");
+  engine::SceneData::RegisterScenes(dir_.string());
+  for (int load = 0; load < 2; ++load) {
+    E().LoadSceneAsync("Yard");
+    Frames(1);
+    engine::Scene& s = E().activeScene();
+    Object* spare = s.roots()[1];
+    EXPECT_EQ(spare->deferred(), load == 1);
+    EXPECT_EQ(spare->name(), "Spare");
+    EXPECT_EQ(spare->tag(), "Prop");
+    EXPECT_EQ(spare->localPosition().y, 5) << "the instance's values over the prefab root's";
+    spare->SetActive(true);
+    ASSERT_FALSE(spare->deferred());
+    auto* g = spare->GetComponent<Gauge>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->amount, 2);
+    EXPECT_EQ(g->target.get(), spare->Find("Lid")) << "prefab paths start at the instance";
+    auto* lid = spare->Find("Lid")->GetComponent<Gauge>();
+    EXPECT_EQ(lid->count, 9) << "the override";
+    EXPECT_EQ(lid->target.get(), s.roots()[0]) << "override references resolve in the scene";
+    EXPECT_EQ(spare->GetComponents<Gauge>().size(), 1u);
+  }
+}

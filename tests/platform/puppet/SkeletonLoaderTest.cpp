@@ -103,3 +103,22 @@ TEST(SkeletonLoader, UnreadableFilesAreErrorsNotCrashes) {
 }
 
 }  // namespace
+
+// A skeleton read once is kept for the run; a file changed on disk is read again.
+TEST(SkeletonLoader, AFileChangedOnDiskIsReadAgain) {
+  auto dir = std::filesystem::temp_directory_path() / "rg_skeleton_kept_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "kept.json").string();
+  nlohmann::json doc = Humanoid();
+  std::ofstream(path) << doc.dump();
+  auto first = SkeletonLoader::Load(path);
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_TRUE(SkeletonLoader::Load(path).ok) << "the kept result";
+
+  Bone(doc, "head")["mass"] = -1;
+  std::ofstream(path) << doc.dump(2);  // another size: a change even within the clock's resolution
+  auto changed = SkeletonLoader::Load(path);
+  EXPECT_FALSE(changed.ok);
+  EXPECT_NE(changed.error.find("\"head\""), std::string::npos) << changed.error;
+  std::filesystem::remove_all(dir);
+}
