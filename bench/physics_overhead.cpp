@@ -31,6 +31,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/WorldImpl.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -237,7 +238,7 @@ Result Run(int ragdolls, int props, int steps) {
   BuildScene(e, ragdolls, props);
   physics::PhysicsWorld& pw = physics::PhysicsWorld::For(e);
   pw.Sync();
-  RawWorld raw(pw.bullet());
+  RawWorld raw(physics::BulletWorld(pw));
   std::vector<double> te, tr;
   using clock = std::chrono::steady_clock;
   for (int i = 0; i < steps; ++i) {
@@ -253,7 +254,7 @@ Result Run(int ragdolls, int props, int steps) {
   }
   // Same motion in both worlds, so the timings compare the same work.
   float drift = 0;
-  auto& ea = pw.bullet().getCollisionObjectArray();
+  auto& ea = physics::BulletWorld(pw).getCollisionObjectArray();
   auto& ra = raw.world.getCollisionObjectArray();
   for (int i = 0, k = 0; i < ea.size() && k < ra.size(); ++i, ++k)
     drift = std::max(drift, (ea[i]->getWorldTransform().getOrigin() - ra[k]->getWorldTransform().getOrigin()).length());

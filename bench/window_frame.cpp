@@ -13,7 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/InputSystem.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/LineRenderer.h"

@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "app/DemoScene.h"
-#include "game/Autoplay.h"
-#include "game/GameCommands.h"
+#include "app/Autoplay.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "ragdoll/KitCharacterController.h"
 #include "platform/audio/AudioSystem.h"
@@ -29,6 +29,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UISystem.h"
+#include "platform/ui/WindowInput.h"
 
 namespace app {
 
@@ -105,58 +106,6 @@ void FindAssets() {
       return;
     }
 }
-
-// Window events (and a script's, pushed through the window's own queue) as input.
-class WindowInput : public input::InputSource {
- public:
-  WindowInput(render::Window& w, input::TouchScript* script) : window_(w), script_(script) {}
-  void Poll(double realTime, std::vector<input::InputEvent>& out) override {
-    if (script_) {
-      std::vector<input::InputEvent> scripted;
-      script_->Poll(realTime, scripted);
-      for (const auto& e : scripted) {
-        if (e.type == input::InputEventType::Axis || e.type == input::InputEventType::Background ||
-            e.type == input::InputEventType::Foreground)
-          out.push_back(e);
-        else
-          window_.InjectPointer(e.type == input::InputEventType::PointerDown ? render::WindowEventType::PointerDown
-                                : e.type == input::InputEventType::PointerUp ? render::WindowEventType::PointerUp
-                                                                             : render::WindowEventType::PointerMove,
-                                e.position);
-      }
-    }
-    for (const render::WindowEvent& w : window_.PollEvents()) {
-      input::InputEvent e;
-      e.position = w.position;
-      switch (w.type) {
-        case render::WindowEventType::Quit: quit = true; continue;
-        case render::WindowEventType::PointerDown: e.type = input::InputEventType::PointerDown; break;
-        case render::WindowEventType::PointerUp: e.type = input::InputEventType::PointerUp; break;
-        case render::WindowEventType::PointerMove: e.type = input::InputEventType::PointerMove; break;
-        case render::WindowEventType::Background: e.type = input::InputEventType::Background; break;
-        case render::WindowEventType::Foreground: e.type = input::InputEventType::Foreground; break;
-        case render::WindowEventType::KeyDown:
-        case render::WindowEventType::KeyUp: {
-          const bool down = w.type == render::WindowEventType::KeyDown;
-          if (w.key == render::Key::Escape && down) quit = true;
-          if (w.key == render::Key::Left || w.key == render::Key::A) left_ = down;
-          if (w.key == render::Key::Right || w.key == render::Key::D) right_ = down;
-          e.type = input::InputEventType::Axis;
-          e.axis = float(int(right_) - int(left_));
-          break;
-        }
-        default: continue;
-      }
-      out.push_back(e);
-    }
-  }
-  bool quit = false;
-
- private:
-  render::Window& window_;
-  input::TouchScript* script_;
-  bool left_ = false, right_ = false;
-};
 
 }  // namespace
 
@@ -366,10 +315,10 @@ int GameApp::Run(int argc, char** argv) {
       e.prefs().SetInt("LevelNo", mission);
     }
     if (character >= 0) e.prefs().SetInt("CurrentCharacter", character);
-    std::unique_ptr<WindowInput> windowInput;
+    std::unique_ptr<ui::WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
-      windowInput = std::make_unique<WindowInput>(*window, script.get());
+      windowInput = std::make_unique<ui::WindowInput>(*window, script.get());
       source = windowInput.get();
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);

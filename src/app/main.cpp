@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "ads/RemoteValuesParser.h"
-#include "ads/SettingsCommands.h"
-#include "analytics/AnalyticsCommands.h"
+#include "app/SettingsCommands.h"
+#include "app/AnalyticsCommands.h"
 #include "app/GameApp.h"
 #include "app/SdkFlags.h"
 

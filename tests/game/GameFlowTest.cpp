@@ -7,7 +7,7 @@
 
 #include "ads/RemoteValues.h"
 #include "game/CameraShake.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "game/LoadingManager.h"

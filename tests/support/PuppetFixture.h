@@ -1,8 +1,6 @@
 #pragma once
 // A flat ground and puppets built from the shipped humanoid skeleton, stepped
 // one physics step per frame, with helpers to read how a puppet stands.
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 

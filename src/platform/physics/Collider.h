@@ -9,15 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
-#include "platform/physics/Bounds.h"
 
 class btCollisionShape;
 class btCollisionObject;
 
 namespace physics {
+
+using engine::Bounds;
 
 class Rigidbody;
 class PhysicsWorld;

@@ -100,7 +100,7 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
   jointFrame_ = FromBt(q);
   btTransform frameOther, frameOwn;
   JointFrames(a, b, anchorA, anchorB, basis, frameOther, frameOwn);
-  auto* c = new btGeneric6DofSpring2Constraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn, RO_XYZ);
+  auto* c = new btGeneric6DofSpring2Constraint(b ? *BulletBody(b) : FixedBody(), *BulletBody(a), frameOther, frameOwn, RO_XYZ);
   constraint_ = c;
   appliedValid_ = false;
   UpdateConstraint();

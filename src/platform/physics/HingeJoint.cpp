@@ -33,7 +33,7 @@ btMatrix3x3 BasisWithZ(Vec3 axis) {
 btTypedConstraint* HingeJoint::BuildConstraint(Rigidbody& a, Rigidbody* b, Vec3 anchorA, Vec3 anchorB) {
   btTransform frameOther, frameOwn;
   JointFrames(a, b, anchorA, anchorB, BasisWithZ(axis), frameOther, frameOwn);
-  auto* h = new btHingeConstraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn);
+  auto* h = new btHingeConstraint(b ? *BulletBody(b) : FixedBody(), *BulletBody(a), frameOther, frameOwn);
   constraint_ = h;
   appliedValid_ = false;
   UpdateConstraint();

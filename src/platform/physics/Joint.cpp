@@ -47,9 +47,9 @@ engine::Vec3 Joint::currentForce() const {
 }
 
 engine::Vec3 Joint::currentTorque() const {
-  if (!constraint_ || !feedback_ || !builtA_ || !builtA_->bullet()) return currentTorque_;
+  if (!constraint_ || !feedback_ || !builtA_ || !BulletBody(builtA_)) return currentTorque_;
   engine::Vec3 f = FromBt(feedback_->m_appliedForceBodyB);
-  engine::Vec3 lever = FromBt(builtA_->bullet()->getWorldTransform().getBasis() * ToBt(anchorA_));
+  engine::Vec3 lever = FromBt(BulletBody(builtA_)->getWorldTransform().getBasis() * ToBt(anchorA_));
   return FromBt(feedback_->m_appliedTorqueBodyB) - engine::Cross(lever, f);
 }
 

@@ -105,7 +105,7 @@ bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance
   pw.Sync();
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);
   RayCallback cb(pw.impl(), layerMask, SeesTriggers(triggers), from, to);
-  pw.bullet().rayTest(from, to, cb);
+  BulletWorld(pw).rayTest(from, to, cb);
   if (!cb.collider) return false;
   hit.point = FromBt(cb.point);
   hit.normal = FromBt(cb.normal).Normalized();
@@ -134,7 +134,7 @@ std::vector<Collider*> Physics::OverlapSphere(engine::Vec3 centre, float radius,
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
   OverlapCallback cb(pw.impl(), &probe, layerMask, SeesTriggers(triggers));
-  pw.bullet().contactTest(&probe, cb);
+  BulletWorld(pw).contactTest(&probe, cb);
   auto& v = cb.found;
   std::sort(v.begin(), v.end(), [](Collider* a, Collider* b) { return a->sequence() < b->sequence(); });
   v.erase(std::unique(v.begin(), v.end()), v.end());

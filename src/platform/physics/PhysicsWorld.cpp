@@ -43,7 +43,7 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::Sync() { impl_->Sync(); }
 std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps(); }
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return impl_->world(); }
+btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world) { return world.impl_->world(); }
 
 void PhysicsWorld::Register(Rigidbody* b) { impl_->AddBody(b); }
 void PhysicsWorld::Unregister(Rigidbody* b) { impl_->RemoveBody(b); }

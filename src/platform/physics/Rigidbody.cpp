@@ -197,6 +197,13 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
   return FromBt(body_->getVelocityInLocalPoint(ToBt(worldPoint) - body_->getCenterOfMassPosition()));
 }
 
+Vec3 Rigidbody::InertiaTimes(Vec3 angularAcceleration) const {
+  if (!body_ || body_->getInvMass() == 0) return {};
+  btMatrix3x3 invI = body_->getInvInertiaTensorWorld();
+  if (std::fabs(invI.determinant()) < 1e-12) return {};
+  return FromBt(invI.inverse() * ToBt(angularAcceleration));
+}
+
 void Rigidbody::Sleep() {
   EnsureBuilt();
   if (!body_ || isKinematic) return;

@@ -94,6 +94,10 @@ class Rigidbody : public engine::Component {
                          ForceMode mode = ForceMode::Force);
   // Velocity of the body's material at a world point.
   engine::Vec3 GetPointVelocity(engine::Vec3 worldPoint) const;
+  // The world-space inertia tensor times `angularAcceleration`: the torque that
+  // gives the body that angular acceleration. Zero for a body not yet built, a
+  // body without mass (static or kinematic) or a degenerate tensor.
+  engine::Vec3 InertiaTimes(engine::Vec3 angularAcceleration) const;
   // Puts the body to rest / wakes it.
   void Sleep();
   void WakeUp();
@@ -101,11 +105,10 @@ class Rigidbody : public engine::Component {
   // The colliders forming the body's shape, in creation order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
 
-  // --- Used by the world. ---
-  btRigidBody* bullet() const { return body_; }
 
  private:
   friend class WorldImpl;
+  friend btRigidBody* BulletBody(const Rigidbody* body);
   // Logs `what` the first time this body refuses something; returns true.
   bool LogRefusal(const char* what);
   // True, through LogRefusal, when `v` is not finite.

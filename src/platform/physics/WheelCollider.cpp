@@ -54,14 +54,14 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-    return w.BodyOf(o) == nullptr || w.BodyOf(o)->bullet() != self;
+    return w.BodyOf(o) == nullptr || BulletBody(w.BodyOf(o)) != self;
   }
 };
 }  // namespace
 
 void WheelCollider::Simulate(float dt) {
   Rigidbody* rb = attachedRigidbody();
-  btRigidBody* body = rb ? rb->bullet() : nullptr;
+  btRigidBody* body = rb ? BulletBody(rb) : nullptr;
   if (!body || rb->isKinematic || !world_) return;
   bool bad = !(radius > 0) || !std::isfinite(motorTorque) || !std::isfinite(brakeTorque) || !std::isfinite(steerAngle);
   if (bad) {
@@ -78,7 +78,7 @@ void WheelCollider::Simulate(float dt) {
   float length = travel + radius;
   btVector3 from = ToBt(mount), to = ToBt(mount - up * length);
   WheelRay ray(from, to, body, world_->impl());
-  world_->bullet().rayTest(from, to, ray);
+  BulletWorld(*world_).rayTest(from, to, ray);
   grounded_ = ray.hasHit();
   if (!grounded_) {
     compression_ = 0;

@@ -646,8 +646,8 @@ void WorldImpl::BuildJoint(Joint* j) {
 
 void JointFrames(Rigidbody& own, Rigidbody* other, Vec3 anchorOwn, Vec3 anchorOther, const btMatrix3x3& basisInOwn,
                  btTransform& frameOther, btTransform& frameOwn) {
-  const btTransform& tb = own.bullet()->getWorldTransform();
-  btTransform ta = other ? other->bullet()->getWorldTransform() : btTransform::getIdentity();
+  const btTransform& tb = BulletBody(own)->getWorldTransform();
+  btTransform ta = other ? BulletBody(other)->getWorldTransform() : btTransform::getIdentity();
   frameOwn = btTransform(basisInOwn, ToBt(anchorOwn));
   btMatrix3x3 basisOther = ta.getBasis().transpose() * tb.getBasis() * basisInOwn;
   frameOther = btTransform(basisOther, ToBt(anchorOther));

@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace physics {
 
@@ -28,6 +29,13 @@ inline engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(engine::Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline engine::Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 bool Finite(engine::Vec3 v);
+
+// The Bullet body behind a rigid body (null until built) and the Bullet world
+// behind a physics world: for the physics layer itself, its white-box tests and
+// the benchmarks that compare it with bare Bullet.
+inline btRigidBody* BulletBody(const Rigidbody* body) { return body ? body->body_ : nullptr; }
+inline btRigidBody* BulletBody(const Rigidbody& body) { return BulletBody(&body); }
+btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world);
 // "<what> on \"<object>\"" for log lines.
 std::string Where(const char* what, const engine::Object& o);
 

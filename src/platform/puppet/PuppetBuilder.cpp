@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>  // complete shape types for AddComponent of colliders
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"

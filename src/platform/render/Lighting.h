@@ -4,8 +4,8 @@
 // shadow box fitted around the stage, and the sky's colour by elevation.
 #include <string>
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Math.h"
-#include "platform/physics/Bounds.h"
 
 namespace render {
 
@@ -28,7 +28,7 @@ bool ParseQuality(const std::string& text, Quality& out);
 // World to the shadow map's clip space: an orthographic view along
 // `lightDirection` whose box holds all of `stage` (x, y and depth within -1..1),
 // so every caster and receiver inside `stage` lands on the map.
-engine::Mat4 FitShadowMatrix(engine::Vec3 lightDirection, const physics::Bounds& stage);
+engine::Mat4 FitShadowMatrix(engine::Vec3 lightDirection, const engine::Bounds& stage);
 
 // The sky behind the stage: `zenith` straight up, `horizon` a pale haze at eye
 // height, `ground` the far land below the horizon fading into the haze.

@@ -36,7 +36,7 @@ class LineRenderer : public RenderComponent {
   engine::Vec3 GetPosition(int index) const;
   // Point `index` in world space.
   engine::Vec3 WorldPoint(int index) const;
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 };
 
 }  // namespace render

@@ -23,7 +23,7 @@ class MeshRenderer : public RenderComponent {
   // changes affect this renderer alone from then on.
   MaterialRef ownMaterial();
   // World bounds of the shape under the object's transform.
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 
  private:
   bool ownsMaterial_ = false;

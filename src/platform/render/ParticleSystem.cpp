@@ -128,9 +128,9 @@ void ParticleSystem::Simulate(float dt) {
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-physics::Bounds ParticleSystem::bounds() const {
+engine::Bounds ParticleSystem::bounds() const {
   if (particles_.empty()) return {object().position(), {}};
-  physics::Bounds b{particles_[0].position, {}};
+  engine::Bounds b{particles_[0].position, {}};
   for (const Particle& p : particles_) b.Encapsulate(p.position);
   return b;
 }

@@ -3,8 +3,8 @@
 // particles, sprites): the enabled flag readable and settable like a field
 // (`line->enabled = false`, `if (line->enabled)`), and world-space bounds.
 // Only enabled renderers on objects active in the hierarchy are drawn.
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
-#include "platform/physics/Bounds.h"
 
 namespace render {
 
@@ -28,7 +28,7 @@ class RenderComponent : public engine::Component {
 
   // World-space axis-aligned bounds of what is drawn (a point at the object's
   // position when there is nothing to draw).
-  virtual physics::Bounds bounds() const = 0;
+  virtual engine::Bounds bounds() const = 0;
   // True when the renderer would be drawn this frame (enabled, object active).
   bool visible() const { return isActiveAndEnabled(); }
 };

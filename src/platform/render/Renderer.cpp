@@ -116,11 +116,11 @@ void BuildSky(const Camera& cam, const SkyColors& sky, std::vector<Vertex>& out)
 }
 
 // The box around the meshes, kept within kShadowReach of `eye`; false when empty.
-bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, physics::Bounds& out) {
+bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, engine::Bounds& out) {
   bool any = false;
   Vec3 lo, hi;
   for (MeshRenderer* r : meshes) {
-    const physics::Bounds b = r->bounds();
+    const engine::Bounds b = r->bounds();
     const Vec3 a = b.min(), c = b.max();
     if (!any) {
       lo = a;
@@ -199,7 +199,7 @@ void Renderer::Render() {
     }
 
     // Far surfaces fade toward the horizon haze, from the stage's middle on.
-    physics::Bounds stage;
+    engine::Bounds stage;
     const bool hasStage = StageBounds(meshes, view.cameraPosition, stage);
     if (hasStage) {
       const float d = (stage.center - view.cameraPosition).Length();

@@ -19,7 +19,7 @@ class SpriteRenderer : public RenderComponent {
 
   static void Describe(engine::TypeBuilder<SpriteRenderer>& t);
 
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 };
 
 }  // namespace render

@@ -50,7 +50,7 @@ void VideoRecorder::Update() {
       if (!o->activeInHierarchy()) continue;
       auto* r = o->GetComponent<render::MeshRenderer>();
       if (!r || !r->enabled) continue;
-      const physics::Bounds b = r->bounds();
+      const engine::Bounds b = r->bounds();
       const engine::Vec3 lo = cam->WorldToScreenPoint(b.min()), hi = cam->WorldToScreenPoint(b.max());
       ReplayShape s;
       s.circle = r->mesh == render::PrimitiveType::Sphere || r->mesh == render::PrimitiveType::Capsule;

@@ -114,7 +114,7 @@ TEST_F(QueriesTest, OverlapSphereSkipsTriggersWhenAsked) {
 
 TEST_F(QueriesTest, BoundsFollowTheShapeNotARenderer) {
   engine::Object* o = StaticBox("Box", {1, 2, 3}, {2, 4, 6});
-  physics::Bounds b = o->GetComponent<physics::BoxCollider>()->bounds();
+  engine::Bounds b = o->GetComponent<physics::BoxCollider>()->bounds();
   EXPECT_NEAR(b.center.x, 1, 1e-4);
   EXPECT_NEAR(b.extents.y, 2, 0.05f);
   EXPECT_NEAR(b.size().z, 6, 0.1f);

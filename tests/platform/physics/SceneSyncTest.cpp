@@ -18,7 +18,7 @@ class SceneSyncTest : public testing_support::PhysicsFixture {};
 
 // The object's pose as the body holds it (Bullet's frame sits at the centre of mass).
 void ExpectObjectMatchesBody(Rigidbody* rb) {
-  const btTransform& t = rb->bullet()->getWorldTransform();
+  const btTransform& t = physics::BulletBody(rb)->getWorldTransform();
   Quat r = physics::FromBt(t.getRotation());
   Vec3 p = physics::FromBt(t.getOrigin()) - r * rb->centerOfMass();
   EXPECT_NEAR(Distance(rb->object().position(), p), 0, 1e-4) << rb->object().name();

@@ -8,6 +8,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/WorldImpl.h"
 #include "platform/puppet/DeathPose.h"
 #include "platform/puppet/SkeletonLoader.h"
 #include "support/PuppetFixture.h"
@@ -60,7 +61,7 @@ TEST_F(PuppetTest, BuildsEveryBoneAsAPlainRagdollObject) {
   EXPECT_NEAR(HeadHeight(p), 1.48f, 1e-4f);
   // The skeleton's non-colliding pairs are kept apart once the bodies exist; others still collide.
   Frames(1);
-  auto bt = [&](const char* n) { return p->Bone(n)->GetComponent<physics::Rigidbody>()->bullet(); };
+  auto bt = [&](const char* n) { return physics::BulletBody(p->Bone(n)->GetComponent<physics::Rigidbody>()); };
   EXPECT_FALSE(bt("upperLegL")->checkCollideWith(bt("upperLegR")));
   EXPECT_FALSE(bt("upperArmR")->checkCollideWith(bt("spine")));
   EXPECT_TRUE(bt("handL")->checkCollideWith(bt("footR")));

@@ -93,7 +93,7 @@ TEST(ShadowFit, EveryCornerOfTheStageLandsOnTheMapAndDepthGrowsAlongTheLight) {
   struct Row {
     const char* why;
     Vec3 light;
-    physics::Bounds stage;
+    engine::Bounds stage;
   };
   const Row rows[] = {
       {"the game's key light over a wide floor", Vec3{-0.32f, -0.77f, 0.56f}, {{0, -4, 0}, {15, 4, 2}}},

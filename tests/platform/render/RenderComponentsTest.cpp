@@ -73,7 +73,7 @@ TEST_F(RenderComponentsTest, MeshBoundsFollowTheTransform) {
     o->SetPosition(r.pos);
     o->SetEulerAngles(r.euler);
     o->SetLocalScale(r.scale);
-    const physics::Bounds b = m->bounds();
+    const engine::Bounds b = m->bounds();
     EXPECT_NEAR(b.center.x, r.pos.x, 1e-4f);
     EXPECT_NEAR(b.center.y, r.pos.y, 1e-4f);
     EXPECT_NEAR(b.extents.x, r.extents.x, 1e-4f);
@@ -104,7 +104,7 @@ TEST_F(RenderComponentsTest, LinePointsWidthsAndEnabledFlag) {
   line->SetPosition(2, {9, 9, 9});  // out of range: logged, nothing changes
   EXPECT_EQ(engine::Log::Count("out of range"), 1);
   EXPECT_EQ(line->positionCount(), 2);
-  const physics::Bounds b = line->bounds();
+  const engine::Bounds b = line->bounds();
   EXPECT_NEAR(b.extents.x, 1.5f, 1e-5f);
   EXPECT_NEAR(b.extents.y, 2, 1e-5f);
 

@@ -1,6 +1,6 @@
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Scene.h"
