@@ -10,6 +10,7 @@
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
 #include "support/EngineFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace testing_support {
 
@@ -22,6 +23,7 @@ class PuppetFixture : public EngineFixture {
   }
   void SetUp() override {
     EngineFixture::SetUp();
+    NameTestLayers();
     physics::PhysicsWorld::For(E());
     ground = Create("Ground");
     ground->SetPosition({0, -0.5f, 0});

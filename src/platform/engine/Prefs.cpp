@@ -343,8 +343,8 @@ namespace {
 // Runs `sql` (binding the key as ?1) and hands the row, if one came back, to
 // `row`; failures are reported through the database.
 template <class Row>
-void Query(SettingsDatabase& db, const std::string& sql, std::string_view key, Row&& row) {
-  Statement st(db.handle(), sql);
+void Query(SettingsDatabase& db, sqlite3* handle, const std::string& sql, std::string_view key, Row&& row) {
+  Statement st(handle, sql);
   if (!st.s) return db.Report(st.rc, "read", key);
   st.Bind(1, key);
   int rc = sqlite3_step(st.s);
@@ -356,7 +356,7 @@ void Query(SettingsDatabase& db, const std::string& sql, std::string_view key, R
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
   int out = fallback;
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) out = sqlite3_column_int(s, 0);
   });
   return out;
@@ -364,7 +364,7 @@ int Prefs::GetInt(std::string_view key, int fallback) const {
 
 float Prefs::GetFloat(std::string_view key, float fallback) const {
   float out = fallback;
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(s, 0));
   });
   return out;
@@ -372,21 +372,22 @@ float Prefs::GetFloat(std::string_view key, float fallback) const {
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
   std::string out(fallback);
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) == SQLITE_TEXT) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_TEXT)
+      out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), std::size_t(sqlite3_column_bytes(s, 0)));
   });
   return out;
 }
 
 bool Prefs::HasKey(std::string_view key) const {
   bool found = false;
-  Query(*db_, "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
+  Query(*db_, db_->handle(), "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
   return found;
 }
 
-static void Put(SettingsDatabase& db, const std::string& table, std::string_view key,
+static void Put(SettingsDatabase& db, sqlite3* handle, const std::string& table, std::string_view key,
                 const std::function<void(sqlite3_stmt*)>& bind) {
-  Statement st(db.handle(), "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
+  Statement st(handle, "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
   if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
@@ -395,15 +396,15 @@ static void Put(SettingsDatabase& db, const std::string& table, std::string_view
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-  Put(*db_, table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-  Put(*db_, table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
+  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-  Put(*db_, table_, key,
+  Put(*db_, db_->handle(), table_, key,
       [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); });
 }
 
@@ -417,6 +418,12 @@ void Prefs::DeleteKey(std::string_view key) {
 void Prefs::DeleteAll() {
   db_->Report(sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr), "delete",
               "every key of " + table_);
+}
+
+Prefs Prefs::Table(std::string name) const {
+  const std::string sql = "CREATE TABLE IF NOT EXISTS " + name + " (key TEXT PRIMARY KEY, value)";
+  db_->Report(sqlite3_exec(db_->handle(), sql.c_str(), nullptr, nullptr, nullptr), "create", "table " + name);
+  return Prefs(db_, std::move(name));
 }
 
 }  // namespace engine

@@ -51,12 +51,27 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 // A healthy store: "LevelNo" = 7 and kRows rows k0000.. in insertion order.
 void WriteStore(const std::string& path) {
-  engine::SettingsDatabase db(path);
-  engine::Prefs p(std::shared_ptr<engine::SettingsDatabase>(&db, [](auto*) {}), "settings");
-  p.SetInt("LevelNo", 7);
-  sqlite3_exec(db.handle(), "BEGIN", nullptr, nullptr, nullptr);
-  for (int i = 0; i < kRows; ++i) p.SetString(Key(i), ValueOf(i));
-  sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+  {
+    engine::SettingsDatabase db(path);
+    engine::Prefs p(std::shared_ptr<engine::SettingsDatabase>(&db, [](auto*) {}), "settings");
+    p.SetInt("LevelNo", 7);
+  }
+  // The rows go in through a connection of the test's own, in one transaction
+  // (one durable write each through the store would take a second or more).
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO settings (key, value) VALUES (?1, ?2)", -1, &st, nullptr);
+    const std::string key = Key(i), value = ValueOf(i);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
 }
 
 // What opening the store found, as seen by a process of its own.
