@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
@@ -17,23 +18,13 @@ void Joint::Describe(engine::TypeBuilder<Joint>& t) {
       .Operation("Refresh", &Joint::Refresh);
 }
 
-void Joint::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void Joint::OnEnable() { JoinWorld(*this, world_); }
 
-void Joint::OnDisable() {
-  if (world_) world_->Unregister(this);
-}
+void Joint::OnDisable() { LeaveWorld(*this, world_); }
 
-void Joint::OnDestroy() {
-  OnDisable();
-  world_ = nullptr;
-}
+void Joint::OnDestroy() { LeaveWorld(*this, world_); }
 
-Joint::~Joint() {
-  if (world_ && registered_) world_->Unregister(this);
-}
+Joint::~Joint() { LeaveWorld(*this, world_); }
 
 void Joint::Refresh() {
   if (world_ && registered_) world_->impl().MarkJointDirty(this);

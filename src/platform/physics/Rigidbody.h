@@ -5,12 +5,14 @@
 // The public fields may be changed at any time; the world applies them before its
 // next step. Drag is a per-step velocity factor 1 / (1 + drag × dt).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
 
+class btCollisionShape;
 class btRigidBody;
 
 namespace physics {
@@ -44,6 +46,7 @@ class Rigidbody : public engine::Component {
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
   float maxAngularVelocity = 7;   // radians per second, clamped after each step
 
+  Rigidbody();
   static void Describe(engine::TypeBuilder<Rigidbody>& t);
 
   // --- Hooks. ---
@@ -115,6 +118,9 @@ class Rigidbody : public engine::Component {
   bool Refuse(engine::Vec3 v, const char* what);
   void EnsureBuilt() const;
   btRigidBody* body_ = nullptr;
+  // The shape the world made for the body (a compound of its colliders, or an
+  // empty shape); null while the body uses its one collider's shape as it is.
+  std::unique_ptr<btCollisionShape> ownShape_;
   PhysicsWorld* world_ = nullptr;
   std::vector<Collider*> colliders_;
   engine::Vec3 com_;                // centre of mass in the object's frame

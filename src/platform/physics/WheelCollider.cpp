@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
@@ -26,18 +27,13 @@ void WheelCollider::Describe(engine::TypeBuilder<WheelCollider>& t) {
       .Field("steerAngle", &WheelCollider::steerAngle);
 }
 
-void WheelCollider::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void WheelCollider::OnEnable() { JoinWorld(*this, world_); }
 
-void WheelCollider::OnDisable() {
-  if (world_) world_->Unregister(this);
-}
+void WheelCollider::OnDisable() { LeaveWorld(*this, world_); }
 
-WheelCollider::~WheelCollider() {
-  if (world_ && registered_) world_->Unregister(this);
-}
+void WheelCollider::OnDestroy() { LeaveWorld(*this, world_); }
+
+WheelCollider::~WheelCollider() { LeaveWorld(*this, world_); }
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return object().GetComponentInParent<Rigidbody>(); }
 

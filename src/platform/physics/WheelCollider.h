@@ -39,6 +39,7 @@ class WheelCollider : public engine::Component {
   // --- Hooks. ---
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   ~WheelCollider() override;
 
   // --- Operations. ---

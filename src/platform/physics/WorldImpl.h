@@ -1,6 +1,9 @@
 #pragma once
 // Internal: the Bullet objects of one PhysicsWorld and the bookkeeping between
-// them and the engine's components. Not part of the physics API.
+// them and the engine's components. Not part of the physics API. Its members
+// are defined in three files: WorldImpl.cpp (membership, shapes and bodies,
+// joints), WorldStep.cpp (the step and the write-back to objects) and
+// WorldEvents.cpp (joint breaks, contacts and triggers, and their dispatch).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -38,6 +41,12 @@ inline btRigidBody* BulletBody(const Rigidbody& body) { return BulletBody(&body)
 btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world);
 // "<what> on \"<object>\"" for log lines.
 std::string Where(const char* what, const engine::Object& o);
+// An object's world pose as a Bullet transform.
+inline btTransform ObjectTransform(const engine::Object& o) { return btTransform(ToBt(o.rotation()), ToBt(o.position())); }
+// The body settings recorded as applied in `appliedFlags_`: kinematic, gravity, continuous collision.
+inline int BodyFlags(const Rigidbody& b) {
+  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) | (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
+}
 
 class WorldImpl : public btOverlapFilterCallback {
  public:
@@ -81,8 +90,10 @@ class WorldImpl : public btOverlapFilterCallback {
     Collider* b;
     std::uint64_t stamp;
   };
+  // What an event reports; events of one step are dispatched in this order.
+  enum class EventKind { JointBreak, ContactExit, ContactEnter, TriggerExit, TriggerEnter };
   struct Event {
-    int kind;  // 0 joint break, 1 contact exit, 2 contact enter, 3 trigger exit, 4 trigger enter
+    EventKind kind;
     std::uint64_t keyA, keyB;
     Collider* a;
     Collider* b;
