@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "BenchSummary.h"
+#include "app/GameCommands.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/InputSystem.h"
-#include "app/GameCommands.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/LineRenderer.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int kWidgets = 60;   // buttons with labels, images and bars of a busy screen
-constexpr int kShapes = 120;   // two puppets' bones and the stage props
+constexpr int kWidgets = 60;  // buttons with labels, images and bars of a busy screen
+constexpr int kShapes = 120;  // two puppets' bones and the stage props
 
 class CountingBackend : public render::RenderBackend {
  public:
@@ -150,7 +150,14 @@ void BM_WindowedFrame(benchmark::State& state) {
 // Arguments: the quality level (0 low, 1 medium, 2 high).
 // The machine's load moves the rasterizer's speed: the levels run interleaved,
 // three times each, and their medians are compared.
-BENCHMARK(BM_WindowedFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(1.5)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_WindowedFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.5)
+    ->UseRealTime()
+    ->Repetitions(3);
 
 }  // namespace
 
@@ -168,7 +175,8 @@ int main(int argc, char** argv) {
   std::printf("bare frame (%d shapes, %d widgets): %.0f ns\n", kShapes, kWidgets * 2, bare);
   std::printf("input + UI layout and hit test: %.0f ns over the bare frame (x%.2f)\n", ui - bare, ui / bare);
   std::printf("draw-list building: %.0f ns over the UI frame\n", drawn - ui);
-  std::printf("window-platform-us-per-frame: %.1f (goal \xe2\x89\xa4 2000, an eighth of a 60 Hz frame)\n", (drawn - bare) / 1000.0);
+  std::printf("window-platform-us-per-frame: %.1f (goal \xe2\x89\xa4 2000, an eighth of a 60 Hz frame)\n",
+              (drawn - bare) / 1000.0);
   // The real frame: the software rasterizer's threads do most of the work, so wall time counts.
   // The median of a quality level's repetitions.
   auto windowedAt = [&](int q) {
@@ -181,12 +189,17 @@ int main(int argc, char** argv) {
   if (low > 0) {
     for (int q = 0; q < 3; ++q) {
       const double t = windowedAt(q);
-      std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)), t / 1000.0, t / low);
+      std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)),
+                  t / 1000.0, t / low);
     }
     const double high = windowedAt(2);
-    std::printf("windowed-high-over-low: %.2f (goal \xe2\x89\xa4 2: shadows and full effects cost at most the frame again)\n", high / low);
+    std::printf(
+        "windowed-high-over-low: %.2f (goal \xe2\x89\xa4 2: shadows and full effects cost at most the frame again)\n",
+        high / low);
   } else {
-    std::printf("windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+    std::printf(
+        "windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 "
+        "1280x720x24\")\n");
   }
   return 0;
 }

@@ -13,11 +13,10 @@
 #include <limits>
 #include <sstream>
 
-#include "app/DemoScene.h"
 #include "app/Autoplay.h"
+#include "app/DemoScene.h"
 #include "app/GameCommands.h"
 #include "game/GameManager.h"
-#include "ragdoll/KitCharacterController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
@@ -30,6 +29,7 @@
 #include "platform/render/Window.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/WindowInput.h"
+#include "ragdoll/KitCharacterController.h"
 
 namespace app {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "ads/RemoteValuesParser.h"
-#include "app/SettingsCommands.h"
 #include "app/AnalyticsCommands.h"
 #include "app/GameApp.h"
 #include "app/SdkFlags.h"
+#include "app/SettingsCommands.h"
 
 int main(int argc, char** argv) {
   for (SettingsFlag& f : SettingsCommands::Flags())

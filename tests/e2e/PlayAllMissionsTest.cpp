@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/GameApp.h"
 #include "app/Autoplay.h"
+#include "app/GameApp.h"
 #include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"

@@ -66,7 +66,8 @@ std::string Describe(sqlite3* db, int rc) {
     default: break;
   }
   int err = db ? sqlite3_system_errno(db) : 0;
-  if (err != 0 && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL) text += " (" + std::string(std::strerror(err)) + ")";
+  if (err != 0 && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL)
+    text += " (" + std::string(std::strerror(err)) + ")";
   return text;
 }
 
@@ -166,8 +167,7 @@ OpenResult OpenFile(const std::string& path) {
       Statement v(db.get(), "PRAGMA user_version");
       if (v.s && sqlite3_step(v.s) == SQLITE_ROW) version = sqlite3_column_int(v.s, 0);
     }
-    rc = sqlite3_exec(db.get(), ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(db.get(), ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
@@ -210,8 +210,8 @@ int CopyRows(sqlite3* from, sqlite3* to) {
       Statement read(from, "SELECT key, value FROM " + table + " ORDER BY rowid " + order);
       if (!read.s) break;  // no such table, or its schema is unreadable
       if (!created) {
-        sqlite3_exec(to, ("CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value)").c_str(),
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(to, ("CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value)").c_str(), nullptr,
+                     nullptr, nullptr);
         created = true;
       }
       Statement write(to, "INSERT OR IGNORE INTO " + table + " (key, value) VALUES (?1, ?2)");
@@ -302,15 +302,15 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
   }
   OpenResult fresh = OpenFile(path_);
   if (fresh.found != Found::Usable) {
-    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
-               aside + "\", but a new store cannot be made (" + fresh.reason + "); " + Values(valuesKept_) +
+    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" + aside +
+               "\", but a new store cannot be made (" + fresh.reason + "); " + Values(valuesKept_) +
                " kept in memory, and nothing is saved while the game runs");
     Use(memory.release(), Outcome::NotSaving);
     return;
   }
   CopyRows(memory.get(), fresh.db.get());
-  Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
-             aside + "\" and a new store was started with the " + Values(valuesKept_) + " that could be read");
+  Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" + aside +
+             "\" and a new store was started with the " + Values(valuesKept_) + " that could be read");
   Use(fresh.db.release(), Outcome::Recovered);
 }
 
@@ -332,8 +332,8 @@ void SettingsDatabase::Report(int rc, std::string_view action, std::string_view 
   }
   if (failing_) return;
   failing_ = true;
-  Log::Error("stored settings: cannot " + std::string(action) + " \"" + std::string(key) + "\": " +
-             Describe(db_, rc) + "; later failures are not logged until one succeeds");
+  Log::Error("stored settings: cannot " + std::string(action) + " \"" + std::string(key) + "\": " + Describe(db_, rc) +
+             "; later failures are not logged until one succeeds");
 }
 
 Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table) : db_(std::move(db)), table_(std::move(table)) {}
@@ -387,8 +387,9 @@ bool Prefs::HasKey(std::string_view key) const {
 
 static void Put(SettingsDatabase& db, sqlite3* handle, const std::string& table, std::string_view key,
                 const std::function<void(sqlite3_stmt*)>& bind) {
-  Statement st(handle, "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+  Statement st(handle, "INSERT INTO " + table +
+                           " (key, value) VALUES (?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value=excluded.value");
   if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
   bind(st.s);

@@ -11,7 +11,9 @@ namespace physics {
 Collider::Collider() = default;
 
 void Collider::Describe(engine::TypeBuilder<Collider>& t) {
-  t.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Operation("Refresh", &Collider::Refresh);
+  t.Field("isTrigger", &Collider::isTrigger)
+      .Field("center", &Collider::center)
+      .Operation("Refresh", &Collider::Refresh);
 }
 
 void Collider::OnEnable() { JoinWorld(*this, world_); }

@@ -12,7 +12,8 @@ std::map<engine::Engine*, PhysicsWorld*>& Worlds() {
 }
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), impl_(std::make_unique<WorldImpl>(*this, engine)) {
+PhysicsWorld::PhysicsWorld(engine::Engine& engine)
+    : engine_(engine), impl_(std::make_unique<WorldImpl>(*this, engine)) {
   Worlds()[&engine] = this;
 }
 

@@ -30,21 +30,21 @@ enum class ForceMode {
 };
 
 enum class CollisionDetectionMode {
-  Discrete,              // contacts at the step's positions only
-  Continuous,            // swept against static and other bodies so fast bodies do not tunnel
-  ContinuousDynamic,     // as Continuous
-  ContinuousSpeculative, // as Continuous
+  Discrete,               // contacts at the step's positions only
+  Continuous,             // swept against static and other bodies so fast bodies do not tunnel
+  ContinuousDynamic,      // as Continuous
+  ContinuousSpeculative,  // as Continuous
 };
 
 class Rigidbody : public engine::Component {
  public:
-  float mass = 1;                 // kilograms; values <= 0 or not finite are refused (1 kept)
-  float drag = 0;                 // linear drag
-  float angularDrag = 0.05f;      // angular drag
-  bool useGravity = true;         // whether world gravity acts on it
-  bool isKinematic = false;       // moved only by its transform; forces are ignored
+  float mass = 1;             // kilograms; values <= 0 or not finite are refused (1 kept)
+  float drag = 0;             // linear drag
+  float angularDrag = 0.05f;  // angular drag
+  bool useGravity = true;     // whether world gravity acts on it
+  bool isKinematic = false;   // moved only by its transform; forces are ignored
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
-  float maxAngularVelocity = 7;   // radians per second, clamped after each step
+  float maxAngularVelocity = 7;  // radians per second, clamped after each step
 
   Rigidbody();
   static void Describe(engine::TypeBuilder<Rigidbody>& t);
@@ -108,7 +108,6 @@ class Rigidbody : public engine::Component {
   // The colliders forming the body's shape, in creation order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
 
-
  private:
   friend class WorldImpl;
   friend btRigidBody* BulletBody(const Rigidbody* body);
@@ -123,17 +122,17 @@ class Rigidbody : public engine::Component {
   std::unique_ptr<btCollisionShape> ownShape_;
   PhysicsWorld* world_ = nullptr;
   std::vector<Collider*> colliders_;
-  engine::Vec3 com_;                // centre of mass in the object's frame
+  engine::Vec3 com_;  // centre of mass in the object's frame
   bool comOverridden_ = false;
-  std::uint64_t syncedVersion_ = 0; // object transformVersion when last in sync
-  engine::Vec3 preStepVelocity_;    // linear velocity at the start of the last step
+  std::uint64_t syncedVersion_ = 0;  // object transformVersion when last in sync
+  engine::Vec3 preStepVelocity_;     // linear velocity at the start of the last step
   // Applied values, compared with the fields before each step.
   float appliedMass_ = -1, appliedDrag_ = -1, appliedAngularDrag_ = -1;
   int appliedLayer_ = -1;
   int appliedFlags_ = -1;
   bool loggedRefusal_ = false;
-  int depth_ = 0;                   // hierarchy depth, for writing poses parents first
-  Rigidbody* parentBody_ = nullptr; // body on the parent object, whose pose places this one
+  int depth_ = 0;                    // hierarchy depth, for writing poses parents first
+  Rigidbody* parentBody_ = nullptr;  // body on the parent object, whose pose places this one
 };
 
 }  // namespace physics

@@ -23,7 +23,8 @@ btTypedConstraint* SpringJoint::BuildConstraint(Rigidbody&, Rigidbody*, Vec3, Ve
 float SpringJoint::currentDistance() const {
   if (!builtA_ || !BulletBody(builtA_)) return 0;
   btVector3 pa = BulletBody(builtA_)->getWorldTransform() * ToBt(anchorA_);
-  btVector3 pb = builtB_ && BulletBody(builtB_) ? BulletBody(builtB_)->getWorldTransform() * ToBt(anchorB_) : ToBt(anchorB_);
+  btVector3 pb =
+      builtB_ && BulletBody(builtB_) ? BulletBody(builtB_)->getWorldTransform() * ToBt(anchorB_) : ToBt(anchorB_);
   return (pb - pa).length();
 }
 

@@ -62,7 +62,8 @@ void WheelCollider::Simulate(float dt) {
   bool bad = !(radius > 0) || !std::isfinite(motorTorque) || !std::isfinite(brakeTorque) || !std::isfinite(steerAngle);
   if (bad) {
     if (!grounded_ && travel_ == -1) return;
-    engine::Log::Error(Where("WheelCollider: refused a radius, torque or steer angle that is not a usable number", object()));
+    engine::Log::Error(
+        Where("WheelCollider: refused a radius, torque or steer angle that is not a usable number", object()));
     travel_ = -1;
     grounded_ = false;
     return;

@@ -191,8 +191,7 @@ void WorldImpl::Dispatch() {
     Collision cb;
     cb.relativeVelocity = -e.relativeVelocity;
     cb.contacts.reserve(e.contacts.size());
-    for (const ContactPoint& p : e.contacts)
-      cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+    for (const ContactPoint& p : e.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
     cb.collider = a;
     cb.rigidbody = a->owner_;
     cb.object = aBody ? aBody : aObj;

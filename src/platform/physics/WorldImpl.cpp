@@ -40,7 +40,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner, engine::Engine& engine) : owner_(owner
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   world_->getPairCache()->setOverlapFilterCallback(this);
   matrixVersion_ = Layers::matrixVersion();
@@ -130,8 +131,8 @@ void WorldImpl::ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore) {
   b->body_->setIgnoreCollisionCheck(a->body_, ignore);
   // Drop the pair's contacts now, so no stale contact is solved.
   if (ignore && a->body_->getBroadphaseHandle() && b->body_->getBroadphaseHandle())
-    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a->body_->getBroadphaseHandle(), b->body_->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
+    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a->body_->getBroadphaseHandle(),
+                                                                  b->body_->getBroadphaseHandle(), dispatcher_.get());
   a->body_->activate(true);
   b->body_->activate(true);
 }
@@ -145,8 +146,9 @@ void WorldImpl::IgnorePair(Rigidbody* a, Rigidbody* b, bool ignore) {
 }
 
 bool WorldImpl::IgnoresPair(const Rigidbody* a, const Rigidbody* b) const {
-  return std::any_of(ignored_.begin(), ignored_.end(),
-                     [a, b](const auto& p) { return (p.first == a && p.second == b) || (p.first == b && p.second == a); });
+  return std::any_of(ignored_.begin(), ignored_.end(), [a, b](const auto& p) {
+    return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+  });
 }
 
 void WorldImpl::RemoveFromWorld(Rigidbody* b) {
@@ -239,7 +241,8 @@ void WorldImpl::MarkBodyDirty(Rigidbody* b) {
 }
 
 void WorldImpl::MarkColliderDirty(Collider* c) {
-  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end()) dirtyColliders_.push_back(c);
+  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
+    dirtyColliders_.push_back(c);
 }
 
 void WorldImpl::MarkJointDirty(Joint* j) {
@@ -269,7 +272,8 @@ Rigidbody* WorldImpl::BodyOf(const btCollisionObject* o) const {
 }
 
 bool WorldImpl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
     return false;
   auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -298,7 +302,8 @@ void WorldImpl::WakeAround(btCollisionObject* o) {
     btCollisionObject* self;
     bool process(const btBroadphaseProxy* p) override {
       auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
-      if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY && !other->isStaticOrKinematicObject())
+      if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+          !other->isStaticOrKinematicObject())
         other->activate(true);
       return true;
     }
@@ -323,7 +328,8 @@ void WorldImpl::BuildOwnObject(Collider* c) {
   auto* o = new btCollisionObject();
   o->setCollisionShape(c->shape_.get());
   engine::Object& obj = c->object();
-  btTransform t = ObjectTransform(obj) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, obj.lossyScale())));
+  btTransform t =
+      ObjectTransform(obj) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, obj.lossyScale())));
   o->setWorldTransform(t);
   o->setInterpolationWorldTransform(t);
   o->setUserPointer(c);
@@ -366,13 +372,16 @@ void WorldImpl::AssignCollider(Collider* c) {
         break;
       }
   if (body && c->staticOnly() && !c->isTrigger) {
-    engine::Log::Error(Where("MeshCollider: a concave mesh cannot move with a rigid body; kept as static geometry", c->object()));
+    engine::Log::Error(
+        Where("MeshCollider: a concave mesh cannot move with a rigid body; kept as static geometry", c->object()));
     body = nullptr;
   }
   c->owner_ = body;
   if (body && !c->isTrigger) {
     auto& list = body->colliders_;
-    list.insert(std::upper_bound(list.begin(), list.end(), c, [](Collider* x, Collider* y) { return x->sequence_ < y->sequence_; }), c);
+    list.insert(std::upper_bound(list.begin(), list.end(), c,
+                                 [](Collider* x, Collider* y) { return x->sequence_ < y->sequence_; }),
+                c);
     c->childIndex_ = 0;  // real index set when the body is rebuilt
     MarkBodyDirty(body);
   } else {
@@ -407,7 +416,8 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
   for (Collider* c : b->colliders_) {
     engine::Object& co = c->object();
     Vec3 wp = co.TransformPoint(c->center);
-    children.push_back({bInv * (wp - bp), (bInv * co.rotation()).Normalized(), c->shape_.get(), c->Volume(co.lossyScale())});
+    children.push_back(
+        {bInv * (wp - bp), (bInv * co.rotation()).Normalized(), c->shape_.get(), c->Volume(co.lossyScale())});
   }
   if (!b->comOverridden_) {
     Vec3 sum;
@@ -429,8 +439,7 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
     shape = children[0].shape;
   } else {
     auto compound = std::make_unique<btCompoundShape>(true, int(children.size()));
-    for (auto& ch : children)
-      compound->addChildShape(btTransform(ToBt(ch.rot), ToBt(ch.pos - b->com_)), ch.shape);
+    for (auto& ch : children) compound->addChildShape(btTransform(ToBt(ch.rot), ToBt(ch.pos - b->com_)), ch.shape);
     shape = compound.get();
     made = std::move(compound);
   }
@@ -503,7 +512,8 @@ void WorldImpl::ApplyBodyFields(Rigidbody* b) {
       if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) inertia = btVector3(1, 1, 1) * (0.1f * m);
       else shape->calculateLocalInertia(m, inertia);
       rb->setMassProps(m, inertia);
-      rb->setCollisionFlags(rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      rb->setCollisionFlags(rb->getCollisionFlags() &
+                            ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
     }
     if (b->useGravity && !b->isKinematic) {
       rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);

@@ -42,10 +42,13 @@ btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world);
 // "<what> on \"<object>\"" for log lines.
 std::string Where(const char* what, const engine::Object& o);
 // An object's world pose as a Bullet transform.
-inline btTransform ObjectTransform(const engine::Object& o) { return btTransform(ToBt(o.rotation()), ToBt(o.position())); }
+inline btTransform ObjectTransform(const engine::Object& o) {
+  return btTransform(ToBt(o.rotation()), ToBt(o.position()));
+}
 // The body settings recorded as applied in `appliedFlags_`: kinematic, gravity, continuous collision.
 inline int BodyFlags(const Rigidbody& b) {
-  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) | (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
+  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) |
+         (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
 }
 
 class WorldImpl : public btOverlapFilterCallback {
@@ -99,7 +102,7 @@ class WorldImpl : public btOverlapFilterCallback {
     Collider* b;
     Joint* joint;
     float force;
-    engine::Vec3 relativeVelocity;  // b's velocity minus a's
+    engine::Vec3 relativeVelocity;       // b's velocity minus a's
     std::vector<ContactPoint> contacts;  // as seen by a
   };
 
@@ -124,7 +127,8 @@ class WorldImpl : public btOverlapFilterCallback {
   void ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore);
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
-  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const std::function<void(engine::Component*)>& f);
+  void SendTo(engine::Object* target, engine::Object* skip, const char* hook,
+              const std::function<void(engine::Component*)>& f);
 
   PhysicsWorld& owner_;
   engine::Engine& engine_;
@@ -135,10 +139,10 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   engine::Vec3 gravity_{0, -9.81f, 0};
 
-  std::vector<Rigidbody*> bodies_;       // registered, in registration order
+  std::vector<Rigidbody*> bodies_;  // registered, in registration order
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
-  std::vector<Collider*> colliders_;     // registered
+  std::vector<Collider*> colliders_;  // registered
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
   std::vector<Collider*> dirtyColliders_;

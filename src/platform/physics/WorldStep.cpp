@@ -100,7 +100,8 @@ void WorldImpl::Sync() {
     }
     std::uint64_t v = o.transformVersion();
     if (v != c->syncedVersion_) {
-      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
+      btTransform t =
+          ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
       if (!c->isTrigger) WakeAround(own);  // before: what rested where it was
       own->setWorldTransform(t);
       world_->updateSingleAabb(own);
@@ -145,7 +146,8 @@ void WorldImpl::SortBodiesByDepth() {
         if (rb->world_ == &owner_ && rb->body_) b->parentBody_ = rb;
   }
   bodiesByDepth_ = bodies_;
-  std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+  std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(),
+                   [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
   depthDirty_ = false;
 }
 

@@ -153,8 +153,8 @@ void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const 
       out[i] = {};
       continue;
     }
-    engine::Object* parentBone = b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get())
-                                               : nullptr;
+    engine::Object* parentBone =
+        b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get()) : nullptr;
     if (parentBone && o->parent() == parentBone && o->localScale() == Vec3::One()) {
       const Pose& p = out[b.parent];
       out[i] = {p.position + p.rotation * o->localPosition(), p.rotation * o->localRotation()};

@@ -15,9 +15,9 @@ namespace render {
 enum class Quality { Low, Medium, High };
 
 struct QualitySettings {
-  int shadowMapSize = 0;  // texels per side; 0: no shadow pass at all
-  int shadowTaps = 0;     // filtered shadow-map samples per pixel
-  int particleStride = 1; // every Nth particle of an effect is drawn
+  int shadowMapSize = 0;   // texels per side; 0: no shadow pass at all
+  int shadowTaps = 0;      // filtered shadow-map samples per pixel
+  int particleStride = 1;  // every Nth particle of an effect is drawn
 };
 
 QualitySettings SettingsFor(Quality q);

@@ -7,7 +7,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 

@@ -4,7 +4,10 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 

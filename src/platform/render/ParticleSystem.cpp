@@ -143,7 +143,8 @@ namespace {
 const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbles", "LightningBurst"};
 }
 
-std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&) {
+std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out,
+                                                            RefResolver&) {
   if (v.is_string())
     for (int i = 0; i < 5; ++i)
       if (v.get<std::string>() == kEffectNames[i]) {
@@ -157,6 +158,8 @@ std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json
   return TypeError(Name(), v);
 }
 
-nlohmann::json FieldTraits<render::ParticleEffect, void>::Write(render::ParticleEffect e) { return kEffectNames[int(e)]; }
+nlohmann::json FieldTraits<render::ParticleEffect, void>::Write(render::ParticleEffect e) {
+  return kEffectNames[int(e)];
+}
 
 }  // namespace engine

@@ -13,7 +13,10 @@
 #include "platform/engine/Math.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 

@@ -18,7 +18,10 @@ class RenderComponent : public engine::Component {
     EnabledFlag(const EnabledFlag&) = delete;
     operator bool() const { return owner_->Component::enabled(); }
     bool operator()() const { return owner_->Component::enabled(); }
-    EnabledFlag& operator=(bool on) { owner_->SetEnabled(on); return *this; }
+    EnabledFlag& operator=(bool on) {
+      owner_->SetEnabled(on);
+      return *this;
+    }
     EnabledFlag& operator=(const EnabledFlag& o) { return *this = bool(o); }
 
    private:

@@ -6,7 +6,9 @@
 namespace render {
 
 void SpriteRenderer::Describe(engine::TypeBuilder<SpriteRenderer>& t) {
-  t.Field("sprite", &SpriteRenderer::sprite).Field("color", &SpriteRenderer::color).Field("sortingOrder", &SpriteRenderer::sortingOrder);
+  t.Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 RG_COMPONENT(SpriteRenderer)
 

@@ -4,7 +4,10 @@
 #include "platform/render/RenderComponent.h"
 #include "platform/render/Sprite.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 

@@ -106,7 +106,10 @@ Report OpenInChild(const std::string& path, bool unprivileged) {
       int level = p.GetInt("LevelNo", -1);
       p.SetInt("LevelNo", 98);
       p.SetInt("LevelNo", 99);
-      out << int(db->outcome()) << "\n" << db->valuesKept() << "\n" << db->movedAsideTo() << "\n" << level << "\n"
+      out << int(db->outcome()) << "\n"
+          << db->valuesKept() << "\n"
+          << db->movedAsideTo() << "\n"
+          << level << "\n"
           << p.GetInt("LevelNo", -1) << "\n";
     }
     for (auto& l : engine::Log::Lines())
@@ -152,8 +155,7 @@ class LockHolder {
                     : 0;
       if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
       char c;
-      while (::read(release_[0], &c, 1) > 0) {
-      }
+      while (::read(release_[0], &c, 1) > 0) {}
       ::_exit(0);
     }
     ::close(ready[1]);
@@ -213,17 +215,13 @@ class PrefsFaultTest : public ::testing::TestWithParam<FaultCase> {
     mounted_ = true;
     return true;
   }
-  bool RemountReadOnly() {
-    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
+  bool RemountReadOnly() { return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
   // Fills the file system of the store's folder to the last byte.
   void FillDisk() {
     int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    while (::write(fd, block.data(), 1) > 0) {}
     ::close(fd);
   }
   void HoldLock() { holder_ = std::make_unique<LockHolder>(Path()); }
@@ -336,8 +334,8 @@ const std::vector<FaultCase> kFaultCases = {
      },
      false, Outcome::NotSaving, "locked by another program", "", false},
     {"NoFileAndAFolderThatCannotBeWritten",
-     [](PrefsFaultTest& t) { return t.root() ? std::string() : Chmod(t, t.Dir(), fs::perms(0555)); },
-     true, Outcome::NotSaving, "cannot be created (Permission denied)", "", false},
+     [](PrefsFaultTest& t) { return t.root() ? std::string() : Chmod(t, t.Dir(), fs::perms(0555)); }, true,
+     Outcome::NotSaving, "cannot be created (Permission denied)", "", false},
     {"FolderInItsPlace",
      [](PrefsFaultTest& t) {
        fs::create_directories(fs::path(t.Path()) / "inside");
@@ -443,8 +441,7 @@ TEST(PrefsDiskFullTest, WritesThatFailDuringPlayAreLoggedOnce) {
     {
       int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
       std::string block(4096, 'f');
-      while (::write(fd, block.data(), block.size()) > 0) {
-      }
+      while (::write(fd, block.data(), block.size()) > 0) {}
       ::close(fd);
     }
     const std::string big(20000, 'x');  // needs new pages

@@ -123,8 +123,8 @@ TEST(LayersTest, BuiltInAndProjectLayersAreTheDefaults) {
   struct Row {
     const char* name;
     int layer;
-  } rows[] = {{"Default", 0}, {"Ignore Raycast", 2}, {"Ragdoll", 8}, {"Player", 11},
-              {"Temporary", -1}, {"Outside", -1}, {"NoSuchLayer", -1}};
+  } rows[] = {{"Default", 0},    {"Ignore Raycast", 2}, {"Ragdoll", 8},     {"Player", 11},
+              {"Temporary", -1}, {"Outside", -1},       {"NoSuchLayer", -1}};
   for (const Row& r : rows) {
     EXPECT_EQ(physics::Layers::NameToLayer(r.name), r.layer) << r.name;
     if (r.layer >= 0) {

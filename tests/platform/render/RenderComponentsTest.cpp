@@ -61,7 +61,12 @@ TEST_F(RenderComponentsTest, MeshBoundsFollowTheTransform) {
   };
   const Row rows[] = {
       {"unit box", PrimitiveType::Box, {1, 2, 3}, {}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
-      {"scaled box turned a quarter about z swaps x and y", PrimitiveType::Box, {1, 2, 3}, {0, 0, 90}, {2, 1, 1}, {0.5f, 1, 0.5f}},
+      {"scaled box turned a quarter about z swaps x and y",
+       PrimitiveType::Box,
+       {1, 2, 3},
+       {0, 0, 90},
+       {2, 1, 1},
+       {0.5f, 1, 0.5f}},
       {"capsule is two tall", PrimitiveType::Capsule, {}, {}, {1, 1, 1}, {0.5f, 1, 0.5f}},
       {"plane is ten wide and flat", PrimitiveType::Plane, {}, {}, {1, 1, 1}, {5, 0, 5}},
   };
@@ -232,7 +237,9 @@ TEST_F(RenderComponentsTest, SceneDataReadsShapesMaterialsAndEffects) {
   EXPECT_NE(engine::FieldTraits<PrimitiveType>::Read("Blob", shape, nr), "");
 
   MaterialRef m;
-  EXPECT_EQ(engine::FieldTraits<MaterialRef>::Read({{"name", "Belt"}, {"color", {0.5, 0.5, 0.5}}, {"offset", {0.1, 0}}}, m, nr), "");
+  EXPECT_EQ(engine::FieldTraits<MaterialRef>::Read({{"name", "Belt"}, {"color", {0.5, 0.5, 0.5}}, {"offset", {0.1, 0}}},
+                                                   m, nr),
+            "");
   EXPECT_EQ(m, Material::Shared("Belt"));
   EXPECT_FLOAT_EQ(m->color.r, 0.5f);
   EXPECT_FLOAT_EQ(m->mainTextureOffset.x, 0.1f);
