@@ -116,7 +116,7 @@ class Engine {
   // --- Clocks (also through engine::Time). ---
   double gameTime() const { return gameTime_; }
   double realTime() const { return realTime_; }
-  float deltaTime() const { return inFixed_ ? Time_kFixed() : delta_; }
+  float deltaTime() const { return inFixed_ ? Time::kFixedDelta : delta_; }
   float unscaledDeltaTime() const { return unscaledDelta_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s);
@@ -149,7 +149,6 @@ class Engine {
   void NoteCreated(Object* o) { if (building_) built_.push_back(o); }
 
  private:
-  static float Time_kFixed() { return 0.02f; }
   struct InvokeEntry {
     Ref<Component> target;
     std::string op;
@@ -196,6 +195,7 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<std::pair<Ref<Object>, double>> delayedDestroys_;
   std::vector<Component*> removedComponents_;
+  bool loggedDestroyRounds_ = false;  // the destruction pass said once that it stopped after its last round
   int building_ = 0;
   std::vector<Object*> built_;
 

@@ -94,7 +94,7 @@ std::uint32_t Layers::CollisionMask(int layer) { return Valid(layer) ? T().matri
 
 void Layers::ResetToDefaults() { T().Reset(); }
 
-void Layers::SetProjectDefaults(std::vector<Named> names, std::vector<std::pair<int, int>> ignoredPairs) {
+void Layers::SetProjectDefaults(std::vector<Named> names, const std::vector<std::pair<int, int>>& ignoredPairs) {
   Table& t = T();
   t.projectNames.clear();
   t.projectIgnored.clear();

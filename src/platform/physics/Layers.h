@@ -49,7 +49,7 @@ class Layers {
     int layer;
     std::string name;
   };
-  static void SetProjectDefaults(std::vector<Named> names, std::vector<std::pair<int, int>> ignoredPairs = {});
+  static void SetProjectDefaults(std::vector<Named> names, const std::vector<std::pair<int, int>>& ignoredPairs = {});
   // Increases on every matrix change, so worlds can refresh their contact filters.
   static std::uint64_t matrixVersion();
 };
