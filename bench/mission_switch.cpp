@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchSummary.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

@@ -32,6 +32,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/WorldImpl.h"
 
 using engine::Quat;
 using engine::Vec3;
@@ -56,7 +57,7 @@ struct Bone {
   int shape;    // 0 box, 1 capsule along y, 2 sphere
   Vec3 size;    // box size, or (radius, height, -) for capsules and spheres
   float mass;
-  int joint;    // 0 configurable (cone-like limits), 1 hinge about x
+  int joint;  // 0 configurable (cone-like limits), 1 hinge about x
 };
 
 const Bone kHumanoid[] = {
@@ -135,7 +136,8 @@ void BuildScene(engine::Engine& e, int ragdolls, int props) {
   int side = 1;
   while (side * side < ragdolls) ++side;
   for (int i = 0; i < ragdolls; ++i)
-    BuildRagdoll(e, {float(i % side) * 3.0f, 2.5f + 0.5f * float(i % 3), float(i / side) * 3.0f}, {0.5f * float(i % 5), 1, 0.3f}, i);
+    BuildRagdoll(e, {float(i % side) * 3.0f, 2.5f + 0.5f * float(i % 3), float(i / side) * 3.0f},
+                 {0.5f * float(i % 5), 1, 0.3f}, i);
   for (int i = 0; i < props; ++i) {
     engine::Object* o = e.CreateObject("Prop" + std::to_string(i));
     o->SetPosition({-1.0f + 0.7f * float(i % 6), 0.4f + 0.6f * float(i / 6), -1.0f + 0.37f * float(i % 5)});
@@ -166,7 +168,8 @@ struct RawWorld {
       btCollisionObject* src = list[i];
       if (btRigidBody* rb = btRigidBody::upcast(src); rb && !rb->isStaticObject()) {
         float inv = rb->getInvMass();
-        btRigidBody::btRigidBodyConstructionInfo info(inv > 0 ? 1 / inv : 0, nullptr, rb->getCollisionShape(), rb->getLocalInertia());
+        btRigidBody::btRigidBodyConstructionInfo info(inv > 0 ? 1 / inv : 0, nullptr, rb->getCollisionShape(),
+                                                      rb->getLocalInertia());
         info.m_startWorldTransform = rb->getWorldTransform();
         info.m_friction = rb->getFriction();
         info.m_restitution = rb->getRestitution();
@@ -183,7 +186,8 @@ struct RawWorld {
         copy->setCollisionShape(src->getCollisionShape());
         copy->setWorldTransform(src->getWorldTransform());
         copy->setFriction(src->getFriction());
-        world.addCollisionObject(copy, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        world.addCollisionObject(copy, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         objects.emplace_back(copy);
       }
     }
@@ -195,14 +199,16 @@ struct RawWorld {
       btTypedConstraint* c = from.getConstraint(i);
       btTypedConstraint* copy = nullptr;
       if (auto* h = dynamic_cast<btHingeConstraint*>(c)) {
-        auto* n = new btHingeConstraint(body(h->getRigidBodyA()), body(h->getRigidBodyB()), h->getAFrame(), h->getBFrame());
+        auto* n =
+            new btHingeConstraint(body(h->getRigidBodyA()), body(h->getRigidBodyB()), h->getAFrame(), h->getBFrame());
         n->setLimit(h->getLowerLimit(), h->getUpperLimit());
         copy = n;
       } else if (auto* g = dynamic_cast<btGeneric6DofSpring2Constraint*>(c)) {
-        auto* n = new btGeneric6DofSpring2Constraint(body(g->getRigidBodyA()), body(g->getRigidBodyB()), g->getFrameOffsetA(),
-                                                     g->getFrameOffsetB(), RO_XYZ);
+        auto* n = new btGeneric6DofSpring2Constraint(body(g->getRigidBodyA()), body(g->getRigidBodyB()),
+                                                     g->getFrameOffsetA(), g->getFrameOffsetB(), RO_XYZ);
         for (int a = 0; a < 3; ++a) {
-          n->setLimit(a, g->getTranslationalLimitMotor()->m_lowerLimit[a], g->getTranslationalLimitMotor()->m_upperLimit[a]);
+          n->setLimit(a, g->getTranslationalLimitMotor()->m_lowerLimit[a],
+                      g->getTranslationalLimitMotor()->m_upperLimit[a]);
           n->setLimit(3 + a, g->getRotationalLimitMotor(a)->m_loLimit, g->getRotationalLimitMotor(a)->m_hiLimit);
         }
         copy = n;
@@ -239,7 +245,7 @@ Result Run(int ragdolls, int props, int steps) {
   BuildScene(e, ragdolls, props);
   physics::PhysicsWorld& pw = physics::PhysicsWorld::For(e);
   pw.Sync();
-  RawWorld raw(pw.bullet());
+  RawWorld raw(physics::BulletWorld(pw));
   std::vector<double> te, tr;
   using clock = std::chrono::steady_clock;
   for (int i = 0; i < steps; ++i) {
@@ -255,7 +261,7 @@ Result Run(int ragdolls, int props, int steps) {
   }
   // Same motion in both worlds, so the timings compare the same work.
   float drift = 0;
-  auto& ea = pw.bullet().getCollisionObjectArray();
+  auto& ea = physics::BulletWorld(pw).getCollisionObjectArray();
   auto& ra = raw.world.getCollisionObjectArray();
   for (int i = 0, k = 0; i < ea.size() && k < ra.size(); ++i, ++k)
     drift = std::max(drift, (ea[i]->getWorldTransform().getOrigin() - ra[k]->getWorldTransform().getOrigin()).length());
@@ -277,8 +283,8 @@ int main(int argc, char** argv) {
   }
   Run(2, 30, 50);  // warm-up
   Result small = Run(2, 30, 500);
-  std::printf("two ragdolls + 30 props, 500 steps: engine %.1f us/step, raw Bullet %.1f us/step (medians)\n", small.engineUs,
-              small.rawUs);
+  std::printf("two ragdolls + 30 props, 500 steps: engine %.1f us/step, raw Bullet %.1f us/step (medians)\n",
+              small.engineUs, small.rawUs);
   Result big = Run(136, 30, 100);
   double rtfEngine = 100 * 0.02 / (big.engineTotal * 1e-6), rtfRaw = 100 * 0.02 / (big.rawTotal * 1e-6);
   std::printf("136 ragdolls + 30 props, 100 steps: engine %.0f us/step, raw Bullet %.0f us/step; real-time factor engine %.2f, raw %.2f\n",

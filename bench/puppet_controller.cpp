@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldImpl.h"
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
 
@@ -44,7 +45,7 @@ void RunPuppet(benchmark::State& state, float pin, float muscle) {
   pc->SetEnabled(false);
   pc->SetWeights(pin, muscle);
 
-  btDiscreteDynamicsWorld& bw = world.bullet();
+  btDiscreteDynamicsWorld& bw = physics::BulletWorld(world);
   bw.setInternalTickCallback(PreTick, nullptr, true);
   bw.setInternalTickCallback(PostTick, nullptr, false);
   double controllerNs = 0;

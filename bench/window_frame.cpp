@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BenchSummary.h"
+#include "app/GameCommands.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/InputSystem.h"
-#include "game/GameCommands.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/LineRenderer.h"
@@ -128,7 +128,14 @@ void BM_WindowedFrame(benchmark::State& state) {
 // Arguments: the quality level (0 low, 1 medium, 2 high).
 // The machine's load moves the rasterizer's speed: the levels run interleaved,
 // three times each, and their medians are compared.
-BENCHMARK(BM_WindowedFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(1.5)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_WindowedFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.5)
+    ->UseRealTime()
+    ->Repetitions(3);
 
 }  // namespace
 
@@ -160,7 +167,8 @@ int main(int argc, char** argv) {
   if (low > 0) {
     for (int q = 0; q < 3; ++q) {
       const double t = windowedAt(q);
-      std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)), t / 1000.0, t / low);
+      std::printf("windowed frame, quality %s: %.0f us (x%.2f of low)\n", render::QualityName(render::Quality(q)),
+                  t / 1000.0, t / low);
     }
     const double high = windowedAt(2);
     ok &= bench::Summary("windowed-high-over-low", high / low, false, 2, "%.2f",

@@ -66,6 +66,10 @@ if [ ! -f "$build/build.ninja" ]; then
   echo "Configuring $build (the first build compiles the engine and the game: a few minutes)"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+# CI builds with warnings as errors (RG_WERROR); a local build keeps them warnings.
+if [ "${CI:-}" = true ]; then
+  cmake -S "$root" -B "$build" -DRG_WERROR=ON >/dev/null
+fi
 if (($#)); then
   cmake --build "$build" -j "$jobs" --target "$@"
 else

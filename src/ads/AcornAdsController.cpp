@@ -9,7 +9,7 @@
 #include "ads/RemoteValues.h"
 #include "platform/engine/Object.h"
 #include "analytics/AttributionHandler.h"
-#include "game/ToastMessage.h"
+#include "ads/ToastMessage.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/AcornAds.h"

@@ -285,7 +285,7 @@ class Checker {
   void CheckNumber(const std::string& path, const char* unit, float high, const std::string& highWhy, bool zeroMatters,
                    const std::string& zeroWhy) {
     if (!Has(path)) return;
-    const float v = Number(path);
+    const float v = static_cast<float>(Number(path));  // the game keeps these as floats
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g %s", double(v), unit);
     if (!std::isfinite(v)) return Add(path, "range", std::string(shown) + " is beyond the range of the game's numbers");

@@ -14,11 +14,11 @@
 #include <sstream>
 
 #include "ads/PlacementInspector.h"
+#include "app/Autoplay.h"
 #include "app/DemoScene.h"
-#include "game/Autoplay.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
-#include "game/HintRecorder.h"
+#include "app/HintRecorder.h"
 #include "ragdoll/KitCharacterController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
@@ -34,6 +34,8 @@
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/OakMediationDebugger.h"
 #include "platform/ui/UISystem.h"
+#include "platform/ui/WindowInput.h"
+#include "ragdoll/KitCharacterController.h"
 
 namespace app {
 
@@ -110,62 +112,6 @@ void FindAssets() {
       return;
     }
 }
-
-// Window events (and a script's, pushed through the window's own queue) as input.
-class WindowInput : public input::InputSource {
- public:
-  WindowInput(render::Window& w, input::InputSource* script) : window_(w), script_(script) {}
-  void Poll(double realTime, std::vector<input::InputEvent>& out) override {
-    if (script_) {
-      std::vector<input::InputEvent> scripted;
-      script_->Poll(realTime, scripted);
-      for (const auto& e : scripted) {
-        if (e.type == input::InputEventType::Axis || e.type == input::InputEventType::Background ||
-            e.type == input::InputEventType::Foreground)
-          out.push_back(e);
-        else
-          window_.InjectPointer(e.type == input::InputEventType::PointerDown ? render::WindowEventType::PointerDown
-                                : e.type == input::InputEventType::PointerUp ? render::WindowEventType::PointerUp
-                                                                             : render::WindowEventType::PointerMove,
-                                e.position);
-      }
-    }
-    for (const render::WindowEvent& w : window_.PollEvents()) {
-      input::InputEvent e;
-      e.position = w.position;
-      switch (w.type) {
-        case render::WindowEventType::Quit: quit = true; continue;
-        case render::WindowEventType::PointerDown: e.type = input::InputEventType::PointerDown; break;
-        case render::WindowEventType::PointerUp: e.type = input::InputEventType::PointerUp; break;
-        case render::WindowEventType::PointerMove: e.type = input::InputEventType::PointerMove; break;
-        case render::WindowEventType::Background: e.type = input::InputEventType::Background; break;
-        case render::WindowEventType::Foreground: e.type = input::InputEventType::Foreground; break;
-        case render::WindowEventType::KeyDown:
-        case render::WindowEventType::KeyUp: {
-          const bool down = w.type == render::WindowEventType::KeyDown;
-          if (w.key == render::Key::Escape && down) quit = true;
-          // The mediation debugger opens and closes between frames, not inside the input poll.
-          if (w.key == render::Key::F9 && down)
-            engine::MainThreadQueue::Get().Post([] { sdk::OakMediationDebugger::Toggle(); });
-          if (w.key == render::Key::F10 && down) engine::MainThreadQueue::Get().Post([] { PlacementInspector::Toggle(); });
-          if (w.key == render::Key::Left || w.key == render::Key::A) left_ = down;
-          if (w.key == render::Key::Right || w.key == render::Key::D) right_ = down;
-          e.type = input::InputEventType::Axis;
-          e.axis = float(int(right_) - int(left_));
-          break;
-        }
-        default: continue;
-      }
-      out.push_back(e);
-    }
-  }
-  bool quit = false;
-
- private:
-  render::Window& window_;
-  input::InputSource* script_;
-  bool left_ = false, right_ = false;
-};
 
 }  // namespace
 
@@ -398,11 +344,15 @@ int GameApp::Run(int argc, char** argv) {
       e.prefs().SetInt("LevelNo", mission);
     }
     if (character >= 0) e.prefs().SetInt("CurrentCharacter", character);
-    std::unique_ptr<WindowInput> windowInput;
+    std::unique_ptr<ui::WindowInput> windowInput;
     input::InputSource* source = autoplayer ? static_cast<input::InputSource*>(autoplayer.get()) : script.get();
     if (window) {
-      windowInput = std::make_unique<WindowInput>(*window, autoplayer ? static_cast<input::InputSource*>(autoplayer.get())
-                                                                       : static_cast<input::InputSource*>(script.get()));
+      windowInput = std::make_unique<ui::WindowInput>(*window, source);
+      // The overlays of the ad stand-ins open and close between frames, not inside the input poll.
+      windowInput->onKeyDown = [](render::Key key) {
+        if (key == render::Key::F9) engine::MainThreadQueue::Get().Post([] { sdk::OakMediationDebugger::Toggle(); });
+        if (key == render::Key::F10) engine::MainThreadQueue::Get().Post([] { PlacementInspector::Toggle(); });
+      };
       source = windowInput.get();
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);

@@ -6,10 +6,11 @@
 #include "ads/RemoteValuesParser.h"
 #include "ads/SessionSimulator.h"
 #include "ads/SettingsLint.h"
-#include "ads/SettingsCommands.h"
-#include "analytics/AnalyticsCommands.h"
+#include "app/AnalyticsCommands.h"
+#include "app/SettingsCommands.h"
 #include "app/GameApp.h"
 #include "app/SdkFlags.h"
+#include "app/SettingsCommands.h"
 
 int main(int argc, char** argv) {
   for (SettingsFlag& f : SettingsCommands::Flags())

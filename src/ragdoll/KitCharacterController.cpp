@@ -11,7 +11,6 @@
 #include "platform/engine/Random.h"
 #include "platform/kit/LimbJoint.h"
 #include "platform/render/ParticleSystem.h"
-#include "props/FloatRigidbody.h"
 
 RG_COMPONENT(KitCharacterController)
 
@@ -46,7 +45,8 @@ void KitCharacterController::GoLimpAfterDestruction() {
   if (kit::LimbJoint* root = rootLimb()) {
     root->SetPositionStrength(0);
     // A floating character drops: the push stops at once, the component goes at the frame's end.
-    if (auto* floating = root->object().GetComponent<FloatRigidbody>()) {
+    // The float is a prop's component, above this layer, so it is found by its type name.
+    if (engine::Component* floating = root->object().GetComponentByTypeName("FloatRigidbody")) {
       floating->SetEnabled(false);
       root->object().RemoveComponent(floating);
     }

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "ads/RemoteValues.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"

@@ -18,7 +18,7 @@
 #include "ads/DeviceRamCheck.h"
 #include "ads/NetCheckerUser.h"
 #include "ads/RemoteValues.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"

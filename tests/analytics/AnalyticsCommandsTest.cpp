@@ -1,7 +1,7 @@
 // The program's analytics and consent flags: what they accept and what they set.
 #include <gtest/gtest.h>
 
-#include "analytics/AnalyticsCommands.h"
+#include "app/AnalyticsCommands.h"
 #include "platform/sdk/AnalyticsQueue.h"
 #include "platform/sdk/ConsentService.h"
 

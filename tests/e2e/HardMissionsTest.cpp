@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "game/Autoplay.h"
-#include "game/GameCommands.h"
+#include "app/Autoplay.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

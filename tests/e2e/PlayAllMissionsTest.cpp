@@ -9,9 +9,9 @@
 #include <fstream>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/GameApp.h"
-#include "game/Autoplay.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

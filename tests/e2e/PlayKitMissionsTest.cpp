@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "game/Autoplay.h"
-#include "game/GameCommands.h"
+#include "app/Autoplay.h"
+#include "app/GameCommands.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/ConsentService.h"
 #include "platform/ui/UISystem.h"

@@ -48,7 +48,7 @@ class CameraFramingTest : public testing_support::RagdollFixture {
   struct ScreenBox {
     float minX, minY, maxX, maxY;
   };
-  ScreenBox OnScreen(const physics::Bounds& b) {
+  ScreenBox OnScreen(const engine::Bounds& b) {
     ScreenBox s{1e9f, 1e9f, -1e9f, -1e9f};
     for (float x : {b.min().x, b.max().x})
       for (float y : {b.min().y, b.max().y}) {
@@ -58,7 +58,7 @@ class CameraFramingTest : public testing_support::RagdollFixture {
       }
     return s;
   }
-  physics::Bounds Prop(const char* name, Vec3 at, Vec3 size) {
+  engine::Bounds Prop(const char* name, Vec3 at, Vec3 size) {
     engine::Object* o = Create(name);
     o->SetPosition(at);
     o->SetLocalScale(size);
@@ -83,10 +83,10 @@ TEST_F(CameraFramingTest, ActionAreaFitsAndFillsEveryScreenShape) {
   };
   const Vec3 spot{-0.2f, 1.6f, 0};
   // The area's extremes: a wall at each side and a cloud over the top.
-  const physics::Bounds left = Prop("LeftWall", {spot.x - 6.1f, 0.5f, 0}, {0.6f, 3, 1});
-  const physics::Bounds right = Prop("RightWall", {spot.x + 6.1f, 0.5f, 0}, {0.6f, 3, 1});
-  const physics::Bounds top = Prop("Cloud", {spot.x, spot.y + 3.3f, 0}, {2, 0.6f, 1});
-  const physics::Bounds bottom = Prop("PitFloor", {spot.x, spot.y - 3.3f, 0}, {2, 0.6f, 1});
+  const engine::Bounds left = Prop("LeftWall", {spot.x - 6.1f, 0.5f, 0}, {0.6f, 3, 1});
+  const engine::Bounds right = Prop("RightWall", {spot.x + 6.1f, 0.5f, 0}, {0.6f, 3, 1});
+  const engine::Bounds top = Prop("Cloud", {spot.x, spot.y + 3.3f, 0}, {2, 0.6f, 1});
+  const engine::Bounds bottom = Prop("PitFloor", {spot.x, spot.y - 3.3f, 0}, {2, 0.6f, 1});
   for (const Row& launch : {rows[1], rows[3]}) {
     SCOPED_TRACE(std::string("launched as ") + launch.reason);
     render::Screen::SetSize(launch.width, launch.height);

@@ -13,7 +13,7 @@
 #include <vector>
 #include <sstream>
 
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 #include "game/CharacterSelection.h"
 #include "game/LevelData.h"
 #include "game/swipe.h"

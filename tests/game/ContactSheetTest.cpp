@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/ContactSheet.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Layers.h"

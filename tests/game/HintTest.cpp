@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
-#include "game/HintRecorder.h"
+#include "app/HintRecorder.h"
 #include "game/HintTutorial.h"
 #include "platform/engine/SceneData.h"
 #include "platform/video/ReplayFile.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "platform/engine/Object.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 #include "game/LevelComplete.h"
 #include "game/LevelData.h"
 #include "platform/host/DeviceNetwork.h"

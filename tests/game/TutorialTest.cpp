@@ -4,7 +4,7 @@
 // the trigger is gone on every later load, also after a restart of the game.
 #include <gtest/gtest.h>
 
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/Tutorial.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/BoxCollider.h"

@@ -85,7 +85,7 @@ TEST_F(HazardLooksTest, TheBoltShowsInsideTheStrikesLethalBoxAndLightsTheCloud) 
   for (int s = 0; s < 2; ++s) {
     strike->SetActive(true);
     Steps(1);
-    const physics::Bounds lethal = strike->GetComponent<physics::Collider>()->bounds();
+    const engine::Bounds lethal = strike->GetComponent<physics::Collider>()->bounds();
     for (render::LineRenderer* line : {strike->Find("Bolt")->GetComponent<render::LineRenderer>(),
                                        strike->Find("Bolt/Glow")->GetComponent<render::LineRenderer>()}) {
       ASSERT_NE(line, nullptr);
@@ -190,10 +190,10 @@ TEST_F(HazardLooksTest, SpikesStandOnTheSpikeBedInMetres) {
   ASSERT_NE(field, nullptr);
   ASSERT_EQ(field->spikes().size(), std::size_t(field->columns * field->rows));
   EXPECT_EQ(bed->GetComponents<physics::Collider>().size(), 1u);
-  const physics::Bounds plate = bed->GetComponent<physics::Collider>()->bounds();
+  const engine::Bounds plate = bed->GetComponent<physics::Collider>()->bounds();
   for (Object* s : field->spikes()) {
     ExpectNoCollider(s);
-    const physics::Bounds cone = s->GetComponent<render::MeshRenderer>()->bounds();
+    const engine::Bounds cone = s->GetComponent<render::MeshRenderer>()->bounds();
     EXPECT_NEAR(cone.min().y, plate.max().y, 1e-4f) << "standing on the plate";
     EXPECT_NEAR(cone.size().y, field->spikeHeight, 1e-4f);
     EXPECT_NEAR(cone.size().x, field->spikeWidth, 1e-4f);

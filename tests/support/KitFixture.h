@@ -2,8 +2,6 @@
 // A small active-ragdoll character for kit tests: a root limb held up by its
 // joint's position drive, two legs jointed to it, each limb with a renderer,
 // the character controller and the collider switch on the character's root.
-#include <btBulletDynamicsCommon.h>
-
 #include "platform/kit/ColliderSwitch.h"
 #include "platform/kit/LimbJoint.h"
 #include "platform/kit/RagdollCharacterController.h"

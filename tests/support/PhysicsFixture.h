@@ -3,6 +3,7 @@
 // helpers that build floors, balls and boxes, and a component that records the
 // physics events its object receives.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -17,6 +18,14 @@
 #include "support/EngineFixture.h"
 
 namespace testing_support {
+
+// Names the layers the platform's own tests use, where the game puts them (a
+// platform test runs without the game's layer table); layers the game already
+// named, in tests that link it, are left as they are.
+inline void NameTestLayers() {
+  for (auto [layer, name] : {std::pair{8, "Ragdoll"}, {9, "HitObject"}, {11, "Player"}})
+    if (physics::Layers::LayerToName(layer).empty()) physics::Layers::SetLayerName(layer, name);
+}
 
 // Records every physics event delivered to its object, in order.
 class EventRecorder : public engine::Component {
@@ -55,6 +64,7 @@ class PhysicsFixture : public EngineFixture {
   }
   void SetUp() override {
     physics::Layers::ResetToDefaults();
+    NameTestLayers();
     physics::Physics::queriesHitTriggers = true;
     EngineFixture::SetUp();
   }

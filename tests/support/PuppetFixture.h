@@ -1,8 +1,6 @@
 #pragma once
 // A flat ground and puppets built from the shipped humanoid skeleton, stepped
 // one physics step per frame, with helpers to read how a puppet stands.
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +10,7 @@
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
 #include "support/EngineFixture.h"
+#include "support/PhysicsFixture.h"
 
 namespace testing_support {
 
@@ -24,6 +23,7 @@ class PuppetFixture : public EngineFixture {
   }
   void SetUp() override {
     EngineFixture::SetUp();
+    NameTestLayers();
     physics::PhysicsWorld::For(E());
     ground = Create("Ground");
     ground->SetPosition({0, -0.5f, 0});

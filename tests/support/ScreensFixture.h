@@ -15,7 +15,7 @@
 #include <string>
 
 #include "ads/AcornAdsController.h"
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 #include "game/GameManager.h"
 #include "platform/engine/SceneData.h"
 #include "platform/input/Input.h"

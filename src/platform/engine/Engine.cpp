@@ -357,8 +357,10 @@ void Engine::RemoveComponentNow(Component* c) {
 }
 
 void Engine::DestroyPass() {
-  // Repeat: OnDestroy hooks may destroy more.
-  for (int round = 0; round < 8 && (!destroyQueue_.empty() || !removedComponents_.empty()); ++round) {
+  // Repeat: OnDestroy hooks may destroy more, up to a bound, so hooks that keep
+  // destroying do not hold the frame forever; what is left waits for the next pass.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds && (!destroyQueue_.empty() || !removedComponents_.empty()); ++round) {
     std::vector<Component*> comps;
     comps.swap(removedComponents_);
     for (Component* c : comps) RemoveComponentNow(c);
@@ -397,6 +399,13 @@ void Engine::DestroyPass() {
       s.Collect(o, sub);
       for (Object* x : sub) s.Take(x).reset();
     }
+  }
+  if ((!destroyQueue_.empty() || !removedComponents_.empty()) && !loggedDestroyRounds_) {
+    loggedDestroyRounds_ = true;
+    Log::Warning("engine: destruction stopped after " + std::to_string(kRounds) +
+                 " rounds of OnDestroy hooks destroying more; " + std::to_string(destroyQueue_.size()) +
+                 " object(s) and " + std::to_string(removedComponents_.size()) +
+                 " component(s) wait for the next pass (said once)");
   }
 }
 

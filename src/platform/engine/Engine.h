@@ -118,7 +118,7 @@ class Engine {
   // --- Clocks (also through engine::Time). ---
   double gameTime() const { return gameTime_; }
   double realTime() const { return realTime_; }
-  float deltaTime() const { return inFixed_ ? Time_kFixed() : delta_; }
+  float deltaTime() const { return inFixed_ ? Time::kFixedDelta : delta_; }
   float unscaledDeltaTime() const { return unscaledDelta_; }
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s);
@@ -206,7 +206,6 @@ class Engine {
     });
   }
 
-  static float Time_kFixed() { return 0.02f; }
   struct InvokeEntry {
     Ref<Component> target;
     std::string op;
@@ -253,6 +252,7 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<std::pair<Ref<Object>, double>> delayedDestroys_;
   std::vector<Component*> removedComponents_;
+  bool loggedDestroyRounds_ = false;  // the destruction pass said once that it stopped after its last round
   int building_ = 0;
   std::vector<Object*> built_;
   struct ComponentList {

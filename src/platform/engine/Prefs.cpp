@@ -66,7 +66,8 @@ std::string Describe(sqlite3* db, int rc) {
     default: break;
   }
   int err = db ? sqlite3_system_errno(db) : 0;
-  if (err != 0 && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL) text += " (" + std::string(std::strerror(err)) + ")";
+  if (err != 0 && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_FULL)
+    text += " (" + std::string(std::strerror(err)) + ")";
   return text;
 }
 
@@ -166,8 +167,7 @@ OpenResult OpenFile(const std::string& path) {
       Statement v(db.get(), "PRAGMA user_version");
       if (v.s && sqlite3_step(v.s) == SQLITE_ROW) version = sqlite3_column_int(v.s, 0);
     }
-    rc = sqlite3_exec(db.get(), ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(db.get(), ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
@@ -221,8 +221,8 @@ int CopyRows(sqlite3* from, sqlite3* to) {
       Statement read(from, "SELECT key, value FROM " + table + " ORDER BY rowid " + order);
       if (!read.s) break;  // no such table, or its schema is unreadable
       if (!created) {
-        sqlite3_exec(to, ("CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value)").c_str(),
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(to, ("CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value)").c_str(), nullptr,
+                     nullptr, nullptr);
         created = true;
       }
       Statement write(to, "INSERT OR IGNORE INTO " + table + " (key, value) VALUES (?1, ?2)");
@@ -313,15 +313,15 @@ SettingsDatabase::SettingsDatabase(std::string path) : path_(std::move(path)) {
   }
   OpenResult fresh = OpenFile(path_);
   if (fresh.found != Found::Usable) {
-    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
-               aside + "\", but a new store cannot be made (" + fresh.reason + "); " + Values(valuesKept_) +
+    Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" + aside +
+               "\", but a new store cannot be made (" + fresh.reason + "); " + Values(valuesKept_) +
                " kept in memory, and nothing is saved while the game runs");
     Use(memory.release(), Outcome::NotSaving);
     return;
   }
   CopyRows(memory.get(), fresh.db.get());
-  Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" +
-             aside + "\" and a new store was started with the " + Values(valuesKept_) + " that could be read");
+  Log::Error("stored settings: " + quoted + " is damaged (" + opened.reason + "); it was moved aside to \"" + aside +
+             "\" and a new store was started with the " + Values(valuesKept_) + " that could be read");
   Use(fresh.db.release(), Outcome::Recovered);
 }
 
@@ -349,8 +349,8 @@ void SettingsDatabase::Report(int rc, std::string_view action, std::string_view 
   }
   if (failing_) return;
   failing_ = true;
-  Log::Error("stored settings: cannot " + std::string(action) + " \"" + std::string(key) + "\": " +
-             Describe(db_, rc) + "; later failures are not logged until one succeeds");
+  Log::Error("stored settings: cannot " + std::string(action) + " \"" + std::string(key) + "\": " + Describe(db_, rc) +
+             "; later failures are not logged until one succeeds");
 }
 
 Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table) : db_(std::move(db)), table_(std::move(table)) {}
@@ -360,8 +360,8 @@ namespace {
 // Runs `sql` (binding the key as ?1) and hands the row, if one came back, to
 // `row`; failures are reported through the database.
 template <class Row>
-void Query(SettingsDatabase& db, const std::string& sql, std::string_view key, Row&& row) {
-  Statement st(db.handle(), sql);
+void Query(SettingsDatabase& db, sqlite3* handle, const std::string& sql, std::string_view key, Row&& row) {
+  Statement st(handle, sql);
   if (!st.s) return db.Report(st.rc, "read", key);
   st.Bind(1, key);
   int rc = sqlite3_step(st.s);
@@ -373,7 +373,7 @@ void Query(SettingsDatabase& db, const std::string& sql, std::string_view key, R
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
   int out = fallback;
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) out = sqlite3_column_int(s, 0);
   });
   return out;
@@ -381,7 +381,7 @@ int Prefs::GetInt(std::string_view key, int fallback) const {
 
 float Prefs::GetFloat(std::string_view key, float fallback) const {
   float out = fallback;
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(s, 0));
   });
   return out;
@@ -389,25 +389,26 @@ float Prefs::GetFloat(std::string_view key, float fallback) const {
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
   std::string out(fallback);
-  Query(*db_, "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) == SQLITE_TEXT) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_TEXT)
+      out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), std::size_t(sqlite3_column_bytes(s, 0)));
   });
   return out;
 }
 
 bool Prefs::HasKey(std::string_view key) const {
   bool found = false;
-  Query(*db_, "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
+  Query(*db_, db_->handle(), "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
   return found;
 }
 
-static void Put(SettingsDatabase& db, const std::string& table, std::string_view key,
+static void Put(SettingsDatabase& db, sqlite3* handle, const std::string& table, std::string_view key,
                 const std::function<void(sqlite3_stmt*)>& bind) {
   // A value equal to the stored one (same kind, same value) changes no row, so
   // nothing is written.
-  Statement st(db.handle(), "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
-                            "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
+  Statement st(handle, "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
+                       "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
   if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
   bind(st.s);
@@ -415,15 +416,15 @@ static void Put(SettingsDatabase& db, const std::string& table, std::string_view
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-  Put(*db_, table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-  Put(*db_, table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
+  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-  Put(*db_, table_, key,
+  Put(*db_, db_->handle(), table_, key,
       [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); });
 }
 
@@ -437,6 +438,12 @@ void Prefs::DeleteKey(std::string_view key) {
 void Prefs::DeleteAll() {
   db_->Report(sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr), "delete",
               "every key of " + table_);
+}
+
+Prefs Prefs::Table(std::string name) const {
+  const std::string sql = "CREATE TABLE IF NOT EXISTS " + name + " (key TEXT PRIMARY KEY, value)";
+  db_->Report(sqlite3_exec(db_->handle(), sql.c_str(), nullptr, nullptr, nullptr), "create", "table " + name);
+  return Prefs(db_, std::move(name));
 }
 
 }  // namespace engine

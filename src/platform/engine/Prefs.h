@@ -17,8 +17,9 @@
 // Later read or write failures (the disk filling up during play) are logged once
 // until an operation succeeds again.
 //
-// One database file holds two tables: the game's stored settings and the
-// application preferences (written by the consent service).
+// One database file holds the game's stored settings, the application
+// preferences (written by the consent service) and any further table a part
+// of the platform opens with Table (the remote settings cache).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ class Prefs {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
+  // Another table of the same database, created when missing. `name` is a
+  // fixed identifier of the code, never outside input.
+  Prefs Table(std::string name) const;
 
  private:
   std::shared_ptr<SettingsDatabase> db_;
@@ -60,8 +64,6 @@ class SettingsDatabase {
   ~SettingsDatabase();
   SettingsDatabase(const SettingsDatabase&) = delete;
   SettingsDatabase& operator=(const SettingsDatabase&) = delete;
-  // The open database; never null (an in-memory one when the file cannot be used).
-  sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
   Outcome outcome() const { return outcome_; }
   // True when the file was found damaged at open and moved aside.
@@ -78,6 +80,9 @@ class SettingsDatabase {
   void Report(int rc, std::string_view action, std::string_view key);
 
  private:
+  friend class Prefs;
+  // The open database; never null (an in-memory one when the file cannot be used).
+  sqlite3* handle() const { return db_; }
   void Use(sqlite3* db, Outcome outcome);
   std::string path_;
   sqlite3* db_ = nullptr;

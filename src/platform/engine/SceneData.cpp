@@ -552,7 +552,11 @@ class Builder {
         }
         const FieldInfo* f = type->FindField(key);
         if (!f) {
-          Error(ctx.file, where, typeName + " has no field \"" + key + "\"");
+          std::string what = typeName;
+          what += " has no field \"";
+          what += key;
+          what += '"';
+          Error(ctx.file, where, what);
           continue;
         }
         pending_.push_back({comp, f, &*it, &ctx, where});

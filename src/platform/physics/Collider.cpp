@@ -4,32 +4,25 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
 Collider::Collider() = default;
 
 void Collider::Describe(engine::TypeBuilder<Collider>& t) {
-  t.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Operation("Refresh", &Collider::Refresh);
+  t.Field("isTrigger", &Collider::isTrigger)
+      .Field("center", &Collider::center)
+      .Operation("Refresh", &Collider::Refresh);
 }
 
-void Collider::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void Collider::OnEnable() { JoinWorld(*this, world_); }
 
-void Collider::OnDisable() {
-  if (world_) world_->Unregister(this);
-}
+void Collider::OnDisable() { LeaveWorld(*this, world_); }
 
-void Collider::OnDestroy() {
-  OnDisable();
-  world_ = nullptr;
-}
+void Collider::OnDestroy() { LeaveWorld(*this, world_); }
 
-Collider::~Collider() {
-  if (world_ && registered_) world_->Unregister(this);
-}
+Collider::~Collider() { LeaveWorld(*this, world_); }
 
 Rigidbody* Collider::attachedRigidbody() const {
   if (owner_) return owner_;

@@ -9,15 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
-#include "platform/physics/Bounds.h"
 
 class btCollisionShape;
 class btCollisionObject;
 
 namespace physics {
+
+using engine::Bounds;
 
 class Rigidbody;
 class PhysicsWorld;
@@ -25,8 +27,8 @@ class WorldImpl;
 
 class Collider : public engine::Component {
  public:
-  bool isTrigger = false;      // reports trigger entry/exit and takes no contacts
-  engine::Vec3 center;         // offset of the shape in the object's frame
+  bool isTrigger = false;  // reports trigger entry/exit and takes no contacts
+  engine::Vec3 center;     // offset of the shape in the object's frame
 
   Collider();
   static void Describe(engine::TypeBuilder<Collider>& t);
@@ -64,9 +66,9 @@ class Collider : public engine::Component {
   PhysicsWorld* world_ = nullptr;
   std::uint64_t sequence_ = 0;
   std::unique_ptr<btCollisionShape> shape_;
-  btCollisionObject* own_ = nullptr;   // own collision object (static or trigger)
-  Rigidbody* owner_ = nullptr;         // body whose compound holds the shape
-  int childIndex_ = -1;                // index in the owner's compound
+  btCollisionObject* own_ = nullptr;  // own collision object (static or trigger)
+  Rigidbody* owner_ = nullptr;        // body whose compound holds the shape
+  int childIndex_ = -1;               // index in the owner's compound
   std::uint64_t syncedVersion_ = 0;
   int appliedLayer_ = -1;
   bool registered_ = false;

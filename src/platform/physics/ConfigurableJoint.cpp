@@ -76,7 +76,8 @@ void SetLimit(btGeneric6DofSpring2Constraint* c, int axis, ConfigurableJointMoti
   }
 }
 
-void SetDrive(btGeneric6DofSpring2Constraint* c, int axis, const JointDrive& d, float target, float targetSpeed, bool free) {
+void SetDrive(btGeneric6DofSpring2Constraint* c, int axis, const JointDrive& d, float target, float targetSpeed,
+              bool free) {
   bool spring = free && d.positionSpring > 0;
   c->enableSpring(axis, spring || (free && d.positionDamper > 0));
   c->setStiffness(axis, std::max(d.positionSpring, 0.0f), true);
@@ -100,7 +101,8 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
   jointFrame_ = FromBt(q);
   btTransform frameOther, frameOwn;
   JointFrames(a, b, anchorA, anchorB, basis, frameOther, frameOwn);
-  auto* c = new btGeneric6DofSpring2Constraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn, RO_XYZ);
+  auto* c = new btGeneric6DofSpring2Constraint(b ? *BulletBody(b) : FixedBody(), *BulletBody(a), frameOther, frameOwn,
+                                               RO_XYZ);
   constraint_ = c;
   appliedValid_ = false;
   UpdateConstraint();
@@ -116,8 +118,10 @@ void ConfigurableJoint::UpdateConstraint() {
   auto put = [&](float v) { now[n++] = v; };
   auto putV = [&](Vec3 v) { put(v.x), put(v.y), put(v.z); };
   auto putD = [&](const JointDrive& d) { put(d.positionSpring), put(d.positionDamper), put(d.maximumForce); };
-  for (ConfigurableJointMotion m : {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion}) put(float(int(m)));
-  for (const SoftJointLimit* l : {&linearLimit, &lowAngularXLimit, &highAngularXLimit, &angularYLimit, &angularZLimit}) put(l->limit);
+  for (ConfigurableJointMotion m : {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion})
+    put(float(int(m)));
+  for (const SoftJointLimit* l : {&linearLimit, &lowAngularXLimit, &highAngularXLimit, &angularYLimit, &angularZLimit})
+    put(l->limit);
   putV(targetPosition), putV(targetVelocity), putD(xDrive), putD(yDrive), putD(zDrive);
   put(targetRotation.x), put(targetRotation.y), put(targetRotation.z), put(targetRotation.w);
   putV(targetAngularVelocity), put(float(int(rotationDriveMode)));

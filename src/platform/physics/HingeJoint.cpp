@@ -33,7 +33,7 @@ btMatrix3x3 BasisWithZ(Vec3 axis) {
 btTypedConstraint* HingeJoint::BuildConstraint(Rigidbody& a, Rigidbody* b, Vec3 anchorA, Vec3 anchorB) {
   btTransform frameOther, frameOwn;
   JointFrames(a, b, anchorA, anchorB, BasisWithZ(axis), frameOther, frameOwn);
-  auto* h = new btHingeConstraint(b ? *b->bullet() : FixedBody(), *a.bullet(), frameOther, frameOwn);
+  auto* h = new btHingeConstraint(b ? *BulletBody(b) : FixedBody(), *BulletBody(a), frameOther, frameOwn);
   constraint_ = h;
   appliedValid_ = false;
   UpdateConstraint();
@@ -43,11 +43,14 @@ btTypedConstraint* HingeJoint::BuildConstraint(Rigidbody& a, Rigidbody* b, Vec3 
 void HingeJoint::UpdateConstraint() {
   auto* h = static_cast<btHingeConstraint*>(constraint_);
   if (!h) return;
-  float now[8] = {float(useLimits), limits.min, limits.max, limits.bounciness, float(useMotor), motor.targetVelocity, motor.force, 0};
-  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0) return;
+  float now[8] = {float(useLimits), limits.min,           limits.max,  limits.bounciness,
+                  float(useMotor),  motor.targetVelocity, motor.force, 0};
+  // A change test by bits, not by value: a NaN field equals itself here, so it is applied once.
+  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0) return;  // NOLINT(bugprone-suspicious-memory-comparison)
   std::memcpy(applied_, now, sizeof now);
   appliedValid_ = true;
-  if (useLimits) h->setLimit(limits.min * engine::kDeg2Rad, limits.max * engine::kDeg2Rad, 0.9f, 0.3f, 1.0f - limits.bounciness);
+  if (useLimits)
+    h->setLimit(limits.min * engine::kDeg2Rad, limits.max * engine::kDeg2Rad, 0.9f, 0.3f, 1.0f - limits.bounciness);
   else h->setLimit(1, -1);
   h->enableAngularMotor(useMotor, motor.targetVelocity * engine::kDeg2Rad, motor.force * engine::Time::kFixedDelta);
 }

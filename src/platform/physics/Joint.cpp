@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
@@ -17,23 +18,13 @@ void Joint::Describe(engine::TypeBuilder<Joint>& t) {
       .Operation("Refresh", &Joint::Refresh);
 }
 
-void Joint::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void Joint::OnEnable() { JoinWorld(*this, world_); }
 
-void Joint::OnDisable() {
-  if (world_) world_->Unregister(this);
-}
+void Joint::OnDisable() { LeaveWorld(*this, world_); }
 
-void Joint::OnDestroy() {
-  OnDisable();
-  world_ = nullptr;
-}
+void Joint::OnDestroy() { LeaveWorld(*this, world_); }
 
-Joint::~Joint() {
-  if (world_ && registered_) world_->Unregister(this);
-}
+Joint::~Joint() { LeaveWorld(*this, world_); }
 
 void Joint::Refresh() {
   if (world_ && registered_) world_->impl().MarkJointDirty(this);
@@ -47,9 +38,9 @@ engine::Vec3 Joint::currentForce() const {
 }
 
 engine::Vec3 Joint::currentTorque() const {
-  if (!constraint_ || !feedback_ || !builtA_ || !builtA_->bullet()) return currentTorque_;
+  if (!constraint_ || !feedback_ || !builtA_ || !BulletBody(builtA_)) return currentTorque_;
   engine::Vec3 f = FromBt(feedback_->m_appliedForceBodyB);
-  engine::Vec3 lever = FromBt(builtA_->bullet()->getWorldTransform().getBasis() * ToBt(anchorA_));
+  engine::Vec3 lever = FromBt(BulletBody(builtA_)->getWorldTransform().getBasis() * ToBt(anchorA_));
   return FromBt(feedback_->m_appliedTorqueBodyB) - engine::Cross(lever, f);
 }
 

@@ -7,10 +7,14 @@
 namespace physics {
 namespace {
 
+bool Valid(int layer) { return layer >= 0 && layer < Layers::kCount; }
+
 struct Table {
   std::array<std::string, Layers::kCount> names;
   std::array<std::uint32_t, Layers::kCount> matrix;
   std::uint64_t version = 1;
+  std::vector<Layers::Named> projectNames;
+  std::vector<std::pair<int, int>> projectIgnored;
   Table() { Reset(); }
   void Reset() {
     names = {};
@@ -19,12 +23,12 @@ struct Table {
     names[2] = "Ignore Raycast";
     names[4] = "Water";
     names[5] = "UI";
-    names[8] = "Ragdoll";
-    names[9] = "HitObject";
-    names[10] = "DragOnly";
-    names[11] = "Player";
-    names[12] = "Player1";
+    for (const Layers::Named& n : projectNames) names[std::size_t(n.layer)] = n.name;
     matrix.fill(0xffffffffu);
+    for (auto [a, b] : projectIgnored) {
+      matrix[std::size_t(a)] &= ~(1u << unsigned(b));
+      matrix[std::size_t(b)] &= ~(1u << unsigned(a));
+    }
     ++version;
   }
 };
@@ -33,8 +37,6 @@ Table& T() {
   static Table t;
   return t;
 }
-
-bool Valid(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
 }  // namespace
 
@@ -91,6 +93,21 @@ bool Layers::GetIgnoreLayerCollision(int a, int b) {
 std::uint32_t Layers::CollisionMask(int layer) { return Valid(layer) ? T().matrix[std::size_t(layer)] : 0xffffffffu; }
 
 void Layers::ResetToDefaults() { T().Reset(); }
+
+void Layers::SetProjectDefaults(std::vector<Named> names, const std::vector<std::pair<int, int>>& ignoredPairs) {
+  Table& t = T();
+  t.projectNames.clear();
+  t.projectIgnored.clear();
+  for (Named& n : names) {
+    if (Valid(n.layer)) t.projectNames.push_back(std::move(n));
+    else engine::Log::Error("Layers: cannot name layer " + std::to_string(n.layer) + ", layers are 0..31");
+  }
+  for (auto [a, b] : ignoredPairs) {
+    if (Valid(a) && Valid(b)) t.projectIgnored.emplace_back(a, b);
+    else engine::Log::Error("Layers: IgnoreLayerCollision with a layer outside 0..31");
+  }
+  t.Reset();
+}
 
 std::uint64_t Layers::matrixVersion() { return T().version; }
 

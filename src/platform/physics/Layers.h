@@ -2,13 +2,15 @@
 // The 32 named object layers, layer masks and the layer collision matrix.
 //
 // Layer names and the matrix are project settings: one table for the process.
-// Defaults: 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI",
-// 8 "Ragdoll", 9 "HitObject", 10 "DragOnly", 11 "Player", 12 "Player1"; every
-// pair of layers collides.
+// Defaults: the built-in layers 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast",
+// 4 "Water" and 5 "UI", then the project's own layers and ignored pairs (given
+// once by the project with SetProjectDefaults); every other pair collides.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace physics {
 
@@ -39,8 +41,15 @@ class Layers {
   static bool GetIgnoreLayerCollision(int a, int b);
   // The layers that `layer` collides with, as a mask.
   static std::uint32_t CollisionMask(int layer);
-  // Restores the default names and a matrix where every pair collides.
+  // Restores the default names and matrix (built-in and project layers).
   static void ResetToDefaults();
+  // The project's layer names and the layer pairs that never collide, made part
+  // of the defaults and applied at once. Layers out of range are logged and skipped.
+  struct Named {
+    int layer;
+    std::string name;
+  };
+  static void SetProjectDefaults(std::vector<Named> names, const std::vector<std::pair<int, int>>& ignoredPairs = {});
   // Increases on every matrix change, so worlds can refresh their contact filters.
   static std::uint64_t matrixVersion();
 };

@@ -16,7 +16,8 @@ bool Physics::queriesHitTriggers = true;
 namespace {
 
 bool SeesTriggers(QueryTriggerInteraction q) {
-  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  return q == QueryTriggerInteraction::Collide ||
+         (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }
 
 bool Accept(const Collider* c, int mask, bool triggers) {
@@ -30,17 +31,20 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   bool triggers;
   btVector3 from, to, normal, point;
   Collider* collider = nullptr;
-  RayCallback(WorldImpl& world, int m, bool t, btVector3 f, btVector3 e) : w(world), mask(m), triggers(t), from(f), to(e) {}
+  RayCallback(WorldImpl& world, int m, bool t, btVector3 f, btVector3 e)
+      : w(world), mask(m), triggers(t), from(f), to(e) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = -1;
-    if (r.m_collisionObject->getCollisionShape()->isCompound() && r.m_localShapeInfo) child = r.m_localShapeInfo->m_triangleIndex;
+    if (r.m_collisionObject->getCollisionShape()->isCompound() && r.m_localShapeInfo)
+      child = r.m_localShapeInfo->m_triangleIndex;
     Collider* c = w.ColliderOf(r.m_collisionObject, child);
     if (!Accept(c, mask, triggers) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = c;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     point.setInterpolate3(from, to, r.m_hitFraction);
     return r.m_hitFraction;
   }
@@ -52,10 +56,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   int mask;
   bool triggers;
   std::vector<Collider*> found;
-  OverlapCallback(WorldImpl& world, const btCollisionObject* p, int m, bool t) : w(world), probe(p), mask(m), triggers(t) {}
+  OverlapCallback(WorldImpl& world, const btCollisionObject* p, int m, bool t)
+      : w(world), probe(p), mask(m), triggers(t) {}
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0, const btCollisionObjectWrapper* w1,
-                           int, int i1) override {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 1e-4f) return 0;
     bool probeIs0 = w0->getCollisionObject() == probe;
     const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
@@ -93,7 +98,8 @@ bool Physics::GetIgnoreCollision(const Rigidbody* a, const Rigidbody* b) {
   return pw && pw->impl().IgnoresPair(a, b);
 }
 
-bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
   if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(maxDistance) || maxDistance < 0) {
     engine::Log::Error("Physics.Raycast: refused a ray or distance that is not a finite number");
     return false;
@@ -105,7 +111,7 @@ bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance
   pw.Sync();
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * dist);
   RayCallback cb(pw.impl(), layerMask, SeesTriggers(triggers), from, to);
-  pw.bullet().rayTest(from, to, cb);
+  BulletWorld(pw).rayTest(from, to, cb);
   if (!cb.collider) return false;
   hit.point = FromBt(cb.point);
   hit.normal = FromBt(cb.normal).Normalized();
@@ -116,13 +122,15 @@ bool Physics::Raycast(const engine::Ray& ray, RaycastHit& hit, float maxDistance
   return true;
 }
 
-std::optional<RaycastHit> Physics::Raycast(const engine::Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+std::optional<RaycastHit> Physics::Raycast(const engine::Ray& ray, float maxDistance, int layerMask,
+                                           QueryTriggerInteraction triggers) {
   RaycastHit hit;
   if (!Raycast(ray, hit, maxDistance, layerMask, triggers)) return std::nullopt;
   return hit;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(engine::Vec3 centre, float radius, int layerMask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> Physics::OverlapSphere(engine::Vec3 centre, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers) {
   if (!Finite(centre) || !std::isfinite(radius) || radius < 0) {
     engine::Log::Error("Physics.OverlapSphere: refused a centre or radius that is not a finite number");
     return {};
@@ -134,7 +142,7 @@ std::vector<Collider*> Physics::OverlapSphere(engine::Vec3 centre, float radius,
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
   OverlapCallback cb(pw.impl(), &probe, layerMask, SeesTriggers(triggers));
-  pw.bullet().contactTest(&probe, cb);
+  BulletWorld(pw).contactTest(&probe, cb);
   auto& v = cb.found;
   std::sort(v.begin(), v.end(), [](Collider* a, Collider* b) { return a->sequence() < b->sequence(); });
   v.erase(std::unique(v.begin(), v.end()), v.end());

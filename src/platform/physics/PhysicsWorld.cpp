@@ -12,7 +12,8 @@ std::map<engine::Engine*, PhysicsWorld*>& Worlds() {
 }
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), impl_(std::make_unique<WorldImpl>(*this, engine)) {
+PhysicsWorld::PhysicsWorld(engine::Engine& engine)
+    : engine_(engine), impl_(std::make_unique<WorldImpl>(*this, engine)) {
   Worlds()[&engine] = this;
 }
 
@@ -43,7 +44,7 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::Sync() { impl_->Sync(); }
 std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps(); }
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return impl_->world(); }
+btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world) { return world.impl_->world(); }
 
 void PhysicsWorld::Register(Rigidbody* b) { impl_->AddBody(b); }
 void PhysicsWorld::Unregister(Rigidbody* b) { impl_->RemoveBody(b); }

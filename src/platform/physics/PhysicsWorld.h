@@ -53,8 +53,6 @@ class PhysicsWorld : public engine::Subsystem {
   engine::Engine& engine() const { return engine_; }
   // Number of steps taken so far.
   std::uint64_t stepCount() const;
-  // The underlying Bullet world (for benchmarks and diagnostics).
-  btDiscreteDynamicsWorld& bullet();
   WorldImpl& impl() { return *impl_; }
 
   // --- Used by the components. ---
@@ -68,6 +66,7 @@ class PhysicsWorld : public engine::Subsystem {
   void Unregister(WheelCollider* wheel);
 
  private:
+  friend btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world);
   engine::Engine& engine_;
   std::unique_ptr<WorldImpl> impl_;
 };

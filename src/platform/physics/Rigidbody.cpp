@@ -6,11 +6,14 @@
 #include "platform/engine/Time.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
 using engine::Quat;
 using engine::Vec3;
+
+Rigidbody::Rigidbody() = default;
 
 void Rigidbody::Describe(engine::TypeBuilder<Rigidbody>& t) {
   t.Field("mass", &Rigidbody::mass)
@@ -24,21 +27,13 @@ void Rigidbody::Describe(engine::TypeBuilder<Rigidbody>& t) {
       .Operation("WakeUp", &Rigidbody::WakeUp);
 }
 
-void Rigidbody::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void Rigidbody::OnEnable() { JoinWorld(*this, world_); }
 
-void Rigidbody::OnDisable() {
-  if (world_) world_->Unregister(this);
-  world_ = nullptr;
-}
+void Rigidbody::OnDisable() { LeaveWorld(*this, world_); }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() { LeaveWorld(*this, world_); }
 
-Rigidbody::~Rigidbody() {
-  if (world_) world_->Unregister(this);
-}
+Rigidbody::~Rigidbody() { LeaveWorld(*this, world_); }
 
 void Rigidbody::EnsureBuilt() const {
   if (!body_ && world_) world_->Sync();
@@ -195,6 +190,13 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
   EnsureBuilt();
   if (!body_) return {};
   return FromBt(body_->getVelocityInLocalPoint(ToBt(worldPoint) - body_->getCenterOfMassPosition()));
+}
+
+Vec3 Rigidbody::InertiaTimes(Vec3 angularAcceleration) const {
+  if (!body_ || body_->getInvMass() == 0) return {};
+  btMatrix3x3 invI = body_->getInvInertiaTensorWorld();
+  if (std::fabs(invI.determinant()) < 1e-12) return {};
+  return FromBt(invI.inverse() * ToBt(angularAcceleration));
 }
 
 void Rigidbody::Sleep() {

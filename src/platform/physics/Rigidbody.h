@@ -5,12 +5,14 @@
 // The public fields may be changed at any time; the world applies them before its
 // next step. Drag is a per-step velocity factor 1 / (1 + drag × dt).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
 
+class btCollisionShape;
 class btRigidBody;
 
 namespace physics {
@@ -28,22 +30,23 @@ enum class ForceMode {
 };
 
 enum class CollisionDetectionMode {
-  Discrete,              // contacts at the step's positions only
-  Continuous,            // swept against static and other bodies so fast bodies do not tunnel
-  ContinuousDynamic,     // as Continuous
-  ContinuousSpeculative, // as Continuous
+  Discrete,               // contacts at the step's positions only
+  Continuous,             // swept against static and other bodies so fast bodies do not tunnel
+  ContinuousDynamic,      // as Continuous
+  ContinuousSpeculative,  // as Continuous
 };
 
 class Rigidbody : public engine::Component {
  public:
-  float mass = 1;                 // kilograms; values <= 0 or not finite are refused (1 kept)
-  float drag = 0;                 // linear drag
-  float angularDrag = 0.05f;      // angular drag
-  bool useGravity = true;         // whether world gravity acts on it
-  bool isKinematic = false;       // moved only by its transform; forces are ignored
+  float mass = 1;             // kilograms; values <= 0 or not finite are refused (1 kept)
+  float drag = 0;             // linear drag
+  float angularDrag = 0.05f;  // angular drag
+  bool useGravity = true;     // whether world gravity acts on it
+  bool isKinematic = false;   // moved only by its transform; forces are ignored
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
-  float maxAngularVelocity = 7;   // radians per second, clamped after each step
+  float maxAngularVelocity = 7;  // radians per second, clamped after each step
 
+  Rigidbody();
   static void Describe(engine::TypeBuilder<Rigidbody>& t);
 
   // --- Hooks. ---
@@ -94,6 +97,10 @@ class Rigidbody : public engine::Component {
                          ForceMode mode = ForceMode::Force);
   // Velocity of the body's material at a world point.
   engine::Vec3 GetPointVelocity(engine::Vec3 worldPoint) const;
+  // The world-space inertia tensor times `angularAcceleration`: the torque that
+  // gives the body that angular acceleration. Zero for a body not yet built, a
+  // body without mass (static or kinematic) or a degenerate tensor.
+  engine::Vec3 InertiaTimes(engine::Vec3 angularAcceleration) const;
   // Puts the body to rest / wakes it.
   void Sleep();
   void WakeUp();
@@ -101,30 +108,31 @@ class Rigidbody : public engine::Component {
   // The colliders forming the body's shape, in creation order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
 
-  // --- Used by the world. ---
-  btRigidBody* bullet() const { return body_; }
-
  private:
   friend class WorldImpl;
+  friend btRigidBody* BulletBody(const Rigidbody* body);
   // Logs `what` the first time this body refuses something; returns true.
   bool LogRefusal(const char* what);
   // True, through LogRefusal, when `v` is not finite.
   bool Refuse(engine::Vec3 v, const char* what);
   void EnsureBuilt() const;
   btRigidBody* body_ = nullptr;
+  // The shape the world made for the body (a compound of its colliders, or an
+  // empty shape); null while the body uses its one collider's shape as it is.
+  std::unique_ptr<btCollisionShape> ownShape_;
   PhysicsWorld* world_ = nullptr;
   std::vector<Collider*> colliders_;
-  engine::Vec3 com_;                // centre of mass in the object's frame
+  engine::Vec3 com_;  // centre of mass in the object's frame
   bool comOverridden_ = false;
-  std::uint64_t syncedVersion_ = 0; // object transformVersion when last in sync
-  engine::Vec3 preStepVelocity_;    // linear velocity at the start of the last step
+  std::uint64_t syncedVersion_ = 0;  // object transformVersion when last in sync
+  engine::Vec3 preStepVelocity_;     // linear velocity at the start of the last step
   // Applied values, compared with the fields before each step.
   float appliedMass_ = -1, appliedDrag_ = -1, appliedAngularDrag_ = -1;
   int appliedLayer_ = -1;
   int appliedFlags_ = -1;
   bool loggedRefusal_ = false;
-  int depth_ = 0;                   // hierarchy depth, for writing poses parents first
-  Rigidbody* parentBody_ = nullptr; // body on the parent object, whose pose places this one
+  int depth_ = 0;                    // hierarchy depth, for writing poses parents first
+  Rigidbody* parentBody_ = nullptr;  // body on the parent object, whose pose places this one
 };
 
 }  // namespace physics

@@ -21,9 +21,10 @@ void SpringJoint::Describe(engine::TypeBuilder<SpringJoint>& t) {
 btTypedConstraint* SpringJoint::BuildConstraint(Rigidbody&, Rigidbody*, Vec3, Vec3) { return nullptr; }
 
 float SpringJoint::currentDistance() const {
-  if (!builtA_ || !builtA_->bullet()) return 0;
-  btVector3 pa = builtA_->bullet()->getWorldTransform() * ToBt(anchorA_);
-  btVector3 pb = builtB_ && builtB_->bullet() ? builtB_->bullet()->getWorldTransform() * ToBt(anchorB_) : ToBt(anchorB_);
+  if (!builtA_ || !BulletBody(builtA_)) return 0;
+  btVector3 pa = BulletBody(builtA_)->getWorldTransform() * ToBt(anchorA_);
+  btVector3 pb =
+      builtB_ && BulletBody(builtB_) ? BulletBody(builtB_)->getWorldTransform() * ToBt(anchorB_) : ToBt(anchorB_);
   return (pb - pa).length();
 }
 
@@ -38,8 +39,8 @@ float InverseMassAlong(const btRigidBody* b, const btVector3& r, const btVector3
 
 void SpringJoint::ApplySoft(float dt) {
   currentForce_ = {};
-  btRigidBody* a = builtA_ ? builtA_->bullet() : nullptr;
-  btRigidBody* b = builtB_ ? builtB_->bullet() : nullptr;
+  btRigidBody* a = builtA_ ? BulletBody(builtA_) : nullptr;
+  btRigidBody* b = builtB_ ? BulletBody(builtB_) : nullptr;
   if (!a) return;
   btVector3 pa = a->getWorldTransform() * ToBt(anchorA_);
   btVector3 pb = b ? b->getWorldTransform() * ToBt(anchorB_) : ToBt(anchorB_);

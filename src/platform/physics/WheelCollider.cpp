@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
+#include "platform/physics/WorldMembership.h"
 
 namespace physics {
 
@@ -26,18 +27,13 @@ void WheelCollider::Describe(engine::TypeBuilder<WheelCollider>& t) {
       .Field("steerAngle", &WheelCollider::steerAngle);
 }
 
-void WheelCollider::OnEnable() {
-  world_ = &PhysicsWorld::For(engine());
-  world_->Register(this);
-}
+void WheelCollider::OnEnable() { JoinWorld(*this, world_); }
 
-void WheelCollider::OnDisable() {
-  if (world_) world_->Unregister(this);
-}
+void WheelCollider::OnDisable() { LeaveWorld(*this, world_); }
 
-WheelCollider::~WheelCollider() {
-  if (world_ && registered_) world_->Unregister(this);
-}
+void WheelCollider::OnDestroy() { LeaveWorld(*this, world_); }
+
+WheelCollider::~WheelCollider() { LeaveWorld(*this, world_); }
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return object().GetComponentInParent<Rigidbody>(); }
 
@@ -54,19 +50,20 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-    return w.BodyOf(o) == nullptr || w.BodyOf(o)->bullet() != self;
+    return w.BodyOf(o) == nullptr || BulletBody(w.BodyOf(o)) != self;
   }
 };
 }  // namespace
 
 void WheelCollider::Simulate(float dt) {
   Rigidbody* rb = attachedRigidbody();
-  btRigidBody* body = rb ? rb->bullet() : nullptr;
+  btRigidBody* body = rb ? BulletBody(rb) : nullptr;
   if (!body || rb->isKinematic || !world_) return;
   bool bad = !(radius > 0) || !std::isfinite(motorTorque) || !std::isfinite(brakeTorque) || !std::isfinite(steerAngle);
   if (bad) {
     if (!grounded_ && travel_ == -1) return;
-    engine::Log::Error(Where("WheelCollider: refused a radius, torque or steer angle that is not a usable number", object()));
+    engine::Log::Error(
+        Where("WheelCollider: refused a radius, torque or steer angle that is not a usable number", object()));
     travel_ = -1;
     grounded_ = false;
     return;
@@ -78,7 +75,7 @@ void WheelCollider::Simulate(float dt) {
   float length = travel + radius;
   btVector3 from = ToBt(mount), to = ToBt(mount - up * length);
   WheelRay ray(from, to, body, world_->impl());
-  world_->bullet().rayTest(from, to, ray);
+  BulletWorld(*world_).rayTest(from, to, ray);
   grounded_ = ray.hasHit();
   if (!grounded_) {
     compression_ = 0;

@@ -28,17 +28,18 @@ class WheelCollider : public engine::Component {
   float mass = 20;                  // kilograms; read from scene data, the spin follows the ground speed
   float suspensionDistance = 0.3f;  // suspension travel, metres
   JointSpring suspensionSpring{35000, 4500, 0.5f};
-  float forwardFriction = 1;        // grip coefficient along the rolling direction
-  float sidewaysFriction = 1;       // grip coefficient across it
-  float motorTorque = 0;            // newton metres; positive drives forward
-  float brakeTorque = 0;            // newton metres; >= 0
-  float steerAngle = 0;             // degrees about the body's up axis
+  float forwardFriction = 1;   // grip coefficient along the rolling direction
+  float sidewaysFriction = 1;  // grip coefficient across it
+  float motorTorque = 0;       // newton metres; positive drives forward
+  float brakeTorque = 0;       // newton metres; >= 0
+  float steerAngle = 0;        // degrees about the body's up axis
 
   static void Describe(engine::TypeBuilder<WheelCollider>& t);
 
   // --- Hooks. ---
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   ~WheelCollider() override;
 
   // --- Operations. ---
@@ -60,10 +61,10 @@ class WheelCollider : public engine::Component {
   friend class WorldImpl;
   PhysicsWorld* world_ = nullptr;
   bool grounded_ = false;
-  float compression_ = 0;     // metres, last step
-  float travel_ = 0;          // suspension length used for the pose
+  float compression_ = 0;  // metres, last step
+  float travel_ = 0;       // suspension length used for the pose
   float rpm_ = 0;
-  float spinAngle_ = 0;       // degrees of rolling
+  float spinAngle_ = 0;  // degrees of rolling
   bool registered_ = false;
 };
 

@@ -1,3 +1,6 @@
+// The world's members and their Bullet objects: registration of bodies, colliders,
+// joints and wheels, shape and body building, joint constraints, and the lookups
+// and pair filter between Bullet objects and components.
 #include "platform/physics/WorldImpl.h"
 
 #include <algorithm>
@@ -30,40 +33,6 @@ float DampingFor(float drag, float dt) {
   return float(std::clamp(1.0 - f, 0.0, 1.0));
 }
 
-btTransform ObjectTransform(const engine::Object& o) { return btTransform(ToBt(o.rotation()), ToBt(o.position())); }
-
-// Sets the local pose that puts an object at world pose (pos, rot) under a
-// parent at (parentPos, parentRot) with scale `parentScale`.
-void SetPoseUnder(engine::Object& o, Vec3 pos, Quat rot, Vec3 parentPos, Quat parentRot, Vec3 parentScale) {
-  Quat inv = parentRot.Inverse();
-  Vec3 l = inv * (pos - parentPos);
-  auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
-  o.SetLocalPosition({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)});
-  o.SetLocalRotation(inv * rot);
-}
-
-// Sets an object's world pose without the matrix inverse of Object::SetPosition.
-void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
-  engine::Object* p = o.parent();
-  if (!p) {
-    o.SetLocalPosition(pos);
-    o.SetLocalRotation(rot);
-    return;
-  }
-  SetPoseUnder(o, pos, rot, p->position(), p->rotation(), p->lossyScale());
-}
-
-// The body settings recorded as applied in `appliedFlags_`: kinematic, gravity, continuous collision.
-int BodyFlags(const Rigidbody& b) {
-  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) | (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
-}
-
-int Depth(const engine::Object& o) {
-  int d = 0;
-  for (const engine::Object* p = o.parent(); p; p = p->parent()) ++d;
-  return d;
-}
-
 }  // namespace
 
 WorldImpl::WorldImpl(PhysicsWorld& owner, engine::Engine& engine) : owner_(owner), engine_(engine) {
@@ -71,7 +40,8 @@ WorldImpl::WorldImpl(PhysicsWorld& owner, engine::Engine& engine) : owner_(owner
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   world_->getPairCache()->setOverlapFilterCallback(this);
   matrixVersion_ = Layers::matrixVersion();
@@ -161,8 +131,8 @@ void WorldImpl::ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore) {
   b->body_->setIgnoreCollisionCheck(a->body_, ignore);
   // Drop the pair's contacts now, so no stale contact is solved.
   if (ignore && a->body_->getBroadphaseHandle() && b->body_->getBroadphaseHandle())
-    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a->body_->getBroadphaseHandle(), b->body_->getBroadphaseHandle(),
-                                                                  dispatcher_.get());
+    broadphase_->getOverlappingPairCache()->removeOverlappingPair(a->body_->getBroadphaseHandle(),
+                                                                  b->body_->getBroadphaseHandle(), dispatcher_.get());
   a->body_->activate(true);
   b->body_->activate(true);
 }
@@ -176,19 +146,18 @@ void WorldImpl::IgnorePair(Rigidbody* a, Rigidbody* b, bool ignore) {
 }
 
 bool WorldImpl::IgnoresPair(const Rigidbody* a, const Rigidbody* b) const {
-  return std::any_of(ignored_.begin(), ignored_.end(),
-                     [a, b](const auto& p) { return (p.first == a && p.second == b) || (p.first == b && p.second == a); });
+  return std::any_of(ignored_.begin(), ignored_.end(), [a, b](const auto& p) {
+    return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+  });
 }
 
 void WorldImpl::RemoveFromWorld(Rigidbody* b) {
   if (!b->body_) return;
   WakeAround(b->body_);
   world_->removeRigidBody(b->body_);
-  btCollisionShape* s = b->body_->getCollisionShape();
-  bool owned = b->body_->getUserIndex2() == 1;
   FreeBody(b->body_);
   b->body_ = nullptr;
-  if (owned) delete s;
+  b->ownShape_.reset();
 }
 
 btRigidBody* WorldImpl::NewBody(const btRigidBody::btRigidBodyConstructionInfo& info) {
@@ -272,7 +241,8 @@ void WorldImpl::MarkBodyDirty(Rigidbody* b) {
 }
 
 void WorldImpl::MarkColliderDirty(Collider* c) {
-  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end()) dirtyColliders_.push_back(c);
+  if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
+    dirtyColliders_.push_back(c);
 }
 
 void WorldImpl::MarkJointDirty(Joint* j) {
@@ -302,7 +272,8 @@ Rigidbody* WorldImpl::BodyOf(const btCollisionObject* o) const {
 }
 
 bool WorldImpl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
     return false;
   auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -331,7 +302,8 @@ void WorldImpl::WakeAround(btCollisionObject* o) {
     btCollisionObject* self;
     bool process(const btBroadphaseProxy* p) override {
       auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
-      if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY && !other->isStaticOrKinematicObject())
+      if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+          !other->isStaticOrKinematicObject())
         other->activate(true);
       return true;
     }
@@ -356,7 +328,8 @@ void WorldImpl::BuildOwnObject(Collider* c) {
   auto* o = new btCollisionObject();
   o->setCollisionShape(c->shape_.get());
   engine::Object& obj = c->object();
-  btTransform t = ObjectTransform(obj) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, obj.lossyScale())));
+  btTransform t =
+      ObjectTransform(obj) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, obj.lossyScale())));
   o->setWorldTransform(t);
   o->setInterpolationWorldTransform(t);
   o->setUserPointer(c);
@@ -399,13 +372,16 @@ void WorldImpl::AssignCollider(Collider* c) {
         break;
       }
   if (body && c->staticOnly() && !c->isTrigger) {
-    engine::Log::Error(Where("MeshCollider: a concave mesh cannot move with a rigid body; kept as static geometry", c->object()));
+    engine::Log::Error(
+        Where("MeshCollider: a concave mesh cannot move with a rigid body; kept as static geometry", c->object()));
     body = nullptr;
   }
   c->owner_ = body;
   if (body && !c->isTrigger) {
     auto& list = body->colliders_;
-    list.insert(std::upper_bound(list.begin(), list.end(), c, [](Collider* x, Collider* y) { return x->sequence_ < y->sequence_; }), c);
+    list.insert(std::upper_bound(list.begin(), list.end(), c,
+                                 [](Collider* x, Collider* y) { return x->sequence_ < y->sequence_; }),
+                c);
     c->childIndex_ = 0;  // real index set when the body is rebuilt
     MarkBodyDirty(body);
   } else {
@@ -440,7 +416,8 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
   for (Collider* c : b->colliders_) {
     engine::Object& co = c->object();
     Vec3 wp = co.TransformPoint(c->center);
-    children.push_back({bInv * (wp - bp), (bInv * co.rotation()).Normalized(), c->shape_.get(), c->Volume(co.lossyScale())});
+    children.push_back(
+        {bInv * (wp - bp), (bInv * co.rotation()).Normalized(), c->shape_.get(), c->Volume(co.lossyScale())});
   }
   if (!b->comOverridden_) {
     Vec3 sum;
@@ -452,24 +429,22 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
     b->com_ = vol > 0 ? sum / vol : (children.empty() ? Vec3{} : children.front().pos);
   }
   btCollisionShape* shape = nullptr;
-  bool owned = true;
+  std::unique_ptr<btCollisionShape> made;  // the shape made here, when not a collider's own
   auto nearZero = [](Vec3 v) { return v.SqrLength() < 1e-12f; };
   auto identity = [](Quat q) { return std::fabs(std::fabs(q.w) - 1) < 1e-6f; };
   if (children.empty()) {
-    shape = new btEmptyShape();
+    made = std::make_unique<btEmptyShape>();
+    shape = made.get();
   } else if (children.size() == 1 && nearZero(children[0].pos) && identity(children[0].rot) && nearZero(b->com_)) {
     shape = children[0].shape;
-    owned = false;
   } else {
-    auto* compound = new btCompoundShape(true, int(children.size()));
-    for (auto& ch : children)
-      compound->addChildShape(btTransform(ToBt(ch.rot), ToBt(ch.pos - b->com_)), ch.shape);
-    shape = compound;
+    auto compound = std::make_unique<btCompoundShape>(true, int(children.size()));
+    for (auto& ch : children) compound->addChildShape(btTransform(ToBt(ch.rot), ToBt(ch.pos - b->com_)), ch.shape);
+    shape = compound.get();
+    made = std::move(compound);
   }
   for (std::size_t i = 0; i < b->colliders_.size(); ++i) b->colliders_[i]->childIndex_ = int(i);
 
-  btCollisionShape* old = b->body_ ? b->body_->getCollisionShape() : nullptr;
-  bool oldOwned = b->body_ && b->body_->getUserIndex2() == 1;
   if (!b->body_) {
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, btVector3(1, 1, 1));
     info.m_friction = 0.6f;
@@ -482,8 +457,7 @@ void WorldImpl::RebuildBody(Rigidbody* b) {
   } else {
     b->body_->setCollisionShape(shape);
   }
-  b->body_->setUserIndex2(owned ? 1 : 0);
-  if (oldOwned && old != shape) delete old;
+  b->ownShape_ = std::move(made);  // the shape made before, if any, goes now that the body no longer uses it
   btTransform t = btTransform(ToBt(br), ToBt(bp)) * btTransform(btQuaternion::getIdentity(), ToBt(b->com_));
   b->body_->setWorldTransform(t);
   b->body_->setInterpolationWorldTransform(t);
@@ -538,7 +512,8 @@ void WorldImpl::ApplyBodyFields(Rigidbody* b) {
       if (shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) inertia = btVector3(1, 1, 1) * (0.1f * m);
       else shape->calculateLocalInertia(m, inertia);
       rb->setMassProps(m, inertia);
-      rb->setCollisionFlags(rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      rb->setCollisionFlags(rb->getCollisionFlags() &
+                            ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
     }
     if (b->useGravity && !b->isKinematic) {
       rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -646,340 +621,16 @@ void WorldImpl::BuildJoint(Joint* j) {
 
 void JointFrames(Rigidbody& own, Rigidbody* other, Vec3 anchorOwn, Vec3 anchorOther, const btMatrix3x3& basisInOwn,
                  btTransform& frameOther, btTransform& frameOwn) {
-  const btTransform& tb = own.bullet()->getWorldTransform();
-  btTransform ta = other ? other->bullet()->getWorldTransform() : btTransform::getIdentity();
+  const btTransform& tb = BulletBody(own)->getWorldTransform();
+  btTransform ta = other ? BulletBody(other)->getWorldTransform() : btTransform::getIdentity();
   frameOwn = btTransform(basisInOwn, ToBt(anchorOwn));
   btMatrix3x3 basisOther = ta.getBasis().transpose() * tb.getBasis() * basisInOwn;
   frameOther = btTransform(basisOther, ToBt(anchorOther));
 }
 
-void WorldImpl::CheckJointBreaks() {
-  for (Joint* j : joints_) {
-    if (j->broken_ || !(j->breakForce < engine::kInfinity || j->breakTorque < engine::kInfinity)) continue;
-    if (!j->active()) continue;
-    Vec3 f = j->currentForce(), t = j->currentTorque();
-    j->currentForce_ = f;
-    j->currentTorque_ = t;
-    float force = f.Length(), torque = t.Length();
-    bool breaks = j->breakForce <= 0 || j->breakTorque <= 0 || force > j->breakForce || torque > j->breakTorque;
-    if (!breaks) continue;
-    j->broken_ = true;
-    DestroyConstraint(j);
-    Event e{};
-    e.kind = 0;
-    e.keyA = 0;  // breaks keep joint order
-    e.keyB = std::uint64_t(events_.size());
-    e.joint = j;
-    e.force = force;
-    events_.push_back(std::move(e));
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Stepping
-
-void WorldImpl::Sync() {
-  if (Layers::matrixVersion() != matrixVersion_) {
-    matrixVersion_ = Layers::matrixVersion();
-    for (Rigidbody* b : bodies_)
-      if (b->body_) ReAddBody(b);
-    for (Collider* c : colliders_)
-      if (c->own_) BuildOwnObject(c);
-  }
-  if (!dirtyColliders_.empty()) {
-    std::vector<Collider*> list;
-    list.swap(dirtyColliders_);
-    std::sort(list.begin(), list.end(), [](Collider* a, Collider* b) { return a->sequence_ < b->sequence_; });
-    for (Collider* c : list) AssignCollider(c);
-  }
-  if (!dirtyBodies_.empty()) {
-    std::vector<Rigidbody*> list;
-    list.swap(dirtyBodies_);
-    for (Rigidbody* b : list)
-      if (std::find(bodies_.begin(), bodies_.end(), b) != bodies_.end()) RebuildBody(b);
-  }
-  for (Rigidbody* b : bodies_) {
-    btRigidBody* rb = b->body_;
-    if (!rb) continue;
-    if (b->mass != b->appliedMass_ || b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_ ||
-        b->object().layer() != b->appliedLayer_ || BodyFlags(*b) != b->appliedFlags_)
-      ApplyBodyFields(b);
-    std::uint64_t v = b->object().transformVersion();
-    if (v != b->syncedVersion_) {
-      engine::Object& o = b->object();
-      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(b->com_));
-      rb->setWorldTransform(t);
-      if (!b->isKinematic) {
-        rb->setInterpolationWorldTransform(t);
-        rb->activate(true);
-      }
-      world_->updateSingleAabb(rb);
-      b->syncedVersion_ = v;
-    }
-  }
-  for (Collider* c : colliders_) {
-    btCollisionObject* own = c->own_;
-    if (!own) continue;
-    engine::Object& o = c->object();
-    if (o.layer() != c->appliedLayer_) {
-      BuildOwnObject(c);
-      continue;
-    }
-    std::uint64_t v = o.transformVersion();
-    if (v != c->syncedVersion_) {
-      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
-      if (!c->isTrigger) WakeAround(own);  // before: what rested where it was
-      own->setWorldTransform(t);
-      world_->updateSingleAabb(own);
-      if (!c->isTrigger) WakeAround(own);  // after: what it now meets
-      c->syncedVersion_ = v;
-    }
-  }
-  for (Joint* j : joints_)
-    if (!j->dirty_ && j->active() && j->connectedBody.get() != j->builtB_) MarkJointDirty(j);
-  if (!dirtyJoints_.empty()) {
-    std::vector<Joint*> list;
-    list.swap(dirtyJoints_);
-    for (Joint* j : list) BuildJoint(j);
-  }
-  graveyard_.clear();
-}
-
 btRigidBody& FixedBody() {
   static btRigidBody fixed(0, nullptr, nullptr);
   return fixed;
-}
-
-void WorldImpl::Step(float dt) {
-  dt_ = dt;
-  Sync();
-  for (Rigidbody* b : bodies_)
-    if (b->body_ && b->body_->isActive()) b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
-    else b->preStepVelocity_ = {};
-  for (Joint* j : softJoints_) j->ApplySoft(dt);
-  for (Joint* j : joints_)
-    if (j->constraint_) j->UpdateConstraint();
-  for (WheelCollider* w : wheels_) w->Simulate(dt);
-  world_->stepSimulation(dt, 0, dt);
-  ++steps_;
-  SyncOut();
-  CheckJointBreaks();
-  GatherEvents();
-  Dispatch();
-}
-
-void WorldImpl::SortBodiesByDepth() {
-  for (Rigidbody* b : bodies_) {
-    b->depth_ = Depth(b->object());
-    b->parentBody_ = nullptr;
-    if (engine::Object* p = b->object().parent())
-      for (Rigidbody* rb : p->GetComponents<Rigidbody>())
-        if (rb->world_ == &owner_ && rb->body_) b->parentBody_ = rb;
-  }
-  bodiesByDepth_ = bodies_;
-  std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(), [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
-  depthDirty_ = false;
-}
-
-void WorldImpl::SyncOut() {
-  if (depthDirty_) SortBodiesByDepth();
-  for (Rigidbody* b : bodiesByDepth_) {
-    btRigidBody* rb = b->body_;
-    if (!rb || b->isKinematic) continue;
-    engine::Object& o = b->object();
-    bool moved = rb->isActive();
-    // A sleeping body under a moving parent is moved by the hierarchy: put it back.
-    if (!moved && o.transformVersion() == b->syncedVersion_) continue;
-    if (moved) {
-      btVector3 w = rb->getAngularVelocity();
-      float maxW = b->maxAngularVelocity;
-      if (maxW >= 0 && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
-    }
-    const btTransform& t = rb->getWorldTransform();
-    Quat r = FromBt(t.getRotation());
-    Vec3 p = FromBt(t.getOrigin()) - r * b->com_;
-    if (b->parentBody_ && b->parentBody_->body_) {
-      // The parent's pose is its body's, already written this step: no walk up the hierarchy.
-      const btTransform& pt = b->parentBody_->body_->getWorldTransform();
-      Quat pr = FromBt(pt.getRotation());
-      Vec3 pp = FromBt(pt.getOrigin()) - pr * b->parentBody_->com_;
-      SetPoseUnder(o, p, r, pp, pr, o.parent()->lossyScale());
-    } else {
-      SetWorldPose(o, p, r);
-    }
-    b->syncedVersion_ = 0;  // recorded below, once children are written too
-  }
-  for (Rigidbody* b : bodiesByDepth_)
-    if (b->body_ && b->syncedVersion_ == 0) b->syncedVersion_ = b->object().transformVersion();
-}
-
-// ---------------------------------------------------------------------------
-// Events
-
-void WorldImpl::SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const {
-  for (int i = 0; i < m.getNumContacts(); ++i) {
-    const btManifoldPoint& cp = m.getContactPoint(i);
-    Collider* c0 = ColliderOf(m.getBody0(), cp.m_index0);
-    Collider* c1 = ColliderOf(m.getBody1(), cp.m_index1);
-    Collider* ca = aIsBody0 ? c0 : c1;
-    Collider* cb = aIsBody0 ? c1 : c0;
-    if (ca != e.a || cb != e.b) continue;
-    Vec3 n = FromBt(cp.m_normalWorldOnB);  // on body 1, pointing toward body 0
-    ContactPoint p;
-    p.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
-    p.normal = aIsBody0 ? n : -n;
-    p.separation = cp.getDistance();
-    p.thisCollider = e.a;
-    p.otherCollider = e.b;
-    e.contacts.push_back(p);
-  }
-}
-
-void WorldImpl::GatherEvents() {
-  const std::uint64_t stamp = steps_;
-  auto velocityOf = [](Collider* c) -> Vec3 {
-    Rigidbody* b = c->owner_;
-    if (!b || !b->body_) return {};
-    return b->isKinematic ? FromBt(b->body_->getLinearVelocity()) : b->preStepVelocity_;
-  };
-  int n = dispatcher_->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    int np = m->getNumContacts();
-    if (np == 0) continue;
-    const btCollisionObject* o0 = m->getBody0();
-    const btCollisionObject* o1 = m->getBody1();
-    bool trig = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-    bool single = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
-    for (int k = 0; k < (single ? 1 : np); ++k) {
-      const btManifoldPoint& cp = m->getContactPoint(k);
-      Collider* c0 = ColliderOf(o0, cp.m_index0);
-      Collider* c1 = ColliderOf(o1, cp.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      bool swap = c1->sequence_ < c0->sequence_;
-      Collider* a = swap ? c1 : c0;
-      Collider* b = swap ? c0 : c1;
-      std::uint64_t key = (a->sequence_ << 32) | (b->sequence_ & 0xffffffffu);
-      auto& map = trig ? triggers_ : contacts_;
-      auto [it, inserted] = map.try_emplace(key, PairState{a, b, stamp});
-      if (!inserted) {
-        it->second.stamp = stamp;
-        continue;
-      }
-      Event e{};
-      e.kind = trig ? 4 : 2;
-      e.keyA = a->sequence_;
-      e.keyB = b->sequence_;
-      e.a = a;
-      e.b = b;
-      if (!trig) {
-        e.relativeVelocity = velocityOf(b) - velocityOf(a);
-        SetContactPoints(e, *m, !swap);
-      }
-      events_.push_back(std::move(e));
-    }
-  }
-  for (int t = 0; t < 2; ++t) {
-    auto& map = t ? triggers_ : contacts_;
-    for (auto it = map.begin(); it != map.end();) {
-      if (it->second.stamp == stamp) {
-        ++it;
-        continue;
-      }
-      Event e{};
-      e.kind = t ? 3 : 1;
-      e.keyA = it->second.a->sequence_;
-      e.keyB = it->second.b->sequence_;
-      e.a = it->second.a;
-      e.b = it->second.b;
-      e.relativeVelocity = velocityOf(e.b) - velocityOf(e.a);
-      events_.push_back(std::move(e));
-      it = map.erase(it);
-    }
-  }
-}
-
-void WorldImpl::DropPairsOf(Collider* c) {
-  for (auto* map : {&contacts_, &triggers_})
-    std::erase_if(*map, [c](const auto& kv) { return kv.second.a == c || kv.second.b == c; });
-  for (Event& e : events_)
-    if (e.a == c || e.b == c) e.a = e.b = nullptr;
-}
-
-void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook,
-                       const std::function<void(engine::Component*)>& f) {
-  if (!target || target == skip || !target->alive()) return;
-  std::vector<engine::Ref<engine::Component>> list;
-  list.reserve(target->components().size());
-  for (auto& c : target->components()) list.emplace_back(c.get());
-  for (auto& r : list) {
-    engine::Component* c = r.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    engine_.Guard(c, hook, [&] { f(c); });
-  }
-}
-
-void WorldImpl::Dispatch() {
-  if (events_.empty()) return;
-  std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
-    if (x.kind != y.kind) return x.kind < y.kind;
-    if (x.keyA != y.keyA) return x.keyA < y.keyA;
-    return x.keyB < y.keyB;
-  });
-  std::vector<Event> events;
-  events.swap(events_);
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    Event& e = events[i];
-    if (e.kind == 0) {
-      if (!e.joint) continue;
-      engine::Object* o = &e.joint->object();
-      float force = e.force;
-      Joint* j = e.joint;
-      SendTo(o, nullptr, "OnJointBreak", [force](engine::Component* c) { c->OnJointBreak(force); });
-      if (j->alive()) engine_.Destroy(j);
-      continue;
-    }
-    if (!e.a || !e.b) continue;
-    Collider* a = e.a;
-    Collider* b = e.b;
-    engine::Object* aObj = &a->object();
-    engine::Object* bObj = &b->object();
-    engine::Object* aBody = a->owner_ ? &a->owner_->object() : nullptr;
-    engine::Object* bBody = b->owner_ ? &b->owner_->object() : nullptr;
-    if (e.kind == 3 || e.kind == 4) {
-      const char* hook = e.kind == 4 ? "OnTriggerEnter" : "OnTriggerExit";
-      bool enter = e.kind == 4;
-      auto toA = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*b) : c->OnTriggerExit(*b); };
-      auto toB = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*a) : c->OnTriggerExit(*a); };
-      SendTo(aObj, nullptr, hook, toA);
-      SendTo(aBody, aObj, hook, toA);
-      SendTo(bObj, nullptr, hook, toB);
-      SendTo(bBody, bObj, hook, toB);
-      continue;
-    }
-    Collision ca;
-    ca.relativeVelocity = e.relativeVelocity;
-    ca.contacts = e.contacts;
-    ca.collider = b;
-    ca.rigidbody = b->owner_;
-    ca.object = bBody ? bBody : bObj;
-    Collision cb;
-    cb.relativeVelocity = -e.relativeVelocity;
-    cb.contacts.reserve(e.contacts.size());
-    for (const ContactPoint& p : e.contacts)
-      cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
-    cb.collider = a;
-    cb.rigidbody = a->owner_;
-    cb.object = aBody ? aBody : aObj;
-    bool enter = e.kind == 2;
-    const char* hook = enter ? "OnCollisionEnter" : "OnCollisionExit";
-    auto toA = [&](engine::Component* c) { enter ? c->OnCollisionEnter(ca) : c->OnCollisionExit(ca); };
-    auto toB = [&](engine::Component* c) { enter ? c->OnCollisionEnter(cb) : c->OnCollisionExit(cb); };
-    SendTo(aObj, nullptr, hook, toA);
-    SendTo(aBody, aObj, hook, toA);
-    SendTo(bObj, nullptr, hook, toB);
-    SendTo(bBody, bObj, hook, toB);
-  }
 }
 
 }  // namespace physics

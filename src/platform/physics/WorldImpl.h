@@ -1,6 +1,9 @@
 #pragma once
 // Internal: the Bullet objects of one PhysicsWorld and the bookkeeping between
-// them and the engine's components. Not part of the physics API.
+// them and the engine's components. Not part of the physics API. Its members
+// are defined in three files: WorldImpl.cpp (membership, shapes and bodies,
+// joints), WorldStep.cpp (the step and the write-back to objects) and
+// WorldEvents.cpp (joint breaks, contacts and triggers, and their dispatch).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace physics {
 
@@ -28,8 +32,24 @@ inline engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(engine::Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline engine::Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 bool Finite(engine::Vec3 v);
+
+// The Bullet body behind a rigid body (null until built) and the Bullet world
+// behind a physics world: for the physics layer itself, its white-box tests and
+// the benchmarks that compare it with bare Bullet.
+inline btRigidBody* BulletBody(const Rigidbody* body) { return body ? body->body_ : nullptr; }
+inline btRigidBody* BulletBody(const Rigidbody& body) { return BulletBody(&body); }
+btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world);
 // "<what> on \"<object>\"" for log lines.
 std::string Where(const char* what, const engine::Object& o);
+// An object's world pose as a Bullet transform.
+inline btTransform ObjectTransform(const engine::Object& o) {
+  return btTransform(ToBt(o.rotation()), ToBt(o.position()));
+}
+// The body settings recorded as applied in `appliedFlags_`: kinematic, gravity, continuous collision.
+inline int BodyFlags(const Rigidbody& b) {
+  return (b.isKinematic ? 1 : 0) | (b.useGravity ? 2 : 0) |
+         (b.collisionDetectionMode != CollisionDetectionMode::Discrete ? 4 : 0);
+}
 
 class WorldImpl : public btOverlapFilterCallback {
  public:
@@ -73,14 +93,16 @@ class WorldImpl : public btOverlapFilterCallback {
     Collider* b;
     std::uint64_t stamp;
   };
+  // What an event reports; events of one step are dispatched in this order.
+  enum class EventKind { JointBreak, ContactExit, ContactEnter, TriggerExit, TriggerEnter };
   struct Event {
-    int kind;  // 0 joint break, 1 contact exit, 2 contact enter, 3 trigger exit, 4 trigger enter
+    EventKind kind;
     std::uint64_t keyA, keyB;
     Collider* a;
     Collider* b;
     Joint* joint;
     float force;
-    engine::Vec3 relativeVelocity;  // b's velocity minus a's
+    engine::Vec3 relativeVelocity;       // b's velocity minus a's
     std::vector<ContactPoint> contacts;  // as seen by a
   };
 
@@ -105,7 +127,8 @@ class WorldImpl : public btOverlapFilterCallback {
   void ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore);
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
-  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const std::function<void(engine::Component*)>& f);
+  void SendTo(engine::Object* target, engine::Object* skip, const char* hook,
+              const std::function<void(engine::Component*)>& f);
 
   PhysicsWorld& owner_;
   engine::Engine& engine_;
@@ -116,10 +139,10 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   engine::Vec3 gravity_{0, -9.81f, 0};
 
-  std::vector<Rigidbody*> bodies_;       // registered, in registration order
+  std::vector<Rigidbody*> bodies_;  // registered, in registration order
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
-  std::vector<Collider*> colliders_;     // registered
+  std::vector<Collider*> colliders_;  // registered
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
   std::vector<Collider*> dirtyColliders_;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>  // complete shape types for AddComponent of colliders
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -88,7 +86,8 @@ void PuppetBuilder::Build(const SkeletonDescription& sk) {
   look.extras = extras;
   look.headScale = std::isfinite(headScale) && headScale > 0 ? headScale : 1;
   if (std::string problems = look.Problems(); !problems.empty()) {
-    engine::Log::Error("PuppetBuilder on \"" + object().name() + "\": " + problems + "; the default look is drawn for it");
+    engine::Log::Error("PuppetBuilder on \"" + object().name() + "\": " + problems +
+                       "; the default look is drawn for it");
     auto known = [](const std::vector<std::string>& names, const std::string& n) {
       return std::find(names.begin(), names.end(), n) != names.end();
     };

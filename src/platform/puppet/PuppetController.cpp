@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>
-
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
@@ -28,16 +26,6 @@ Vec3 ClampLength(Vec3 v, float max) {
 }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// World inertia tensor times `a` (torque giving angular acceleration `a`); zero when unknown.
-Vec3 InertiaTimes(const physics::Rigidbody& body, Vec3 a) {
-  const btRigidBody* b = body.bullet();
-  if (!b || b->getInvMass() == 0) return {};
-  btMatrix3x3 invI = b->getInvInertiaTensorWorld();
-  if (std::fabs(invI.determinant()) < 1e-12) return {};
-  btVector3 t = invI.inverse() * btVector3(a.x, a.y, a.z);
-  return {float(t.x()), float(t.y()), float(t.z())};
-}
 
 }  // namespace
 
@@ -165,8 +153,8 @@ void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const 
       out[i] = {};
       continue;
     }
-    engine::Object* parentBone = b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get())
-                                               : nullptr;
+    engine::Object* parentBone =
+        b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get()) : nullptr;
     if (parentBone && o->parent() == parentBone && o->localScale() == Vec3::One()) {
       const Pose& p = out[b.parent];
       out[i] = {p.position + p.rotation * o->localPosition(), p.rotation * o->localRotation()};
@@ -239,7 +227,7 @@ void PuppetController::ApplyForces(float dt) {
       Vec3 alpha = axis * (degrees * engine::kDeg2Rad * km) - relSpin * cm;
       alpha = ClampLength(alpha, maxMuscleAcceleration);
       if (!Finite(alpha)) continue;
-      Vec3 torque = InertiaTimes(*body, alpha);
+      Vec3 torque = body->InertiaTimes(alpha);
       body->AddTorque(torque);
       if (!parentBody->isKinematic) parentBody->AddTorque(-torque);
     }

@@ -43,7 +43,7 @@ bool ParseQuality(const std::string& text, Quality& out) {
   return false;
 }
 
-Mat4 FitShadowMatrix(Vec3 lightDirection, const physics::Bounds& stage) {
+Mat4 FitShadowMatrix(Vec3 lightDirection, const engine::Bounds& stage) {
   Vec3 dir = lightDirection.Normalized();
   if (dir.Length() < 0.5f) dir = {0, -1, 0};
   // Any up that is not along the light will do; the box is fitted afterwards.

@@ -4,8 +4,8 @@
 // shadow box fitted around the stage, and the sky's colour by elevation.
 #include <string>
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Math.h"
-#include "platform/physics/Bounds.h"
 
 namespace render {
 
@@ -15,9 +15,9 @@ namespace render {
 enum class Quality { Low, Medium, High };
 
 struct QualitySettings {
-  int shadowMapSize = 0;  // texels per side; 0: no shadow pass at all
-  int shadowTaps = 0;     // filtered shadow-map samples per pixel
-  int particleStride = 1; // every Nth particle of an effect is drawn
+  int shadowMapSize = 0;   // texels per side; 0: no shadow pass at all
+  int shadowTaps = 0;      // filtered shadow-map samples per pixel
+  int particleStride = 1;  // every Nth particle of an effect is drawn
 };
 
 QualitySettings SettingsFor(Quality q);
@@ -32,7 +32,7 @@ bool ParseQuality(const std::string& text, Quality& out);
 // World to the shadow map's clip space: an orthographic view along
 // `lightDirection` whose box holds all of `stage` (x, y and depth within -1..1),
 // so every caster and receiver inside `stage` lands on the map.
-engine::Mat4 FitShadowMatrix(engine::Vec3 lightDirection, const physics::Bounds& stage);
+engine::Mat4 FitShadowMatrix(engine::Vec3 lightDirection, const engine::Bounds& stage);
 
 // The sky behind the stage: `zenith` straight up, `horizon` a pale haze at eye
 // height, `ground` the far land below the horizon fading into the haze.

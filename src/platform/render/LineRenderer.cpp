@@ -42,9 +42,9 @@ engine::Vec3 LineRenderer::WorldPoint(int index) const {
   return useWorldSpace ? p : object().TransformPoint(p);
 }
 
-physics::Bounds LineRenderer::bounds() const {
+engine::Bounds LineRenderer::bounds() const {
   if (positions.empty()) return {object().position(), {}};
-  physics::Bounds b{WorldPoint(0), {}};
+  engine::Bounds b{WorldPoint(0), {}};
   for (int i = 1; i < positionCount(); ++i) b.Encapsulate(WorldPoint(i));
   return b;
 }

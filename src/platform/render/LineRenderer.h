@@ -7,7 +7,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 
@@ -36,7 +39,7 @@ class LineRenderer : public RenderComponent {
   engine::Vec3 GetPosition(int index) const;
   // Point `index` in world space.
   engine::Vec3 WorldPoint(int index) const;
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 };
 
 }  // namespace render

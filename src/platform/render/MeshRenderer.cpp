@@ -25,10 +25,10 @@ MaterialRef MeshRenderer::ownMaterial() {
   return material;
 }
 
-physics::Bounds MeshRenderer::bounds() const {
+engine::Bounds MeshRenderer::bounds() const {
   const engine::Mat4 m = object().localToWorld();
   const engine::Vec3 e = Mesh::Primitive(mesh).extents;
-  physics::Bounds b{m.MultiplyPoint({}), {}};
+  engine::Bounds b{m.MultiplyPoint({}), {}};
   // The box around the transformed corners of the shape's local box.
   for (int i = 0; i < 8; ++i)
     b.Encapsulate(m.MultiplyPoint({i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z}));

@@ -4,7 +4,10 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 
@@ -23,7 +26,7 @@ class MeshRenderer : public RenderComponent {
   // changes affect this renderer alone from then on.
   MaterialRef ownMaterial();
   // World bounds of the shape under the object's transform.
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 
  private:
   bool ownsMaterial_ = false;

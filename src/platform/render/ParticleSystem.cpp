@@ -140,9 +140,9 @@ void ParticleSystem::Simulate(float dt) {
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-physics::Bounds ParticleSystem::bounds() const {
+engine::Bounds ParticleSystem::bounds() const {
   if (particles_.empty()) return {object().position(), {}};
-  physics::Bounds b{particles_[0].position, {}};
+  engine::Bounds b{particles_[0].position, {}};
   for (const Particle& p : particles_) b.Encapsulate(p.position);
   return b;
 }
@@ -157,7 +157,8 @@ const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbl
 constexpr int kEffectCount = int(std::size(kEffectNames));
 }
 
-std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&) {
+std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out,
+                                                            RefResolver&) {
   if (v.is_string())
     for (int i = 0; i < kEffectCount; ++i)
       if (v.get<std::string>() == kEffectNames[i]) {
@@ -171,6 +172,8 @@ std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json
   return TypeError(Name(), v);
 }
 
-nlohmann::json FieldTraits<render::ParticleEffect, void>::Write(render::ParticleEffect e) { return kEffectNames[int(e)]; }
+nlohmann::json FieldTraits<render::ParticleEffect, void>::Write(render::ParticleEffect e) {
+  return kEffectNames[int(e)];
+}
 
 }  // namespace engine

@@ -21,7 +21,10 @@
 #include "platform/engine/Math.h"
 #include "platform/render/RenderComponent.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 
@@ -80,7 +83,7 @@ class ParticleSystem : public RenderComponent {
   bool isPlaying() const { return playing_; }
   int particleCount() const { return int(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
   // Sets the emission values of a preset.
   void ApplyEffect(ParticleEffect e);
 

@@ -3,8 +3,8 @@
 // particles, sprites): the enabled flag readable and settable like a field
 // (`line->enabled = false`, `if (line->enabled)`), and world-space bounds.
 // Only enabled renderers on objects active in the hierarchy are drawn.
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
-#include "platform/physics/Bounds.h"
 
 namespace render {
 
@@ -18,7 +18,10 @@ class RenderComponent : public engine::Component {
     EnabledFlag(const EnabledFlag&) = delete;
     operator bool() const { return owner_->Component::enabled(); }
     bool operator()() const { return owner_->Component::enabled(); }
-    EnabledFlag& operator=(bool on) { owner_->SetEnabled(on); return *this; }
+    EnabledFlag& operator=(bool on) {
+      owner_->SetEnabled(on);
+      return *this;
+    }
     EnabledFlag& operator=(const EnabledFlag& o) { return *this = bool(o); }
 
    private:
@@ -28,7 +31,7 @@ class RenderComponent : public engine::Component {
 
   // World-space axis-aligned bounds of what is drawn (a point at the object's
   // position when there is nothing to draw).
-  virtual physics::Bounds bounds() const = 0;
+  virtual engine::Bounds bounds() const = 0;
   // True when the renderer would be drawn this frame (enabled, object active).
   bool visible() const { return isActiveAndEnabled(); }
 };

@@ -69,7 +69,8 @@ void Renderer::RemoveOverlay(Overlay* overlay) { std::erase(overlays_, overlay);
 SkyColors Renderer::SkyFor(const Color& top, const Color& bottom, const Color& groundAmbient) {
   // A flat background stays flat: no land below the horizon either.
   if (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b) return {bottom, bottom, bottom};
-  const Color land{engine::LerpF(bottom.r, groundAmbient.r * 1.8f, 0.45f), engine::LerpF(bottom.g, groundAmbient.g * 1.8f, 0.45f),
+  const Color land{engine::LerpF(bottom.r, groundAmbient.r * 1.8f, 0.45f),
+                   engine::LerpF(bottom.g, groundAmbient.g * 1.8f, 0.45f),
                    engine::LerpF(bottom.b, groundAmbient.b * 1.8f, 0.45f), 1};
   return {{top.r, top.g, top.b, 1}, {bottom.r, bottom.g, bottom.b, 1}, land};
 }
@@ -89,7 +90,8 @@ void BuildSky(const Camera& cam, const SkyColors& sky, std::vector<Vertex>& out)
   constexpr int kColumns = 2;
   // A perspective ray through clip point (nx, ny) runs along forward + right * nx * tx + up * ny * ty.
   const Vec3 fwd = cam.object().forward(), right = cam.object().right(), up = cam.object().up();
-  const float ty = std::tan(engine::Clamp(cam.fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad * 0.5f), tx = ty * cam.aspect();
+  const float ty = std::tan(engine::Clamp(cam.fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad * 0.5f),
+              tx = ty * cam.aspect();
   Color grid[kSkyRows + 1][kColumns + 1];
   for (int r = 0; r <= kSkyRows; ++r)
     for (int c = 0; c <= kColumns; ++c) {
@@ -116,11 +118,11 @@ void BuildSky(const Camera& cam, const SkyColors& sky, std::vector<Vertex>& out)
 }
 
 // The box around the meshes, kept within kShadowReach of `eye`; false when empty.
-bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, physics::Bounds& out) {
+bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, engine::Bounds& out) {
   bool any = false;
   Vec3 lo, hi;
   for (MeshRenderer* r : meshes) {
-    const physics::Bounds b = r->bounds();
+    const engine::Bounds b = r->bounds();
     const Vec3 a = b.min(), c = b.max();
     if (!any) {
       lo = a;
@@ -132,8 +134,10 @@ bool StageBounds(const std::vector<MeshRenderer*>& meshes, Vec3 eye, physics::Bo
     }
   }
   if (!any) return false;
-  lo = {std::max(lo.x, eye.x - kShadowReach), std::max(lo.y, eye.y - kShadowReach), std::max(lo.z, eye.z - kShadowReach)};
-  hi = {std::min(hi.x, eye.x + kShadowReach), std::min(hi.y, eye.y + kShadowReach), std::min(hi.z, eye.z + kShadowReach)};
+  lo = {std::max(lo.x, eye.x - kShadowReach), std::max(lo.y, eye.y - kShadowReach),
+        std::max(lo.z, eye.z - kShadowReach)};
+  hi = {std::min(hi.x, eye.x + kShadowReach), std::min(hi.y, eye.y + kShadowReach),
+        std::min(hi.z, eye.z + kShadowReach)};
   if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
   out.center = (lo + hi) * 0.5f;
   out.extents = (hi - lo) * 0.5f;
@@ -159,7 +163,8 @@ void Renderer::Render() {
     float shadowStrength = 0.7f;
     if (Light* light = Light::main()) {
       view.lightDirection = light->direction();
-      view.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity, light->color.b * light->intensity, 1};
+      view.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                         light->color.b * light->intensity, 1};
       view.ambient = light->ambient;
       view.groundAmbient = light->groundAmbient;
       shadowStrength = light->shadowStrength;
@@ -199,7 +204,7 @@ void Renderer::Render() {
     }
 
     // Far surfaces fade toward the horizon haze, from the stage's middle on.
-    physics::Bounds stage;
+    engine::Bounds stage;
     const bool hasStage = StageBounds(meshes, view.cameraPosition, stage);
     if (hasStage) {
       const float d = (stage.center - view.cameraPosition).Length();
@@ -227,7 +232,8 @@ void Renderer::Render() {
     for (const DrawItem& item : meshItems) backend_->Draw(item);
 
     auto sprites = detail::ActiveComponents<SpriteRenderer>();
-    std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     for (SpriteRenderer* s : sprites) {
       if (!s->enabled || !s->sprite) continue;
       const engine::Vec2 size = s->sprite->size();
@@ -257,8 +263,10 @@ void Renderer::Render() {
         const float wa = engine::LerpF(l->startWidth, l->endWidth, ta) * 0.5f;
         const float wb = engine::LerpF(l->startWidth, l->endWidth, tb) * 0.5f;
         auto lerpC = [&](float t) {
-          return Mul(tint, Color{engine::LerpF(l->startColor.r, l->endColor.r, t), engine::LerpF(l->startColor.g, l->endColor.g, t),
-                                 engine::LerpF(l->startColor.b, l->endColor.b, t), engine::LerpF(l->startColor.a, l->endColor.a, t)});
+          return Mul(tint, Color{engine::LerpF(l->startColor.r, l->endColor.r, t),
+                                 engine::LerpF(l->startColor.g, l->endColor.g, t),
+                                 engine::LerpF(l->startColor.b, l->endColor.b, t),
+                                 engine::LerpF(l->startColor.a, l->endColor.a, t)});
         };
         PushQuad(lineVerts, a - side * wa, a + side * wa, b + side * wb, b - side * wb, lerpC(ta), lerpC(tb));
       }
@@ -279,7 +287,8 @@ void Renderer::Render() {
       for (std::size_t i = 0; i < all.size(); i += std::size_t(look.particleStride)) {
         const Particle& p = all[i];
         const Vec3 r = right * (p.size * 0.5f * grow), u = up * (p.size * 0.5f * grow);
-        PushQuad(particleVerts, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color, p.color);
+        PushQuad(particleVerts, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color,
+                 p.color);
       }
       DrawItem item;
       item.vertices = &particleVerts;

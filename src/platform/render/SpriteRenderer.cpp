@@ -6,16 +6,18 @@
 namespace render {
 
 void SpriteRenderer::Describe(engine::TypeBuilder<SpriteRenderer>& t) {
-  t.Field("sprite", &SpriteRenderer::sprite).Field("color", &SpriteRenderer::color).Field("sortingOrder", &SpriteRenderer::sortingOrder);
+  t.Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 RG_COMPONENT(SpriteRenderer)
 
-physics::Bounds SpriteRenderer::bounds() const {
+engine::Bounds SpriteRenderer::bounds() const {
   if (!sprite) return {object().position(), {}};
   const engine::Vec2 s = sprite->size();
   const engine::Mat4 m = object().localToWorld();
   const engine::Vec2 lo{-sprite->pivot.x * s.x, -sprite->pivot.y * s.y};
-  physics::Bounds b{m.MultiplyPoint({lo.x, lo.y, 0}), {}};
+  engine::Bounds b{m.MultiplyPoint({lo.x, lo.y, 0}), {}};
   b.Encapsulate(m.MultiplyPoint({lo.x + s.x, lo.y, 0}));
   b.Encapsulate(m.MultiplyPoint({lo.x, lo.y + s.y, 0}));
   b.Encapsulate(m.MultiplyPoint({lo.x + s.x, lo.y + s.y, 0}));

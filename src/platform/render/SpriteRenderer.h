@@ -4,7 +4,10 @@
 #include "platform/render/RenderComponent.h"
 #include "platform/render/Sprite.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 
@@ -19,7 +22,7 @@ class SpriteRenderer : public RenderComponent {
 
   static void Describe(engine::TypeBuilder<SpriteRenderer>& t);
 
-  physics::Bounds bounds() const override;
+  engine::Bounds bounds() const override;
 };
 
 }  // namespace render

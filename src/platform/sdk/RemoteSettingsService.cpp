@@ -1,6 +1,6 @@
 #include "platform/sdk/RemoteSettingsService.h"
 
-#include <sqlite3.h>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -13,16 +13,11 @@ namespace {
 constexpr const char* kCacheTable = "remote_settings_cache";
 constexpr const char* kCacheKey = "settings";
 
-sqlite3* CacheDb() {
+// The cached response: one row of its own table in the engine's settings store.
+std::optional<engine::Prefs> Cache() {
   engine::Engine* e = engine::Engine::TryGet();
-  if (!e || !e->settingsDatabase().handle()) return nullptr;
-  sqlite3* db = e->settingsDatabase().handle();
-  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + kCacheTable + " (key TEXT PRIMARY KEY, value TEXT)";
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    engine::Log::Error(std::string("remote settings: cannot create the cache table: ") + sqlite3_errmsg(db));
-    return nullptr;
-  }
-  return db;
+  if (!e) return std::nullopt;
+  return e->prefs().Table(kCacheTable);
 }
 
 }  // namespace
@@ -101,35 +96,13 @@ RemoteSettingsService::Response RemoteSettingsService::Request(const RemoteSetti
 }
 
 std::string RemoteSettingsService::ReadCache() {
-  sqlite3* db = CacheDb();
-  if (!db) return {};
-  std::string sql = std::string("SELECT value FROM ") + kCacheTable + " WHERE key=?1";
-  sqlite3_stmt* st = nullptr;
-  std::string text;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, kCacheKey, -1, SQLITE_STATIC);
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT)
-      text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), std::size_t(sqlite3_column_bytes(st, 0)));
-  }
-  sqlite3_finalize(st);
-  return text;
+  std::optional<engine::Prefs> cache = Cache();
+  return cache ? cache->GetString(kCacheKey) : std::string();
 }
 
-bool RemoteSettingsService::WriteCache(const std::string& text) {
-  sqlite3* db = CacheDb();
-  if (!db) return false;
+void RemoteSettingsService::WriteCache(const std::string& text) {
   // One statement: the old copy stays until the new one is fully written.
-  std::string sql = std::string("INSERT OR REPLACE INTO ") + kCacheTable + " (key, value) VALUES (?1, ?2)";
-  sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_bind_text(st, 1, kCacheKey, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    ok = sqlite3_step(st) == SQLITE_DONE;
-  }
-  if (!ok) engine::Log::Error(std::string("remote settings: cannot store the cache: ") + sqlite3_errmsg(db));
-  sqlite3_finalize(st);
-  return ok;
+  if (std::optional<engine::Prefs> cache = Cache()) cache->SetString(kCacheKey, text);
 }
 
 void RemoteSettingsService::Complete(Response response) {

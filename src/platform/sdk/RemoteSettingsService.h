@@ -73,7 +73,7 @@ class RemoteSettingsService {
   // are dropped. For a new run or test, and at the end of the process.
   void Reset();
 
-  // The cached response text in the engine's settings database, or empty.
+  // The cached response text in the engine's settings store, or empty.
   static std::string ReadCache();
 
  private:
@@ -87,7 +87,7 @@ class RemoteSettingsService {
   // Hands a request's outcome to the main thread; outcomes from before a Reset are dropped there.
   void PostCompletion(Response response, std::uint64_t generation);
   void Complete(Response response);
-  static bool WriteCache(const std::string& text);
+  static void WriteCache(const std::string& text);
 
   RemoteSettingsOptions options_;
   std::vector<FetchCompleted> handlers_;

@@ -48,7 +48,7 @@ void VideoRecorder::Update() {
     const float w = float(render::Screen::width()), h = float(render::Screen::height());
     engine::Engine& e = engine::Engine::Get();
     for (render::MeshRenderer* r : e.ActiveComponents<render::MeshRenderer>(e.activeScene())) {
-      const physics::Bounds b = r->bounds();
+      const engine::Bounds b = r->bounds();
       const engine::Vec3 lo = cam->WorldToScreenPoint(b.min()), hi = cam->WorldToScreenPoint(b.max());
       ReplayShape s;
       s.circle = r->mesh == render::PrimitiveType::Sphere || r->mesh == render::PrimitiveType::Capsule;

@@ -159,3 +159,28 @@ TEST_F(LifecycleTest, ReachingThroughAnEmptyHandleIsALoggedErrorNotACrash) {
   EXPECT_EQ(r->after, 2);
   EXPECT_TRUE(engine::Log::Contains("Reacher.Update on \"Reacher\": reached through an empty reference"));
 }
+
+// A chain of objects each destroying the next from OnDestroy: one frame's pass
+// stops after its rounds and says so once; the rest goes in the next passes.
+TEST_F(LifecycleTest, ALongDestroyChainFinishesOverLaterFramesWithOneWarning) {
+  struct Chain : engine::Component {
+    engine::Ref<engine::Object> next;
+    void OnDestroy() override {
+      if (next) engine().Destroy(next.get());
+    }
+  };
+  constexpr int kLinks = 20;
+  std::vector<engine::Ref<engine::Object>> links;
+  for (int i = 0; i < kLinks; ++i) links.emplace_back(Create(("Link" + std::to_string(i)).c_str()));
+  for (int i = 0; i + 1 < kLinks; ++i) links[std::size_t(i)]->AddComponent<Chain>()->next = links[std::size_t(i) + 1].get();
+  engine_->Destroy(links[0].get());
+  engine_->Frame();
+  EXPECT_FALSE(links[0]);
+  EXPECT_TRUE(links[kLinks - 1]) << "one pass does not run the whole chain";
+  Frames(3);
+  for (const auto& l : links) EXPECT_FALSE(l);
+  int warnings = 0;
+  for (const engine::LogLine& l : engine::Log::Lines())
+    if (l.text.find("engine: destruction stopped after 8 rounds") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+}

@@ -51,12 +51,27 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 // A healthy store: "LevelNo" = 7 and kRows rows k0000.. in insertion order.
 void WriteStore(const std::string& path) {
-  engine::SettingsDatabase db(path);
-  engine::Prefs p(std::shared_ptr<engine::SettingsDatabase>(&db, [](auto*) {}), "settings");
-  p.SetInt("LevelNo", 7);
-  sqlite3_exec(db.handle(), "BEGIN", nullptr, nullptr, nullptr);
-  for (int i = 0; i < kRows; ++i) p.SetString(Key(i), ValueOf(i));
-  sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+  {
+    engine::SettingsDatabase db(path);
+    engine::Prefs p(std::shared_ptr<engine::SettingsDatabase>(&db, [](auto*) {}), "settings");
+    p.SetInt("LevelNo", 7);
+  }
+  // The rows go in through a connection of the test's own, in one transaction
+  // (one durable write each through the store would take a second or more).
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO settings (key, value) VALUES (?1, ?2)", -1, &st, nullptr);
+    const std::string key = Key(i), value = ValueOf(i);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  EXPECT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
 }
 
 // What opening the store found, as seen by a process of its own.
@@ -91,7 +106,10 @@ Report OpenInChild(const std::string& path, bool unprivileged) {
       int level = p.GetInt("LevelNo", -1);
       p.SetInt("LevelNo", 98);
       p.SetInt("LevelNo", 99);
-      out << int(db->outcome()) << "\n" << db->valuesKept() << "\n" << db->movedAsideTo() << "\n" << level << "\n"
+      out << int(db->outcome()) << "\n"
+          << db->valuesKept() << "\n"
+          << db->movedAsideTo() << "\n"
+          << level << "\n"
           << p.GetInt("LevelNo", -1) << "\n";
     }
     for (auto& l : engine::Log::Lines())
@@ -137,8 +155,7 @@ class LockHolder {
                     : 0;
       if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
       char c;
-      while (::read(release_[0], &c, 1) > 0) {
-      }
+      while (::read(release_[0], &c, 1) > 0) {}
       ::_exit(0);
     }
     ::close(ready[1]);
@@ -198,17 +215,13 @@ class PrefsFaultTest : public ::testing::TestWithParam<FaultCase> {
     mounted_ = true;
     return true;
   }
-  bool RemountReadOnly() {
-    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
+  bool RemountReadOnly() { return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
   // Fills the file system of the store's folder to the last byte.
   void FillDisk() {
     int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     std::string block(4096, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    while (::write(fd, block.data(), 1) > 0) {}
     ::close(fd);
   }
   void HoldLock() { holder_ = std::make_unique<LockHolder>(Path()); }
@@ -321,8 +334,8 @@ const std::vector<FaultCase> kFaultCases = {
      },
      false, Outcome::NotSaving, "locked by another program", "", false},
     {"NoFileAndAFolderThatCannotBeWritten",
-     [](PrefsFaultTest& t) { return t.root() ? std::string() : Chmod(t, t.Dir(), fs::perms(0555)); },
-     true, Outcome::NotSaving, "cannot be created (Permission denied)", "", false},
+     [](PrefsFaultTest& t) { return t.root() ? std::string() : Chmod(t, t.Dir(), fs::perms(0555)); }, true,
+     Outcome::NotSaving, "cannot be created (Permission denied)", "", false},
     {"FolderInItsPlace",
      [](PrefsFaultTest& t) {
        fs::create_directories(fs::path(t.Path()) / "inside");
@@ -428,8 +441,7 @@ TEST(PrefsDiskFullTest, WritesThatFailDuringPlayAreLoggedOnce) {
     {
       int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
       std::string block(4096, 'f');
-      while (::write(fd, block.data(), block.size()) > 0) {
-      }
+      while (::write(fd, block.data(), block.size()) > 0) {}
       ::close(fd);
     }
     const std::string big(20000, 'x');  // needs new pages

@@ -56,6 +56,24 @@ TEST_F(PrefsTest, ValuesSurviveARestartAndAbsentKeysReadAsZero) {
   EXPECT_EQ(e.prefs().GetInt("Volume"), 0) << "a float key does not read as an integer";
 }
 
+// A further table (the remote settings cache) is created on first use, keeps
+// its keys apart from the stored settings and survives a restart; texts keep
+// every byte, a NUL included.
+TEST_F(PrefsTest, AnotherTableOfTheStoreIsSeparateAndDurable) {
+  const std::string text("{\"a\":1}\0tail", 13);
+  {
+    engine::Engine e(Config());
+    engine::Prefs cache = e.prefs().Table("remote_settings_cache");
+    EXPECT_EQ(cache.GetString("settings"), "");
+    cache.SetString("settings", text);
+    e.prefs().SetString("settings", "game");
+  }
+  engine::Engine e(Config());
+  EXPECT_EQ(e.prefs().Table("remote_settings_cache").GetString("settings"), text);
+  EXPECT_EQ(e.prefs().GetString("settings"), "game");
+  for (const engine::LogLine& l : engine::Log::Lines()) EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+}
+
 TEST_F(PrefsTest, EveryWriteThatReturnedSurvivesSigkill) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -113,13 +113,18 @@ TEST_F(EventsTest, IgnoredLayerPairsDoNotCollide) {
   EXPECT_NEAR(b->position().y, 0.1f, 0.02f) << "rests on it";
 }
 
-TEST(LayersTest, NamedLayersLookUpBothWays) {
+// The built-in layers and a project's own table (names and a pair that never
+// collides) are the defaults; changes made during play are undone by a reset.
+TEST(LayersTest, BuiltInAndProjectLayersAreTheDefaults) {
+  physics::Layers::SetProjectDefaults({{8, "Ragdoll"}, {11, "Player"}, {40, "Outside"}}, {{8, 11}});
+  physics::Layers::SetLayerName(13, "Temporary");
+  physics::Layers::IgnoreLayerCollision(0, 8);
   physics::Layers::ResetToDefaults();
   struct Row {
     const char* name;
     int layer;
-  } rows[] = {{"Default", 0}, {"Ignore Raycast", 2}, {"Ragdoll", 8}, {"HitObject", 9},
-              {"DragOnly", 10}, {"Player", 11},       {"Player1", 12}, {"NoSuchLayer", -1}};
+  } rows[] = {{"Default", 0},    {"Ignore Raycast", 2}, {"Ragdoll", 8},     {"Player", 11},
+              {"Temporary", -1}, {"Outside", -1},       {"NoSuchLayer", -1}};
   for (const Row& r : rows) {
     EXPECT_EQ(physics::Layers::NameToLayer(r.name), r.layer) << r.name;
     if (r.layer >= 0) {
@@ -128,6 +133,11 @@ TEST(LayersTest, NamedLayersLookUpBothWays) {
   }
   EXPECT_EQ(physics::Layers::GetMask({"Ragdoll", "Player"}), (1 << 8) | (1 << 11));
   EXPECT_EQ(physics::Layers::LayerToName(40), "");
+  EXPECT_TRUE(physics::Layers::GetIgnoreLayerCollision(11, 8)) << "the project's pair, both ways";
+  EXPECT_FALSE(physics::Layers::GetIgnoreLayerCollision(0, 8)) << "a change during play is undone";
+  physics::Layers::SetProjectDefaults({});
+  EXPECT_EQ(physics::Layers::NameToLayer("Ragdoll"), -1);
+  EXPECT_FALSE(physics::Layers::GetIgnoreLayerCollision(11, 8));
 }
 
 }  // namespace

@@ -81,10 +81,10 @@ TEST_F(QueriesTest, RaycastFindsAChildColliderOfACompoundBody) {
 
 TEST_F(QueriesTest, OverlapSphereFindsSurfacesTouchingItInCreationOrder) {
   // Origins all outside the sphere (radius 1.2 at the origin); surfaces inside or not.
-  StaticBox("C", {0, 0, -2}, {2, 2, 2});   // face at z = -1: inside
-  StaticBox("A", {2, 0, 0}, {2, 2, 2});    // face at x = 1: inside
-  StaticBox("Far", {4, 0, 0}, {2, 2, 2});  // face at x = 3: outside
-  StaticBox("B", {0, 2.1f, 0}, {2, 2, 2}); // face at y = 1.1: inside
+  StaticBox("C", {0, 0, -2}, {2, 2, 2});    // face at z = -1: inside
+  StaticBox("A", {2, 0, 0}, {2, 2, 2});     // face at x = 1: inside
+  StaticBox("Far", {4, 0, 0}, {2, 2, 2});   // face at x = 3: outside
+  StaticBox("B", {0, 2.1f, 0}, {2, 2, 2});  // face at y = 1.1: inside
   engine::Object* ball = Create("Ball");
   ball->SetPosition({-1.9f, 0, 0});
   ball->AddComponent<physics::SphereCollider>()->radius = 0.8f;  // surface at x = -1.1: inside
@@ -114,7 +114,7 @@ TEST_F(QueriesTest, OverlapSphereSkipsTriggersWhenAsked) {
 
 TEST_F(QueriesTest, BoundsFollowTheShapeNotARenderer) {
   engine::Object* o = StaticBox("Box", {1, 2, 3}, {2, 4, 6});
-  physics::Bounds b = o->GetComponent<physics::BoxCollider>()->bounds();
+  engine::Bounds b = o->GetComponent<physics::BoxCollider>()->bounds();
   EXPECT_NEAR(b.center.x, 1, 1e-4);
   EXPECT_NEAR(b.extents.y, 2, 0.05f);
   EXPECT_NEAR(b.size().z, 6, 0.1f);

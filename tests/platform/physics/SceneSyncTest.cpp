@@ -18,7 +18,7 @@ class SceneSyncTest : public testing_support::PhysicsFixture {};
 
 // The object's pose as the body holds it (Bullet's frame sits at the centre of mass).
 void ExpectObjectMatchesBody(Rigidbody* rb) {
-  const btTransform& t = rb->bullet()->getWorldTransform();
+  const btTransform& t = physics::BulletBody(rb)->getWorldTransform();
   Quat r = physics::FromBt(t.getRotation());
   Vec3 p = physics::FromBt(t.getOrigin()) - r * rb->centerOfMass();
   EXPECT_NEAR(Distance(rb->object().position(), p), 0, 1e-4) << rb->object().name();
@@ -44,7 +44,8 @@ TEST_F(SceneSyncTest, ChildBodiesUnderMovingParentBodiesKeepTheirOwnPoses) {
     }
   }
   // Hinge respected through the hierarchy: the knee points coincide.
-  EXPECT_NEAR(Distance(lowerObj->TransformPoint({0, 0.3f, 0}), upper->object().TransformPoint({0, -0.3f, 0})), 0, 0.02f);
+  EXPECT_NEAR(Distance(lowerObj->TransformPoint({0, 0.3f, 0}), upper->object().TransformPoint({0, -0.3f, 0})), 0,
+              0.02f);
 }
 
 TEST_F(SceneSyncTest, GameCodeMovingAnObjectTeleportsItsBodies) {
@@ -93,8 +94,8 @@ TEST_F(SceneSyncTest, ComponentsReadTheirFieldsFromSceneData) {
   EXPECT_EQ(hinge.limits.min, -10);
   EXPECT_EQ(hinge.limits.max, 20);
   EXPECT_EQ(hinge.axis, (Vec3{0, 0, 1}));
-  for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "SpringJoint",
-                           "ConfigurableJoint", "FixedJoint", "WheelCollider"})
+  for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
+                           "SpringJoint", "ConfigurableJoint", "FixedJoint", "WheelCollider"})
     EXPECT_NE(engine::TypeRegistry::Get().Find(name), nullptr) << name;
 }
 
@@ -142,7 +143,7 @@ TEST_F(SleepTest, SleepingBodiesWakeWhenWhatHoldsThemGoesOrMoves) {
   Steps(250);
   ASSERT_TRUE(onShelf->IsSleeping());
   ASSERT_TRUE(onRamp->IsSleeping());
-  shelfBox->SetEnabled(false);                    // a trap door opens
+  shelfBox->SetEnabled(false);                       // a trap door opens
   ramp->SetRotation(engine::Quat::Euler(0, 0, 30));  // a platform tilts
   Steps(30);
   EXPECT_LT(onShelf->position().y, 0.5f) << "fell once the shelf was gone";

@@ -5,11 +5,12 @@
 #include "platform/engine/SceneData.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConfigurableJoint.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/WorldImpl.h"
 #include "platform/puppet/DeathPose.h"
 #include "platform/puppet/SkeletonLoader.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/PuppetFixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(PuppetTest, BuildsEveryBoneAsAPlainRagdollObject) {
   EXPECT_NEAR(HeadHeight(p), 1.48f, 1e-4f);
   // The skeleton's non-colliding pairs are kept apart once the bodies exist; others still collide.
   Frames(1);
-  auto bt = [&](const char* n) { return p->Bone(n)->GetComponent<physics::Rigidbody>()->bullet(); };
+  auto bt = [&](const char* n) { return physics::BulletBody(p->Bone(n)->GetComponent<physics::Rigidbody>()); };
   EXPECT_FALSE(bt("upperLegL")->checkCollideWith(bt("upperLegR")));
   EXPECT_FALSE(bt("upperArmR")->checkCollideWith(bt("spine")));
   EXPECT_TRUE(bt("handL")->checkCollideWith(bt("footR")));
@@ -117,7 +118,7 @@ TEST_F(PuppetTest, DroppedFromOneMetreStandsUpWithinThreeSeconds) {
     uprightFrames = last > 1.3f && last < 1.7f ? uprightFrames + 1 : 0;
   }
   EXPECT_GT(uprightFrames, 25) << "head at " << last;  // upright for the last half second at least
-  EXPECT_LT(Pelvis(p).y, 1.2f);  // on the ground, not hanging where it was dropped
+  EXPECT_LT(Pelvis(p).y, 1.2f);                        // on the ground, not hanging where it was dropped
 }
 
 TEST_F(PuppetTest, KnockedDownStaysDownAtLowWeightsAndStandsUpWhereItLanded) {
@@ -154,9 +155,9 @@ TEST_F(PuppetTest, DragWeightsLetAPulledHandDragTheBodyAlong) {
     lowestHead = std::min(lowestHead, HeadHeight(p));
   }
   EXPECT_LT(Distance(hand->position(), finger), 0.6f);
-  EXPECT_LT(lowestHead, 1.2f);  // hanging from the hand, not standing stiffly
+  EXPECT_LT(lowestHead, 1.2f);             // hanging from the hand, not standing stiffly
   EXPECT_GT(Pelvis(p).x - start.x, 1.5f);  // the body came along
-  EXPECT_LT(MaxSpeed(p), 20);               // dragged, not exploded
+  EXPECT_LT(MaxSpeed(p), 20);              // dragged, not exploded
   // Let go: it collapses instead of standing (the weights stay low).
   Seconds(2);
   EXPECT_LT(HeadHeight(p), 1.0f);
@@ -179,7 +180,7 @@ TEST_F(PuppetTest, ABrokenOffHeadFallsWhileTheBodyStands) {
   Seconds(1);
   p->Bone("head")->GetComponent<physics::ConfigurableJoint>()->breakForce = 0;
   Seconds(2);
-  EXPECT_LT(HeadHeight(p), 0.4f);                    // no longer pinned or driven
+  EXPECT_LT(HeadHeight(p), 0.4f);                   // no longer pinned or driven
   EXPECT_GT(p->Bone("chest")->position().y, 1.0f);  // the rest still stands
 }
 

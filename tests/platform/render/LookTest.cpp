@@ -93,7 +93,7 @@ TEST(ShadowFit, EveryCornerOfTheStageLandsOnTheMapAndDepthGrowsAlongTheLight) {
   struct Row {
     const char* why;
     Vec3 light;
-    physics::Bounds stage;
+    engine::Bounds stage;
   };
   const Row rows[] = {
       {"the game's key light over a wide floor", Vec3{-0.32f, -0.77f, 0.56f}, {{0, -4, 0}, {15, 4, 2}}},
@@ -157,7 +157,8 @@ TEST_F(LookTest, EachQualityAsksForItsShadowMapAndEffectDensity) {
       EXPECT_EQ(backend->passes[0].size, r.mapSize);
       // The lit, enabled meshes cast: the floor and the box; not the glow, not the hidden one.
       EXPECT_EQ(backend->casters.size(), 2u);
-      for (int i = 0; i < 16; ++i) EXPECT_EQ(backend->WorldView().shadowMatrix.m[i], backend->passes[0].lightViewProjection.m[i]);
+      for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(backend->WorldView().shadowMatrix.m[i], backend->passes[0].lightViewProjection.m[i]);
     }
     EXPECT_EQ(backend->WorldView().shadowTaps, r.taps);
     // The particle system is the last item drawn; its vertex count shows how many particles were drawn.
@@ -258,7 +259,10 @@ TEST(Shapes, CurvedShapesCarrySmoothNormalsFlatOnesFaceNormals) {
   const Row rows[] = {
       {PrimitiveType::Sphere, true, [](Vec3 p) { return p.Normalized(); }},
       // From the nearest point of the axis segment between the two half-sphere centres.
-      {PrimitiveType::Capsule, true, [](Vec3 p) { return (p - Vec3{0, engine::Clamp(p.y, -0.5f, 0.5f), 0}).Normalized(); }},
+      {PrimitiveType::Capsule, true,
+       [](Vec3 p) {
+         return (p - Vec3{0, engine::Clamp(p.y, -0.5f, 0.5f), 0}).Normalized();
+       }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(Mesh::NameOf(r.shape));
@@ -266,7 +270,8 @@ TEST(Shapes, CurvedShapesCarrySmoothNormalsFlatOnesFaceNormals) {
     ASSERT_FALSE(m.vertices.empty());
     for (const Vertex& v : m.vertices) {
       const Vec3 want = r.expected(v.position);
-      ASSERT_NEAR(engine::Dot(v.normal, want), 1.0f, 1e-3f) << v.position.x << " " << v.position.y << " " << v.position.z;
+      ASSERT_NEAR(engine::Dot(v.normal, want), 1.0f, 1e-3f)
+          << v.position.x << " " << v.position.y << " " << v.position.z;
     }
   }
   // The cylinder's side is smooth (horizontal normals from the axis), its caps flat.

@@ -61,7 +61,12 @@ TEST_F(RenderComponentsTest, MeshBoundsFollowTheTransform) {
   };
   const Row rows[] = {
       {"unit box", PrimitiveType::Box, {1, 2, 3}, {}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
-      {"scaled box turned a quarter about z swaps x and y", PrimitiveType::Box, {1, 2, 3}, {0, 0, 90}, {2, 1, 1}, {0.5f, 1, 0.5f}},
+      {"scaled box turned a quarter about z swaps x and y",
+       PrimitiveType::Box,
+       {1, 2, 3},
+       {0, 0, 90},
+       {2, 1, 1},
+       {0.5f, 1, 0.5f}},
       {"capsule is two tall", PrimitiveType::Capsule, {}, {}, {1, 1, 1}, {0.5f, 1, 0.5f}},
       {"plane is ten wide and flat", PrimitiveType::Plane, {}, {}, {1, 1, 1}, {5, 0, 5}},
   };
@@ -73,7 +78,7 @@ TEST_F(RenderComponentsTest, MeshBoundsFollowTheTransform) {
     o->SetPosition(r.pos);
     o->SetEulerAngles(r.euler);
     o->SetLocalScale(r.scale);
-    const physics::Bounds b = m->bounds();
+    const engine::Bounds b = m->bounds();
     EXPECT_NEAR(b.center.x, r.pos.x, 1e-4f);
     EXPECT_NEAR(b.center.y, r.pos.y, 1e-4f);
     EXPECT_NEAR(b.extents.x, r.extents.x, 1e-4f);
@@ -104,7 +109,7 @@ TEST_F(RenderComponentsTest, LinePointsWidthsAndEnabledFlag) {
   line->SetPosition(2, {9, 9, 9});  // out of range: logged, nothing changes
   EXPECT_EQ(engine::Log::Count("out of range"), 1);
   EXPECT_EQ(line->positionCount(), 2);
-  const physics::Bounds b = line->bounds();
+  const engine::Bounds b = line->bounds();
   EXPECT_NEAR(b.extents.x, 1.5f, 1e-5f);
   EXPECT_NEAR(b.extents.y, 2, 1e-5f);
 
@@ -232,7 +237,9 @@ TEST_F(RenderComponentsTest, SceneDataReadsShapesMaterialsAndEffects) {
   EXPECT_NE(engine::FieldTraits<PrimitiveType>::Read("Blob", shape, nr), "");
 
   MaterialRef m;
-  EXPECT_EQ(engine::FieldTraits<MaterialRef>::Read({{"name", "Belt"}, {"color", {0.5, 0.5, 0.5}}, {"offset", {0.1, 0}}}, m, nr), "");
+  EXPECT_EQ(engine::FieldTraits<MaterialRef>::Read({{"name", "Belt"}, {"color", {0.5, 0.5, 0.5}}, {"offset", {0.1, 0}}},
+                                                   m, nr),
+            "");
   EXPECT_EQ(m, Material::Shared("Belt"));
   EXPECT_FLOAT_EQ(m->color.r, 0.5f);
   EXPECT_FLOAT_EQ(m->mainTextureOffset.x, 0.1f);

@@ -1,4 +1,4 @@
-#include "analytics/AnalyticsCommands.h"
+#include "app/AnalyticsCommands.h"
 
 #include "platform/sdk/AnalyticsQueue.h"
 #include "platform/sdk/ConsentService.h"

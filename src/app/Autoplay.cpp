@@ -1,4 +1,4 @@
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
-// An axis-aligned box in world space (a collider's bounds).
+// An axis-aligned box in world space (a collider's or a renderer's bounds).
 #include <algorithm>
 
 #include "platform/engine/Math.h"
 
-namespace physics {
+namespace engine {
 
 struct Bounds {
   engine::Vec3 center;
@@ -34,4 +34,4 @@ struct Bounds {
   }
 };
 
-}  // namespace physics
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "game/GameCommands.h"
+#include "app/GameCommands.h"
 
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 #include "game/ContactSheet.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"

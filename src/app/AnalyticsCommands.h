@@ -8,7 +8,7 @@
 //   --reset-consent              forget the stored consent answer, so the form asks again
 #include <vector>
 
-#include "ads/SettingsCommands.h"
+#include "app/SettingsCommands.h"
 
 class AnalyticsCommands {
  public:

@@ -1,7 +1,7 @@
 // Toasts: copies of the stored template, placed top or bottom, removed on their own timers.
 #include <gtest/gtest.h>
 
-#include "game/ToastMessage.h"
+#include "ads/ToastMessage.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneData.h"
 #include "platform/ui/RectTransform.h"

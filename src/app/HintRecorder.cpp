@@ -1,4 +1,4 @@
-#include "game/HintRecorder.h"
+#include "app/HintRecorder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Autoplay.h"
+#include "app/Autoplay.h"
 #include "game/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

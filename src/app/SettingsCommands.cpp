@@ -1,4 +1,4 @@
-#include "ads/SettingsCommands.h"
+#include "app/SettingsCommands.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/ToastMessage.h"
+#include "ads/ToastMessage.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"

@@ -1,0 +1,209 @@
+// The world's events: joint breaks, and contact and trigger pairs gathered
+// after each step, then dispatched to the components of both objects.
+#include "platform/physics/WorldImpl.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace physics {
+
+using engine::Vec3;
+
+// ---------------------------------------------------------------------------
+// Joint breaks
+
+void WorldImpl::CheckJointBreaks() {
+  for (Joint* j : joints_) {
+    if (j->broken_ || !(j->breakForce < engine::kInfinity || j->breakTorque < engine::kInfinity)) continue;
+    if (!j->active()) continue;
+    Vec3 f = j->currentForce(), t = j->currentTorque();
+    j->currentForce_ = f;
+    j->currentTorque_ = t;
+    float force = f.Length(), torque = t.Length();
+    bool breaks = j->breakForce <= 0 || j->breakTorque <= 0 || force > j->breakForce || torque > j->breakTorque;
+    if (!breaks) continue;
+    j->broken_ = true;
+    DestroyConstraint(j);
+    Event e{};
+    e.kind = EventKind::JointBreak;
+    e.keyA = 0;  // breaks keep joint order
+    e.keyB = std::uint64_t(events_.size());
+    e.joint = j;
+    e.force = force;
+    events_.push_back(std::move(e));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void WorldImpl::SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const {
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& cp = m.getContactPoint(i);
+    Collider* c0 = ColliderOf(m.getBody0(), cp.m_index0);
+    Collider* c1 = ColliderOf(m.getBody1(), cp.m_index1);
+    Collider* ca = aIsBody0 ? c0 : c1;
+    Collider* cb = aIsBody0 ? c1 : c0;
+    if (ca != e.a || cb != e.b) continue;
+    Vec3 n = FromBt(cp.m_normalWorldOnB);  // on body 1, pointing toward body 0
+    ContactPoint p;
+    p.point = (FromBt(cp.getPositionWorldOnA()) + FromBt(cp.getPositionWorldOnB())) * 0.5f;
+    p.normal = aIsBody0 ? n : -n;
+    p.separation = cp.getDistance();
+    p.thisCollider = e.a;
+    p.otherCollider = e.b;
+    e.contacts.push_back(p);
+  }
+}
+
+void WorldImpl::GatherEvents() {
+  const std::uint64_t stamp = steps_;
+  auto velocityOf = [](Collider* c) -> Vec3 {
+    Rigidbody* b = c->owner_;
+    if (!b || !b->body_) return {};
+    return b->isKinematic ? FromBt(b->body_->getLinearVelocity()) : b->preStepVelocity_;
+  };
+  int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    bool trig = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    bool single = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
+    for (int k = 0; k < (single ? 1 : np); ++k) {
+      const btManifoldPoint& cp = m->getContactPoint(k);
+      Collider* c0 = ColliderOf(o0, cp.m_index0);
+      Collider* c1 = ColliderOf(o1, cp.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      bool swap = c1->sequence_ < c0->sequence_;
+      Collider* a = swap ? c1 : c0;
+      Collider* b = swap ? c0 : c1;
+      std::uint64_t key = (a->sequence_ << 32) | (b->sequence_ & 0xffffffffu);
+      auto& map = trig ? triggers_ : contacts_;
+      auto [it, inserted] = map.try_emplace(key, PairState{a, b, stamp});
+      if (!inserted) {
+        it->second.stamp = stamp;
+        continue;
+      }
+      Event e{};
+      e.kind = trig ? EventKind::TriggerEnter : EventKind::ContactEnter;
+      e.keyA = a->sequence_;
+      e.keyB = b->sequence_;
+      e.a = a;
+      e.b = b;
+      if (!trig) {
+        e.relativeVelocity = velocityOf(b) - velocityOf(a);
+        SetContactPoints(e, *m, !swap);
+      }
+      events_.push_back(std::move(e));
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    auto& map = t ? triggers_ : contacts_;
+    for (auto it = map.begin(); it != map.end();) {
+      if (it->second.stamp == stamp) {
+        ++it;
+        continue;
+      }
+      Event e{};
+      e.kind = t ? EventKind::TriggerExit : EventKind::ContactExit;
+      e.keyA = it->second.a->sequence_;
+      e.keyB = it->second.b->sequence_;
+      e.a = it->second.a;
+      e.b = it->second.b;
+      e.relativeVelocity = velocityOf(e.b) - velocityOf(e.a);
+      events_.push_back(std::move(e));
+      it = map.erase(it);
+    }
+  }
+}
+
+void WorldImpl::DropPairsOf(Collider* c) {
+  for (auto* map : {&contacts_, &triggers_})
+    std::erase_if(*map, [c](const auto& kv) { return kv.second.a == c || kv.second.b == c; });
+  for (Event& e : events_)
+    if (e.a == c || e.b == c) e.a = e.b = nullptr;
+}
+
+void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook,
+                       const std::function<void(engine::Component*)>& f) {
+  if (!target || target == skip || !target->alive()) return;
+  std::vector<engine::Ref<engine::Component>> list;
+  list.reserve(target->components().size());
+  for (auto& c : target->components()) list.emplace_back(c.get());
+  for (auto& r : list) {
+    engine::Component* c = r.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    engine_.Guard(c, hook, [&] { f(c); });
+  }
+}
+
+void WorldImpl::Dispatch() {
+  if (events_.empty()) return;
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (x.keyA != y.keyA) return x.keyA < y.keyA;
+    return x.keyB < y.keyB;
+  });
+  std::vector<Event> events;
+  events.swap(events_);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    Event& e = events[i];
+    if (e.kind == EventKind::JointBreak) {
+      if (!e.joint) continue;
+      engine::Object* o = &e.joint->object();
+      float force = e.force;
+      Joint* j = e.joint;
+      SendTo(o, nullptr, "OnJointBreak", [force](engine::Component* c) { c->OnJointBreak(force); });
+      if (j->alive()) engine_.Destroy(j);
+      continue;
+    }
+    if (!e.a || !e.b) continue;
+    Collider* a = e.a;
+    Collider* b = e.b;
+    engine::Object* aObj = &a->object();
+    engine::Object* bObj = &b->object();
+    engine::Object* aBody = a->owner_ ? &a->owner_->object() : nullptr;
+    engine::Object* bBody = b->owner_ ? &b->owner_->object() : nullptr;
+    if (e.kind == EventKind::TriggerExit || e.kind == EventKind::TriggerEnter) {
+      const char* hook = e.kind == EventKind::TriggerEnter ? "OnTriggerEnter" : "OnTriggerExit";
+      bool enter = e.kind == EventKind::TriggerEnter;
+      auto toA = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*b) : c->OnTriggerExit(*b); };
+      auto toB = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*a) : c->OnTriggerExit(*a); };
+      SendTo(aObj, nullptr, hook, toA);
+      SendTo(aBody, aObj, hook, toA);
+      SendTo(bObj, nullptr, hook, toB);
+      SendTo(bBody, bObj, hook, toB);
+      continue;
+    }
+    Collision ca;
+    ca.relativeVelocity = e.relativeVelocity;
+    ca.contacts = e.contacts;
+    ca.collider = b;
+    ca.rigidbody = b->owner_;
+    ca.object = bBody ? bBody : bObj;
+    Collision cb;
+    cb.relativeVelocity = -e.relativeVelocity;
+    cb.contacts.reserve(e.contacts.size());
+    for (const ContactPoint& p : e.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+    cb.collider = a;
+    cb.rigidbody = a->owner_;
+    cb.object = aBody ? aBody : aObj;
+    bool enter = e.kind == EventKind::ContactEnter;
+    const char* hook = enter ? "OnCollisionEnter" : "OnCollisionExit";
+    auto toA = [&](engine::Component* c) { enter ? c->OnCollisionEnter(ca) : c->OnCollisionExit(ca); };
+    auto toB = [&](engine::Component* c) { enter ? c->OnCollisionEnter(cb) : c->OnCollisionExit(cb); };
+    SendTo(aObj, nullptr, hook, toA);
+    SendTo(aBody, aObj, hook, toA);
+    SendTo(bObj, nullptr, hook, toB);
+    SendTo(bBody, bObj, hook, toB);
+  }
+}
+
+}  // namespace physics

@@ -1,0 +1,186 @@
+// The world's step: bringing Bullet up to date with the scene, stepping it, and
+// writing the bodies' poses back to their objects.
+#include "platform/physics/WorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace physics {
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+// Sets the local pose that puts an object at world pose (pos, rot) under a
+// parent at (parentPos, parentRot) with scale `parentScale`.
+void SetPoseUnder(engine::Object& o, Vec3 pos, Quat rot, Vec3 parentPos, Quat parentRot, Vec3 parentScale) {
+  Quat inv = parentRot.Inverse();
+  Vec3 l = inv * (pos - parentPos);
+  auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
+  o.SetLocalPosition({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)});
+  o.SetLocalRotation(inv * rot);
+}
+
+// Sets an object's world pose without the matrix inverse of Object::SetPosition.
+void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
+  engine::Object* p = o.parent();
+  if (!p) {
+    o.SetLocalPosition(pos);
+    o.SetLocalRotation(rot);
+    return;
+  }
+  SetPoseUnder(o, pos, rot, p->position(), p->rotation(), p->lossyScale());
+}
+
+int Depth(const engine::Object& o) {
+  int d = 0;
+  for (const engine::Object* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Stepping
+
+void WorldImpl::Sync() {
+  if (Layers::matrixVersion() != matrixVersion_) {
+    matrixVersion_ = Layers::matrixVersion();
+    for (Rigidbody* b : bodies_)
+      if (b->body_) ReAddBody(b);
+    for (Collider* c : colliders_)
+      if (c->own_) BuildOwnObject(c);
+  }
+  if (!dirtyColliders_.empty()) {
+    std::vector<Collider*> list;
+    list.swap(dirtyColliders_);
+    std::sort(list.begin(), list.end(), [](Collider* a, Collider* b) { return a->sequence_ < b->sequence_; });
+    for (Collider* c : list) AssignCollider(c);
+  }
+  if (!dirtyBodies_.empty()) {
+    std::vector<Rigidbody*> list;
+    list.swap(dirtyBodies_);
+    for (Rigidbody* b : list)
+      if (std::find(bodies_.begin(), bodies_.end(), b) != bodies_.end()) RebuildBody(b);
+  }
+  for (Rigidbody* b : bodies_) {
+    btRigidBody* rb = b->body_;
+    if (!rb) continue;
+    if (b->mass != b->appliedMass_ || b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_ ||
+        b->object().layer() != b->appliedLayer_ || BodyFlags(*b) != b->appliedFlags_)
+      ApplyBodyFields(b);
+    std::uint64_t v = b->object().transformVersion();
+    if (v != b->syncedVersion_) {
+      engine::Object& o = b->object();
+      btTransform t = ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(b->com_));
+      rb->setWorldTransform(t);
+      if (!b->isKinematic) {
+        rb->setInterpolationWorldTransform(t);
+        rb->activate(true);
+      }
+      world_->updateSingleAabb(rb);
+      b->syncedVersion_ = v;
+    }
+  }
+  for (Collider* c : colliders_) {
+    btCollisionObject* own = c->own_;
+    if (!own) continue;
+    engine::Object& o = c->object();
+    if (o.layer() != c->appliedLayer_) {
+      BuildOwnObject(c);
+      continue;
+    }
+    std::uint64_t v = o.transformVersion();
+    if (v != c->syncedVersion_) {
+      btTransform t =
+          ObjectTransform(o) * btTransform(btQuaternion::getIdentity(), ToBt(Scale(c->center, o.lossyScale())));
+      if (!c->isTrigger) WakeAround(own);  // before: what rested where it was
+      own->setWorldTransform(t);
+      world_->updateSingleAabb(own);
+      if (!c->isTrigger) WakeAround(own);  // after: what it now meets
+      c->syncedVersion_ = v;
+    }
+  }
+  for (Joint* j : joints_)
+    if (!j->dirty_ && j->active() && j->connectedBody.get() != j->builtB_) MarkJointDirty(j);
+  if (!dirtyJoints_.empty()) {
+    std::vector<Joint*> list;
+    list.swap(dirtyJoints_);
+    for (Joint* j : list) BuildJoint(j);
+  }
+  graveyard_.clear();
+}
+
+void WorldImpl::Step(float dt) {
+  dt_ = dt;
+  Sync();
+  for (Rigidbody* b : bodies_)
+    if (b->body_ && b->body_->isActive()) b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
+    else b->preStepVelocity_ = {};
+  for (Joint* j : softJoints_) j->ApplySoft(dt);
+  for (Joint* j : joints_)
+    if (j->constraint_) j->UpdateConstraint();
+  for (WheelCollider* w : wheels_) w->Simulate(dt);
+  world_->stepSimulation(dt, 0, dt);
+  ++steps_;
+  SyncOut();
+  CheckJointBreaks();
+  GatherEvents();
+  Dispatch();
+}
+
+void WorldImpl::SortBodiesByDepth() {
+  for (Rigidbody* b : bodies_) {
+    b->depth_ = Depth(b->object());
+    b->parentBody_ = nullptr;
+    if (engine::Object* p = b->object().parent())
+      for (Rigidbody* rb : p->GetComponents<Rigidbody>())
+        if (rb->world_ == &owner_ && rb->body_) b->parentBody_ = rb;
+  }
+  bodiesByDepth_ = bodies_;
+  std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(),
+                   [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
+  depthDirty_ = false;
+}
+
+void WorldImpl::SyncOut() {
+  if (depthDirty_) SortBodiesByDepth();
+  for (Rigidbody* b : bodiesByDepth_) {
+    btRigidBody* rb = b->body_;
+    if (!rb || b->isKinematic) continue;
+    engine::Object& o = b->object();
+    bool moved = rb->isActive();
+    // A sleeping body under a moving parent is moved by the hierarchy: put it back.
+    if (!moved && o.transformVersion() == b->syncedVersion_) continue;
+    if (moved) {
+      btVector3 w = rb->getAngularVelocity();
+      float maxW = b->maxAngularVelocity;
+      if (maxW >= 0 && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+    }
+    const btTransform& t = rb->getWorldTransform();
+    Quat r = FromBt(t.getRotation());
+    Vec3 p = FromBt(t.getOrigin()) - r * b->com_;
+    if (b->parentBody_ && b->parentBody_->body_) {
+      // The parent's pose is its body's, already written this step: no walk up the hierarchy.
+      const btTransform& pt = b->parentBody_->body_->getWorldTransform();
+      Quat pr = FromBt(pt.getRotation());
+      Vec3 pp = FromBt(pt.getOrigin()) - pr * b->parentBody_->com_;
+      SetPoseUnder(o, p, r, pp, pr, o.parent()->lossyScale());
+    } else {
+      SetWorldPose(o, p, r);
+    }
+    b->syncedVersion_ = 0;  // recorded below, once children are written too
+  }
+  for (Rigidbody* b : bodiesByDepth_)
+    if (b->body_ && b->syncedVersion_ == 0) b->syncedVersion_ = b->object().transformVersion();
+}
+
+}  // namespace physics
