@@ -16,34 +16,15 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/sdk/RemoteSettingsService.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 using engine::Color;
-using engine::Vec2;
 using Cells = std::vector<std::string>;
 
 namespace {
 
-constexpr int kMaxLines = 31;
-constexpr float kLineHeight = 20;
-constexpr float kColumns[] = {30, 420, 500, 600};  // placement, switch, tag, last decision
-
 engine::Ref<PlacementInspector>& CurrentRef() {
   static engine::Ref<PlacementInspector> current;
   return current;
-}
-
-engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
-  engine::Object* o = parent->engine().CreateObject(name, parent);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
 }
 
 std::string Fixed(const char* format, double a, double b = 0) {
@@ -88,23 +69,23 @@ RG_COMPONENT(PlacementInspector)
 
 PlacementInspector* PlacementInspector::Current() {
   PlacementInspector* p = CurrentRef().get();
-  return p && !p->closed_ ? p : nullptr;
+  return p && !p->closed() ? p : nullptr;
 }
 
 PlacementInspector* PlacementInspector::Open() {
-  if (PlacementInspector* p = Current()) return p;
-  engine::Engine* e = engine::Engine::TryGet();
-  if (!e) return nullptr;
-  engine::Object* root = e->CreateObject("Placement inspector");
-  e->DontDestroyOnLoad(root);
-  auto* canvas = root->AddComponent<ui::Canvas>();
-  canvas->sortingOrder = kSortingOrder;
-  canvas->referenceHeight = kReferenceHeight;
-  auto* p = root->AddComponent<PlacementInspector>();
-  p->Build();
-  p->Refresh();
-  CurrentRef().Reset(p);
-  return p;
+  return OpenOnce(CurrentRef(), "Placement inspector", kSortingOrder);
+}
+
+sdk::TableOverlay::Style PlacementInspector::kStyle() {
+  Style s;
+  s.title = "Placement inspector  -  the settings document at work";
+  s.backdrop = {0.05f, 0.05f, 0.09f, 1};
+  s.band = {0.22f, 0.36f, 0.66f, 1};
+  s.columns = {30, 420, 500, 600};  // placement, switch, tag, last decision
+  s.right = 1250;
+  s.lines = 31;
+  s.refreshSeconds = 0.25;
+  return s;
 }
 
 void PlacementInspector::Toggle() {
@@ -191,84 +172,11 @@ std::vector<std::string> PlacementInspector::Report() {
   return out;
 }
 
-void PlacementInspector::Build() {
-  engine::Object* root = &object();
-  // The backdrop takes every press, so the game and any ad under it get none.
-  engine::Object* back = Panel(root, "Backdrop", {0, 0}, {1, 1}, {}, {0, 0});
-  auto* fill = back->AddComponent<ui::Image>();
-  fill->color = {0.05f, 0.05f, 0.09f, 1};
-  fill->raycastTarget = true;
-
-  engine::Object* band = Panel(root, "Title", {0, 1}, {1, 1}, {0, -24}, {0, 48});
-  band->AddComponent<ui::Image>()->color = {0.22f, 0.36f, 0.66f, 1};
-  auto* title = Panel(band, "Text", {0, 0}, {1, 1}, {}, {0, 0})->AddComponent<ui::Text>();
-  title->text = "Placement inspector  -  the settings document at work";
-  title->fontSize = 26;
-  title->color = Color::White();
-
-  for (int i = 0; i < kMaxLines; ++i) {
-    std::vector<engine::Ref<ui::Text>> row;
-    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
-      const float left = kColumns[c];
-      const float width = c + 1 < std::size(kColumns) ? kColumns[c + 1] - left - 8 : 1250 - left;
-      engine::Object* o = Panel(root, "Cell", {0, 1}, {0, 1}, {left + width / 2, -64 - kLineHeight * float(i)}, {width, kLineHeight});
-      auto* t = o->AddComponent<ui::Text>();
-      t->fontSize = 15;
-      t->alignment = ui::TextAnchor::MiddleLeft;
-      t->color = {0.88f, 0.92f, 0.96f, 1};
-      row.emplace_back(t);
-    }
-    cells_.push_back(std::move(row));
-  }
-
-  engine::Object* close = Panel(root, "Close", {1, 1}, {1, 1}, {-24, -24}, {44, 44});
-  close->AddComponent<ui::Image>()->color = {0.85f, 0.85f, 0.88f, 1};
-  close->AddComponent<ui::Button>()->AddListener([this] { Close(); });
-  auto* x = Panel(close, "X", {0, 0}, {1, 1}, {}, {0, 0})->AddComponent<ui::Text>();
-  x->text = "X";
-  x->fontSize = 30;
-  x->color = {0.1f, 0.1f, 0.12f, 1};
-}
-
-void PlacementInspector::Refresh() {
-  const std::vector<Cells> table = Table();
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    const Cells none;
-    const Cells& line = i < table.size() ? table[i] : none;
-    const bool heading = line.size() == 1 && !line[0].empty() && line[0][0] != ' ';
-    const bool columns = line.size() == 4 && line[0] == "PLACEMENT";
-    for (std::size_t c = 0; c < cells_[i].size(); ++c)
-      if (ui::Text* t = cells_[i][c].get()) {
-        t->text = c < line.size() ? line[c] : "";
-        Color color{0.88f, 0.92f, 0.96f, 1};
-        if (heading || columns) color = {1.0f, 0.82f, 0.25f, 1};
-        else if (line.size() == 4 && c == 3)
-          color = line[3].rfind("shown", 0) == 0 ? Color{0.45f, 0.9f, 0.5f, 1}
-                  : line[3] == "not asked yet"   ? Color{0.6f, 0.64f, 0.7f, 1}
-                                                 : Color{1.0f, 0.55f, 0.45f, 1};
-        t->color = color;
-      }
-    // A line of one cell spans the width.
-    if (ui::Text* first = cells_[i][0].get())
-      if (auto* rt = first->object().GetComponent<ui::RectTransform>()) {
-        const float width = line.size() == 1 ? 1220 : kColumns[1] - kColumns[0] - 8;
-        rt->sizeDelta = {width, kLineHeight};
-        rt->anchoredPosition = {kColumns[0] + width / 2, rt->anchoredPosition.y};
-      }
-  }
-}
-
-void PlacementInspector::Update() {
-  if (closed_) return;
-  sinceRefresh_ += engine().unscaledDeltaTime();
-  if (sinceRefresh_ >= kRefreshSeconds) {
-    sinceRefresh_ = 0;
-    Refresh();
-  }
-}
-
-void PlacementInspector::Close() {
-  if (closed_) return;
-  closed_ = true;
-  engine().Destroy(&object());
+engine::Color PlacementInspector::CellColor(const Cells& line, std::size_t column) const {
+  if (line.size() == 4 && line[0] == "PLACEMENT") return {1.0f, 0.82f, 0.25f, 1};  // the column heads
+  if (line.size() == 4 && column == 3)
+    return line[3].rfind("shown", 0) == 0 ? Color{0.45f, 0.9f, 0.5f, 1}
+           : line[3] == "not asked yet"   ? Color{0.6f, 0.64f, 0.7f, 1}
+                                          : Color{1.0f, 0.55f, 0.45f, 1};
+  return TableOverlay::CellColor(line, column);
 }

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
+#include "platform/sdk/TableOverlay.h"
 
 namespace engine { template <class T> class TypeBuilder; }
-namespace ui { class Text; }
 
-class PlacementInspector : public engine::Component {
+class PlacementInspector : public sdk::TableOverlay {
  public:
   static constexpr int kSortingOrder = 31500;  // above the mediation debugger
-  static constexpr float kReferenceHeight = 720;
-  static constexpr double kRefreshSeconds = 0.25;
   static constexpr int kPlacementRows = 22;
 
   static void Describe(engine::TypeBuilder<PlacementInspector>& t);
@@ -38,14 +34,11 @@ class PlacementInspector : public engine::Component {
   // The same as text lines.
   static std::vector<std::string> Report();
 
-  void Update() override;
-  void Close();
+  // Its title, colours and the four columns.
+  static Style kStyle();
 
- private:
-  void Build();
-  void Refresh();
-
-  double sinceRefresh_ = 0;
-  bool closed_ = false;
-  std::vector<std::vector<engine::Ref<ui::Text>>> cells_;
+ protected:
+  std::vector<Cells> Lines() const override { return Table(); }
+  // Decisions coloured by what came of them: shown green, not asked grey, refused red.
+  engine::Color CellColor(const Cells& line, std::size_t column) const override;
 };

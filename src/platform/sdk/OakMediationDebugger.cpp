@@ -9,34 +9,14 @@
 #include "platform/engine/Object.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/SdkTrace.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 namespace sdk {
 
-using engine::Color;
-using engine::Vec2;
-
 namespace {
-
-constexpr int kMaxLines = 30;
-constexpr float kLineHeight = 20;
 
 engine::Ref<OakMediationDebugger>& CurrentRef() {
   static engine::Ref<OakMediationDebugger> current;
   return current;
-}
-
-engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
-  engine::Object* o = parent->engine().CreateObject(name, parent);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
 }
 
 using Cells = std::vector<std::string>;
@@ -45,9 +25,6 @@ Cells Row(const std::string& format, const std::string& unit, const std::string&
           const std::string& retry) {
   return {format, unit.empty() ? "(none)" : unit, loaded, error, retry};
 }
-
-// Where each of the five columns starts, in reference pixels from the left.
-constexpr float kColumns[] = {30, 190, 590, 710, 880};
 
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
@@ -58,23 +35,23 @@ RG_COMPONENT(OakMediationDebugger)
 
 OakMediationDebugger* OakMediationDebugger::Current() {
   OakMediationDebugger* d = CurrentRef().get();
-  return d && !d->closed_ ? d : nullptr;
+  return d && !d->closed() ? d : nullptr;
 }
 
 OakMediationDebugger* OakMediationDebugger::Open() {
-  if (OakMediationDebugger* d = Current()) return d;
-  engine::Engine* e = engine::Engine::TryGet();
-  if (!e) return nullptr;
-  engine::Object* root = e->CreateObject("Mediation debugger");
-  e->DontDestroyOnLoad(root);
-  auto* canvas = root->AddComponent<ui::Canvas>();
-  canvas->sortingOrder = kSortingOrder;
-  canvas->referenceHeight = kReferenceHeight;
-  auto* d = root->AddComponent<OakMediationDebugger>();
-  d->Build();
-  d->Refresh();
-  CurrentRef().Reset(d);
-  return d;
+  return OpenOnce(CurrentRef(), "Mediation debugger", kSortingOrder);
+}
+
+TableOverlay::Style OakMediationDebugger::kStyle() {
+  Style s;
+  s.title = "Mediation debugger  -  test ads only";
+  s.backdrop = {0.04f, 0.05f, 0.07f, 1};
+  s.band = {0.16f, 0.55f, 0.35f, 1};
+  s.columns = {30, 190, 590, 710, 880};  // format, unit, loaded, last error, retry
+  s.right = 1240;
+  s.lines = 30;
+  s.refreshSeconds = 0.5;
+  return s;
 }
 
 void OakMediationDebugger::Toggle() {
@@ -154,82 +131,6 @@ std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
   const std::size_t first = decisions.size() > std::size_t(kDecisionsShown) ? decisions.size() - kDecisionsShown : 0;
   for (std::size_t i = decisions.size(); i > first; --i) out.push_back(decisions[i - 1]);
   return out;
-}
-
-void OakMediationDebugger::Build() {
-  engine::Object* root = &object();
-  // The backdrop takes every press, so the game and any ad under it get none.
-  engine::Object* back = Panel(root, "Backdrop", {0, 0}, {1, 1}, {}, {0, 0});
-  auto* fill = back->AddComponent<ui::Image>();
-  fill->color = {0.04f, 0.05f, 0.07f, 1};
-  fill->raycastTarget = true;
-
-  engine::Object* band = Panel(root, "Title", {0, 1}, {1, 1}, {0, -24}, {0, 48});
-  band->AddComponent<ui::Image>()->color = {0.16f, 0.55f, 0.35f, 1};
-  auto* title = Panel(band, "Text", {0, 0}, {1, 1}, {}, {0, 0})->AddComponent<ui::Text>();
-  title->text = "Mediation debugger  -  test ads only";
-  title->fontSize = 26;
-  title->color = Color::White();
-
-  for (int i = 0; i < kMaxLines; ++i) {
-    std::vector<engine::Ref<ui::Text>> row;
-    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
-      const float left = kColumns[c];
-      const float width = c + 1 < std::size(kColumns) ? kColumns[c + 1] - left - 8 : 1240 - left;
-      engine::Object* o = Panel(root, "Cell", {0, 1}, {0, 1}, {left + width / 2, -64 - kLineHeight * float(i)}, {width, kLineHeight});
-      auto* t = o->AddComponent<ui::Text>();
-      t->fontSize = 15;
-      t->alignment = ui::TextAnchor::MiddleLeft;
-      t->color = {0.88f, 0.92f, 0.96f, 1};
-      row.emplace_back(t);
-    }
-    cells_.push_back(std::move(row));
-  }
-
-  engine::Object* close = Panel(root, "Close", {1, 1}, {1, 1}, {-24, -24}, {44, 44});
-  close->AddComponent<ui::Image>()->color = {0.85f, 0.85f, 0.88f, 1};
-  close->AddComponent<ui::Button>()->AddListener([this] { Close(); });
-  auto* x = Panel(close, "X", {0, 0}, {1, 1}, {}, {0, 0})->AddComponent<ui::Text>();
-  x->text = "X";
-  x->fontSize = 30;
-  x->color = {0.1f, 0.1f, 0.12f, 1};
-}
-
-void OakMediationDebugger::Refresh() {
-  const std::vector<Cells> table = Table();
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    const Cells none;
-    const Cells& line = i < table.size() ? table[i] : none;
-    // A heading spans the line from the first column; a row fills the five.
-    const bool heading = line.size() == 1 && !line[0].empty() && line[0][0] != ' ';
-    for (std::size_t c = 0; c < cells_[i].size(); ++c)
-      if (ui::Text* t = cells_[i][c].get()) {
-        t->text = c < line.size() ? line[c] : "";
-        t->color = heading ? Color{1.0f, 0.82f, 0.25f, 1} : Color{0.88f, 0.92f, 0.96f, 1};
-      }
-    // A heading's one cell needs the whole line.
-    if (ui::Text* first = cells_[i][0].get())
-      if (auto* rt = first->object().GetComponent<ui::RectTransform>()) {
-        const float width = line.size() == 1 ? 1200 : kColumns[1] - kColumns[0] - 8;
-        rt->sizeDelta = {width, kLineHeight};
-        rt->anchoredPosition = {kColumns[0] + width / 2, rt->anchoredPosition.y};
-      }
-  }
-}
-
-void OakMediationDebugger::Update() {
-  if (closed_) return;
-  sinceRefresh_ += engine().unscaledDeltaTime();
-  if (sinceRefresh_ >= kRefreshSeconds) {
-    sinceRefresh_ = 0;
-    Refresh();
-  }
-}
-
-void OakMediationDebugger::Close() {
-  if (closed_) return;
-  closed_ = true;
-  engine().Destroy(&object());
 }
 
 }  // namespace sdk

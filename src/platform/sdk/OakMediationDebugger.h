@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Handle.h"
+#include "platform/sdk/TableOverlay.h"
 
 namespace engine { template <class T> class TypeBuilder; }
-namespace ui { class Text; }
 
 namespace sdk {
 
-class OakMediationDebugger : public engine::Component {
+class OakMediationDebugger : public TableOverlay {
  public:
   static constexpr int kSortingOrder = 31000;
-  static constexpr float kReferenceHeight = 720;
-  static constexpr double kRefreshSeconds = 0.5;
   static constexpr int kDecisionsShown = 8;
 
   static void Describe(engine::TypeBuilder<OakMediationDebugger>& t);
@@ -41,16 +37,11 @@ class OakMediationDebugger : public engine::Component {
   // The same as text lines, the cells of a row padded into columns.
   static std::vector<std::string> Report();
 
-  void Update() override;
-  void Close();
+  // Its title, colours and the five columns.
+  static Style kStyle();
 
- private:
-  void Build();
-  void Refresh();
-
-  double sinceRefresh_ = 0;
-  bool closed_ = false;
-  std::vector<std::vector<engine::Ref<ui::Text>>> cells_;  // per line, one text per column
+ protected:
+  std::vector<Cells> Lines() const override { return Table(); }
 };
 
 }  // namespace sdk
