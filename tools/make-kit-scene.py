@@ -49,11 +49,56 @@ def r3(v):
     return [round(x, 4) for x in v]
 
 
+def dress(index):
+    """The clothes colours of carousel character `index`, as its gameplay prefab
+    (the puppet scene's) dresses it."""
+    prefab = json.load(open(os.path.join(A, "prefabs", "characters", "Character%d.json" % index)))
+    for child in prefab["object"]["children"]:
+        for c in child.get("components", []):
+            if c["type"] == "PuppetBuilder":
+                return c
+    raise SystemExit("Character%d.json has no PuppetBuilder" % index)
+
+
 def character(index, layer):
     name, colour, s = CHARS[index]
-    skin = {"name": "Kit" + name, "color": colour}
+    outfit = dress(index)
     dark = {"name": "KitDead", "color": [0.35, 0.35, 0.4]}
     objs = {}
+
+    def mat(part, key):
+        return {"name": "Kit%s%s" % (name, part), "color": outfit[key][:3]}
+
+    def part(pname, mesh, material, position, scale):
+        return {"name": pname, "position": r3(position), "scale": r3(scale),
+                "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+
+    def looks(n, size):
+        """The limb's drawn parts, smooth and in the character's clothes: shirt on
+        the torso and arms, trousers on the hips and legs, skin on the head and
+        hands, shoes under the legs, hair and a face on the head."""
+        w, h, d = size
+        if n == "Head":
+            out = [part("Look", "Sphere", mat("Skin", "skinColor"), [0, 0, 0], [w, h * 1.1, d])]
+            if outfit.get("hair", "short") != "none":
+                out.append(part("Hair", "Sphere", mat("Hair", "hairColor"), [0, h * 0.22, d * 0.06],
+                                [w * 1.04, h * 0.7, d * 1.02]))
+            for side in (-1, 1):  # eyes on the face, which looks at the camera (-z)
+                out.append(part("Eye", "SmallSphere", {"name": "KitEyes", "color": [0.1, 0.1, 0.12]},
+                                [side * w * 0.2, h * 0.04, -d * 0.48], [w * 0.14, w * 0.14, 0.04]))
+            out.append(part("Mouth", "Box", {"name": "KitMouth", "color": [0.55, 0.2, 0.2]},
+                            [0, -h * 0.24, -d * 0.5], [w * 0.3, h * 0.05, 0.02]))
+            return out
+        if n == "Torso":
+            return [part("Look", "RoundedBox", mat("Shirt", "color"), [0, 0, 0], size)]
+        if n.startswith("Arm"):
+            return [part("Look", "RoundedBox", mat("Shirt", "color"), [0, h * 0.1, 0], [w, h * 0.8, d]),
+                    part("Hand", "Sphere", mat("Skin", "skinColor"), [0, -h * 0.4, 0], [w * 1.1, w * 1.1, w * 1.1])]
+        if n.startswith("Leg"):
+            return [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, h * 0.06, 0], [w, h * 0.88, d]),
+                    part("Shoe", "RoundedBox", mat("Shoe", "shoeColor"), [0, -h * 0.44, -d * 0.15],
+                         [w * 1.1, h * 0.14, d * 1.4])]
+        return [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, 0, 0], size)]
 
     def limb(n, parent, centre, size, mass):
         pc = LIMB_POS[parent.split("/")[-1]] if parent else (0, 0, 0)
@@ -74,14 +119,8 @@ def character(index, layer):
                 {"type": "LimbJoint"},
                 {"type": "CollisionCheck", "RagdollForce": RAGDOLL_FORCE},
             ],
-            "children": [{"name": "Look", "scale": r3(size), "components": [
-                {"type": "MeshRenderer", "mesh": "Box", "material": dark if False else skin}]}],
+            "children": looks(n, size),
         }
-        if n == "Head":  # a face, so the character reads at a glance
-            o["children"].append({"name": "Eyes", "position": r3([0, 0.03 * s, -size[2] / 2 - 0.01]),
-                                  "scale": r3([size[0] * 0.6, 0.05 * s, 0.01]),
-                                  "components": [{"type": "MeshRenderer", "mesh": "Box",
-                                                  "material": {"name": "KitEyes", "color": [0.1, 0.1, 0.12]}}]})
         objs[n] = o
         if parent:
             objs[parent.split("/")[-1]].setdefault("children", []).append(o)

@@ -297,6 +297,21 @@ def football_tutorial():
         active=False)
 
 
+# ---- the stages' own buttons ----------------------------------------------------
+
+def slowmo_controls(mission):
+    """The slow-motion switch of a mission whose stage carries a SlowmoToggler:
+    SLOW-MO at the bottom left, NORMAL at the bottom right, in the game's button
+    skin. The canvas keeps 800 units of width, so both fit portrait screens."""
+    target = "Missions/%s" % mission
+    size = [210, 64]
+    return obj("SlowmoControls", [{"type": "Canvas", "referenceHeight": 720, "referenceWidth": 800, "sortingOrder": 1}], [
+        pill_button("SlowmoOnBtn", [120, 56], size, [0.22, 0.58, 0.96, 1], [0.11, 0.33, 0.66, 1], "SLOW-MO",
+                    "hourglass", [call(target, "SlowmoToggler", "Slowmo", True)], anchor=(0, 0), font=24),
+        pill_button("SlowmoOffBtn", [-120, 56], size, [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1], "NORMAL", "play",
+                    [call(target, "SlowmoToggler", "Slowmo", False)], anchor=(1, 0), font=24)])
+
+
 # ---- writing ----------------------------------------------------------------------
 
 def put(children, new, before=None):
@@ -325,6 +340,10 @@ def main():
             gm["characterCam"] = "ShowcaseCamera"
             gm["charSelection"] = {"ref": PANEL, "component": "CharacterSelection"}
             gm["rewardScreen"] = "Canvas/LevelComplete"
+        if o["name"] == "Missions":
+            for m in o["children"]:
+                if any(c["type"] == "SlowmoToggler" for c in m.get("components", [])):
+                    put(m["children"], slowmo_controls(m["name"]))
         if o["name"] == "Canvas":
             kids = o["children"]
             kids[:] = [k for k in kids if k["name"] != "FootballTutorial"]  # the kit scene's alone

@@ -121,6 +121,13 @@ def left(x, y):
     return arrow(-x, y)
 
 
+def hourglass(x, y):
+    # Slow motion: two glasses meeting at the waist, between a top and a bottom bar.
+    if abs(x) <= 0.56 and 0.6 <= abs(y) <= 0.76:
+        return True
+    return abs(y) < 0.6 and abs(x) <= 0.08 + 0.36 * abs(y) / 0.6
+
+
 def rounded_square(x, y, half, radius):
     qx, qy = max(abs(x) - half + radius, 0), max(abs(y) - half + radius, 0)
     return math.hypot(qx, qy) <= radius
@@ -139,7 +146,7 @@ def card_selected(x, y):
 
 ICONS = {"settings": gear, "restart": restart, "characters": person, "next": arrow, "play": play, "close": close, "star": star,
          "lock": lock, "check": check, "video": video, "rays": rays, "bulb": bulb, "left": left,
-         "card": card, "card_selected": card_selected}
+         "hourglass": hourglass, "card": card, "card_selected": card_selected}
 
 
 def render(shape):

@@ -127,6 +127,10 @@ std::vector<Flag>& GameApp::Flags() {
        "write every mission's opening frame into one PNG grid with its number and goal line, then exit (needs a "
        "window; works under xvfb-run)",
        TextFlag(&GameApp::contactSheetPath, "expected a file name"), "FILE"},
+      {"character-sheet", true,
+       "write the six characters of the carousel side by side on their showcase stage into one PNG with their names, "
+       "then exit (needs a window; works under xvfb-run)",
+       TextFlag(&GameApp::characterSheetPath, "expected a file name"), "FILE"},
       {"window", true, "open the window at W x H pixels (default 1280x720), e.g. 1080x2340 for a portrait phone",
        [](GameApp& a, const std::string& v) {
          int w = 0, h = 0;
@@ -287,6 +291,8 @@ int GameApp::Run(int argc, char** argv) {
   if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
   if (headless && !contactSheetPath.empty())
     return Fail(kBadArguments, "--contact-sheet needs a window (headless runs draw nothing)");
+  if (headless && !characterSheetPath.empty())
+    return Fail(kBadArguments, "--character-sheet needs a window (headless runs draw nothing)");
   if (dataDir.empty()) dataDir = DefaultDataDir();
   if (auto e = PrepareDataDir(dataDir); !e.empty()) return Fail(kBadArguments, e);
   std::unique_ptr<input::TouchScript> script;
@@ -331,7 +337,7 @@ int GameApp::Run(int argc, char** argv) {
 
   // With --autoplay or --contact-sheet the mission lines are the output: the
   // log's info lines go to the log file only.
-  if (autoplayer || !contactSheetPath.empty()) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  if (autoplayer || !contactSheetPath.empty() || !characterSheetPath.empty()) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
 
   engine::EngineConfig config;
   config.seed = seed;
@@ -373,6 +379,8 @@ int GameApp::Run(int argc, char** argv) {
                                                                      : kDemoScene;
     if (!contactSheetPath.empty()) {
       code = GameCommands::MakeContactSheet(e, *rendererPtr, contactSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
+    } else if (!characterSheetPath.empty()) {
+      code = GameCommands::MakeCharacterSheet(e, *rendererPtr, characterSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
     } else {
       e.LoadSceneAsync(first);
       engine::Log::Info("first scene: " + first);
@@ -380,7 +388,7 @@ int GameApp::Run(int argc, char** argv) {
 
     // Fixed frame times whenever the run is bounded, so it plays the same each time.
     const bool fixedClock = headless || frames > 0;
-    const int total = !contactSheetPath.empty() ? 0 : frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
+    const int total = !contactSheetPath.empty() || !characterSheetPath.empty() ? 0 : frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; total < 0 || i < total; ++i) {
       if (fixedClock) {

@@ -45,6 +45,7 @@ class GameApp {
   int frames = -1;  // -1: until the window closes (headless: 600 frames)
   std::string screenshotPath;
   std::string contactSheetPath;  // --contact-sheet: every mission's opening frame in one PNG, then exit
+  std::string characterSheetPath;  // --character-sheet: the six characters side by side in one PNG, then exit
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
   std::string scriptPath;
   unsigned long long seed = 1;

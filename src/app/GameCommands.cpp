@@ -1,9 +1,17 @@
 #include "app/GameCommands.h"
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+
 #include "app/Autoplay.h"
 #include "game/ContactSheet.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
+#include "props/ObjectRotation.h"
 #include "platform/engine/Prefs.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/ConsentService.h"
@@ -60,25 +68,122 @@ int GameCommands::CheckAssets(std::FILE* out) {
 
 std::unique_ptr<Autoplay> GameCommands::MakeAutoplay(int missions) { return std::make_unique<Autoplay>(missions); }
 
-int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out) {
-  engine::Prefs& prefs = e.prefs();
-  // The missions played here are not the player's: their progress is put back afterwards.
-  const char* const kept[] = {"TempLevelNo", "LevelNo", "TutorialForLevel"};
-  int stored[3];
-  for (int i = 0; i < 3; ++i) stored[i] = prefs.GetInt(kept[i]);
-  // The consent form would cover every frame: unless the run already answers
-  // it, it is answered at once for this run (the answer is kept in this run's
-  // store, as any answer is; tools/contact-sheet runs on a throw-away store).
+namespace {
+
+// The stored values a sheet's runs change, put back when it is done.
+class KeptProgress {
+ public:
+  explicit KeptProgress(engine::Prefs& prefs) : prefs_(prefs) {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) stored_[i] = prefs.GetInt(kKeys[i]);
+  }
+  ~KeptProgress() {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) prefs_.SetInt(kKeys[i], stored_[i]);
+  }
+
+ private:
+  static constexpr std::array<const char*, 4> kKeys{"TempLevelNo", "LevelNo", "TutorialForLevel", "CurrentCharacter"};
+  engine::Prefs& prefs_;
+  std::array<int, 4> stored_{};
+};
+
+// The consent form would cover every frame: unless the run already answers it,
+// it is answered at once for this run (the answer is kept in this run's store,
+// as any answer is; the sheet tools run on a throw-away store). Then the splash
+// scene's services (remote settings, ads, analytics) start, to live on through
+// the gameplay scenes as in a real start. Returns the consent set-up to restore.
+sdk::ConsentOptions StartForSheet(engine::Engine& e) {
   const sdk::ConsentOptions consent = sdk::ConsentInformation::options();
   if (!consent.answer) {
     sdk::ConsentOptions answered = consent;
     answered.answer = sdk::ConsentInformation::kAcceptAll;
     sdk::ConsentInformation::Configure(answered);
   }
-  // The splash scene's services (remote settings, ads, analytics) live on
-  // through the gameplay scenes, as in a real start.
   e.LoadSceneAsync("Splash");
   for (int i = 0; i < 3; ++i) e.Frame();
+  return consent;
+}
+
+// The display name of gameplay character `index`: its prefab's object name.
+std::string CharacterName(int index) {
+  std::ifstream in(engine::SceneData::AssetsRoot() + "/prefabs/characters/Character" + std::to_string(index) + ".json");
+  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.contains("object") || !j["object"].contains("name")) return "Character " + std::to_string(index);
+  return j["object"]["name"].get<std::string>();
+}
+
+}  // namespace
+
+int GameCommands::MakeCharacterSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out) {
+  KeptProgress kept(e.prefs());
+  const sdk::ConsentOptions consent = StartForSheet(e);
+  e.prefs().SetInt("TempLevelNo", 0);
+  e.LoadSceneAsync("GamePlay Puppet");
+  for (int i = 0; i < kContactSheetFrames; ++i) e.Frame();
+  engine::Scene& scene = e.activeScene();
+  engine::Object* canvas = scene.Find("Canvas");
+  engine::Object* stage = scene.Find("CharacterShowcase");
+  engine::Object* camera = scene.Find("ShowcaseCamera");
+  if (e.activeSceneName() != "GamePlay Puppet" || !canvas || !stage || !camera) {
+    std::fprintf(out, "character sheet: the showcase stage of \"GamePlay Puppet\" was not found\n");
+    sdk::ConsentInformation::Configure(consent);
+    return 1;
+  }
+  // The stage alone, under its own camera: no buttons, no banner over it.
+  canvas->SetActive(false);
+  stage->SetActive(true);
+  camera->SetActive(true);
+  // Closer than the carousel's view, so each character fills its tile: 3.4 m
+  // of height seen from the pedestal's foot to above the tallest head.
+  const engine::Vec3 spot = camera->localPosition();
+  camera->SetLocalPosition({spot.x, 1.1f, -5.0f});
+  // A portrait slice of each frame around the pedestal, as tall as the frame.
+  ContactSheet::Layout layout;
+  layout.columns = kCharacters;
+  layout.tileWidth = 300;
+  layout.tileHeight = 450;
+  ContactSheet sheet(layout);
+  int code = 0;
+  for (int c = 0; c < kCharacters && code == 0; ++c) {
+    for (int k = 0; k < kCharacters; ++k) {
+      engine::Object* model = scene.Find("CharacterShowcase/Models/Model" + std::to_string(k));
+      if (!model) continue;
+      model->SetActive(k == c);
+      // Facing front, a little turned, so the faces and the clothes' sides show.
+      if (auto* turn = model->GetComponent<ObjectRotation>()) turn->SetEnabled(false);
+      model->SetLocalEulerAngles({0, -20, 0});
+    }
+    for (int i = 0; i < kCharacterSheetFrames; ++i) e.Frame();
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!renderer.ReadFrame(w, h, rgba) || w <= 0 || h <= 0) {
+      std::fprintf(out, "character sheet: no frame drawn for character %d (it needs a window)\n", c);
+      code = 1;
+      break;
+    }
+    const int sliceW = std::min(w, h * layout.tileWidth / layout.tileHeight), x0 = (w - sliceW) / 2;
+    std::vector<std::uint8_t> slice(std::size_t(sliceW) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(rgba.begin() + (std::ptrdiff_t(y) * w + x0) * 4, std::size_t(sliceW) * 4,
+                  slice.begin() + std::ptrdiff_t(y) * sliceW * 4);
+    const std::string name = CharacterName(c);
+    sheet.Add(sliceW, h, slice, name, "character " + std::to_string(c));
+    std::fprintf(out, "character %d: %s\n", c, name.c_str());
+  }
+  sdk::ConsentInformation::Configure(consent);
+  if (code != 0) return code;
+  if (!sheet.WritePng(path)) {
+    std::fprintf(out, "character sheet: %s could not be written\n", path.c_str());
+    return 1;
+  }
+  std::fprintf(out, "character sheet: %d characters written to %s\n", sheet.count(), path.c_str());
+  return 0;
+}
+
+int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out) {
+  engine::Prefs& prefs = e.prefs();
+  // The missions played here are not the player's: their progress is put back afterwards.
+  KeptProgress kept(prefs);
+  const sdk::ConsentOptions consent = StartForSheet(e);
   ContactSheet sheet;
   int code = 0;
   for (int m = 0; m < GameManager::kMissionCount && code == 0; ++m) {
@@ -109,7 +214,6 @@ int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer
     sheet.Add(w, h, rgba, title, line);
     std::fprintf(out, "mission %d: %s\n", m, line.c_str());
   }
-  for (int i = 0; i < 3; ++i) prefs.SetInt(kept[i], stored[i]);
   sdk::ConsentInformation::Configure(consent);
   if (code != 0) return code;
   if (!sheet.WritePng(path)) {

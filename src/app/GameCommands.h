@@ -31,7 +31,17 @@ class GameCommands {
   // to `out`. The stored progress (mission, missions won, tutorial flag) is put back afterwards. 0 when the
   // sheet was written, 1 otherwise (a frame could not be read, the file not written).
   static int MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out);
+  // --character-sheet FILE: the six characters of the carousel side by side, each
+  // on the showcase stage of "GamePlay Puppet" (its camera and pedestal, facing
+  // front, the screen's buttons hidden), in one PNG row with each name. The
+  // stored progress and chosen character are put back afterwards. 0 when the
+  // sheet was written, 1 otherwise.
+  static int MakeCharacterSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out);
   // Frames each mission runs before its frame is taken: the stage has settled
   // and its blinking lights and effects have started.
   static constexpr int kContactSheetFrames = 12;
+  // The characters of the carousel, and the frames each stands on the showcase
+  // stage before its frame is taken (its pinned pose has settled).
+  static constexpr int kCharacters = 6;
+  static constexpr int kCharacterSheetFrames = 40;
 };

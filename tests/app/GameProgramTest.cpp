@@ -88,6 +88,8 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
       {"six characters", "--headless --character 6", 2, "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
       {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
       {"a contact sheet needs a window", "--headless --contact-sheet sheet.png", 2, "--contact-sheet needs a window (headless runs draw nothing)"},
+      {"a character sheet needs a window", "--headless --character-sheet chars.png", 2,
+       "--character-sheet needs a window (headless runs draw nothing)"},
       // Touch scripts: each mistake its own message, naming the file and line.
       {"script naming a folder", "--headless --script folder", 2, "input script folder is a folder, not a file"},
       {"a field too many", "--headless --script extra.txt", 2,
@@ -147,7 +149,7 @@ TEST_F(GameProgramTest, HelpListsEveryFlagWithOneValueStyleTheKeysTheClockAndThe
   const std::string& help = longForm.out;
 
   // Each flag with its value name, in capitals, as the table renders it.
-  for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--contact-sheet FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
+  for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--contact-sheet FILE ", "--character-sheet FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
                            "--mission N ", "--character N ", "--quality LEVEL ", "--scene NAME ", "--log-file FILE ", "--check-assets ", "--autoplay N ",
                            "--remote-settings-url URL ", "--remote-settings-file FILE ", "--reachability-url URL ",
                            "--print-default-settings ", "-h, --help "})
@@ -213,6 +215,31 @@ TEST_F(GameProgramTest, AWindowWithoutASoundCardPrintsOnlyTheGamesOwnWarning) {
   std::size_t warnings = 0;
   for (std::size_t at = r.out.find("no audio device"); at != std::string::npos; at = r.out.find("no audio device", at + 1)) ++warnings;
   EXPECT_LE(warnings, 1u) << r.out;
+}
+
+// The character sheet in a virtual window: every character named in the
+// carousel's order, the PNG written, and the player's progress and chosen
+// character left as they were.
+TEST_F(GameProgramTest, TheCharacterSheetShowsTheSixCharactersAndKeepsTheStoredChoice) {
+  if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display";
+  ASSERT_EQ(Game("--headless --frames 1 --mission 4 --character 2").code, 0);
+  const Result r = Game("--character-sheet chars.png", "xvfb-run -a -n 152 -s '-screen 0 1280x720x24'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const char* names[] = {"Classic", "Brute", "Slim", "Zombie", "Kid", "Giant"};
+  std::size_t at = 0;
+  for (int c = 0; c < 6; ++c) {
+    const std::string line = "character " + std::to_string(c) + ": " + names[c] + "\n";
+    const std::size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.out;
+    at = found + line.size();
+  }
+  EXPECT_NE(r.out.find("character sheet: 6 characters written to chars.png"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(dir_ / "chars.png"));
+  EXPECT_GT(fs::file_size(dir_ / "chars.png"), 20000u) << "six drawn tiles, not a blank sheet";
+  auto db = std::make_shared<engine::SettingsDatabase>((dir_ / "data" / "settings.db").string());
+  engine::Prefs prefs(db, "settings");
+  EXPECT_EQ(prefs.GetInt("CurrentCharacter"), 2);
+  EXPECT_EQ(prefs.GetInt("TempLevelNo"), 4);
 }
 
 }  // namespace

@@ -174,6 +174,39 @@ TEST_F(GameplayScreenTest, LabelsFitTheirBoxesAndUseTheShippedRoundedFont) {
   EXPECT_EQ(engine::Log::Count("could not be read"), 0);
 }
 
+// The slow-motion switches that some stages carry: the game's rounded button
+// skin with an icon, and labels in the rounded font that fit on portrait screens.
+TEST_F(GameplayScreenTest, TheStagesSlowMotionButtonsWearTheSkinAndFitTheirLabels) {
+  for (int mission : {14, 24, 32}) {
+    const std::string controls = "Missions/Mission " + std::to_string(mission) + "/SlowmoControls";
+    LoadMission(mission);
+    for (const Shape& s : {kShapes[3], kShapes[4], kShapes[0]}) {
+      SCOPED_TRACE(controls + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      Settle(s);
+      for (const char* name : {"SlowmoOnBtn", "SlowmoOffBtn"}) {
+        engine::Object* button = Find(controls + "/" + name);
+        ASSERT_NE(button, nullptr);
+        const Rect box = ScreenRect(controls + "/" + name);
+        EXPECT_TRUE(OnScreen(box)) << name << " at " << Describe(box);
+        EXPECT_GT(button->GetComponent<ui::Image>()->cornerRadius, 0) << name << " is a plain rectangle";
+        engine::Object* icon = Find(controls + "/" + name + "/Icon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_NE(icon->GetComponent<ui::Image>()->sprite, nullptr) << "the icon's picture loads";
+        ui::Text* label = Find(controls + "/" + name + "/Label")->GetComponent<ui::Text>();
+        ASSERT_NE(label, nullptr);
+        ui::FontRef font = ui::Font::Load(label->font);
+        EXPECT_NE(font, ui::Font::Default()) << "the label uses the rounded font";
+        const Rect labelBox = label->object().GetComponent<ui::RectTransform>()->rect();
+        EXPECT_LE(font->MeasureWidth(label->text, label->fontSize), labelBox.width) << label->text;
+        EXPECT_TRUE(Inside(icon->GetComponent<ui::RectTransform>()->screenRect(), box)) << "the icon sits on " << name;
+        EXPECT_FALSE(Overlap(icon->GetComponent<ui::RectTransform>()->screenRect(),
+                             label->object().GetComponent<ui::RectTransform>()->screenRect()))
+            << "the icon keeps clear of the label on " << name;
+      }
+    }
+  }
+}
+
 TEST_F(GameplayScreenTest, NothingIsDrawnOverTheButtonsOfAnOpenCard) {
   LoadMission(0);
   Show("Canvas/Tutorial 0");

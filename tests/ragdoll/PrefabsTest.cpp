@@ -2,6 +2,7 @@
 // drag and damage rules: every bone watched, the neck fatal, the model found.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "platform/engine/Object.h"
@@ -9,6 +10,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/puppet/PuppetBuilder.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/puppet/PuppetController.h"
 #include "ragdoll/CollisionCheckPuppet.h"
 #include "props/MineDestroy.h"
@@ -48,6 +51,56 @@ TEST_F(PrefabsTest, EveryCharacterIsAWatchedPuppet) {
       E().Destroy(root);
       Steps(1);
     }
+}
+
+// The kit scene's characters are the carousel's six: each kit body (player and
+// second-player prefab) wears the clothes of the gameplay character of its
+// index, with hands, shoes and a face on smooth parts rather than bare boxes.
+TEST_F(PrefabsTest, EachKitCharacterWearsItsCarouselCharactersClothes) {
+  auto colourOf = [](engine::Object* limb, const char* part) -> engine::Color {
+    engine::Object* o = limb ? limb->Find(part) : nullptr;
+    auto* r = o ? o->GetComponent<render::MeshRenderer>() : nullptr;
+    EXPECT_TRUE(r && r->material) << (limb ? limb->name() : "?") << "/" << part;
+    return r && r->material ? r->material->color : engine::Color{};
+  };
+  auto same = [](engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+  };
+  for (int i = 0; i < 6; ++i) {
+    auto look = engine::SceneData::InstantiateChecked("prefabs/characters/Character" + std::to_string(i) + ".json");
+    ASSERT_TRUE(look.ok());
+    auto* builder = look.roots.front()->GetComponentInChildren<puppet::PuppetBuilder>();
+    ASSERT_NE(builder, nullptr);
+    for (std::string suffix : {"", "B"}) {
+      const std::string path = "prefabs/kitcharacters/KitCharacter" + std::to_string(i) + suffix + ".json";
+      SCOPED_TRACE(path);
+      auto kit = engine::SceneData::InstantiateChecked(path);
+      ASSERT_TRUE(kit.ok()) << (kit.errors.empty() ? "" : kit.errors.front());
+      engine::Object* root = kit.roots.front();
+      engine::Object* hips = root->Find("Hips");
+      ASSERT_NE(hips, nullptr);
+      engine::Object* torso = hips->Find("Torso");
+      engine::Object* head = torso ? torso->Find("Head") : nullptr;
+      engine::Object* arm = torso ? torso->Find("ArmL") : nullptr;
+      engine::Object* leg = hips->Find("LegR");
+      EXPECT_TRUE(same(colourOf(torso, "Look"), builder->color)) << "shirt";
+      EXPECT_TRUE(same(colourOf(arm, "Look"), builder->color)) << "sleeve";
+      EXPECT_TRUE(same(colourOf(leg, "Look"), builder->pantsColor)) << "trousers";
+      EXPECT_TRUE(same(colourOf(head, "Look"), builder->skinColor)) << "face";
+      EXPECT_TRUE(same(colourOf(arm, "Hand"), builder->skinColor)) << "hand";
+      EXPECT_TRUE(same(colourOf(leg, "Shoe"), builder->shoeColor)) << "shoe";
+      ASSERT_NE(head, nullptr);
+      EXPECT_EQ(head->Find("Hair") != nullptr, builder->hair != "none");
+      int eyes = 0;
+      for (engine::Object* c : head->children()) eyes += c->name() == "Eye";
+      EXPECT_EQ(eyes, 2);
+      EXPECT_NE(head->Find("Look")->GetComponent<render::MeshRenderer>()->mesh, render::PrimitiveType::Box)
+          << "a rounded head, not a box";
+      E().Destroy(root);
+    }
+    E().Destroy(look.roots.front());
+    Steps(1);
+  }
 }
 
 // The death effect is placed at the body where it died, not where the character

@@ -97,6 +97,9 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
   auto* canvas = root->AddComponent<ui::Canvas>();
   canvas->sortingOrder = 1000;
   canvas->referenceHeight = 720;
+  // The panel is 820 units wide: on a narrow (portrait) screen the canvas
+  // scales down to keep it whole, and grows taller instead.
+  canvas->referenceWidth = 860;
   engine::Ref<engine::Object> rootRef(root);
   auto finish = [rootRef, answered](std::string purposes, std::string choice) {
     if (engine::Object* r = rootRef.get()) engine::Engine::Get().Destroy(r);
