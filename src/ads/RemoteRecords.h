@@ -1,14 +1,19 @@
 #pragma once
 // The records of the remote settings document: plain data holders with public
 // fields and no behaviour. Each record lists its fields once, in declared order,
-// in `Fields(visitor)`; the JSON key of a field is its name, letter for letter
-// (the misspellings are the document format). Nothing is set by the records
-// themselves: a field no document and no scene ever filled is false, 0 or "".
+// in `Fields(visitor)`: each as its key and its member (RG_FIELD), the key being
+// the member's name, letter for letter (the misspellings are the document
+// format). Nothing is set by the records themselves: a field no document and no
+// scene ever filled is false, 0 or "". The values a run starts from are the
+// built-in document's (RemoteValuesParser::kBuiltInDocument), the one place
+// they are written.
 //
 // Sections:  unit identifiers (AcornIds, OakIds, AdIds); the three placement
 // shapes; one class per placement (its key without underscores); the section
 // records; the timer, panel and other settings.
 #include <string>
+
+#include "platform/engine/FieldName.h"
 
 namespace remote {
 
@@ -22,20 +27,21 @@ struct AcornIds {
   std::string AcornRewardedId1, AcornRewardedId2, AcornRewardedId3;
   std::string AcornAppOpenId;
   template <class V>
-  void Fields(V& v) {
-    v("AcornBannerId1", AcornBannerId1);
-    v("AcornBannerId2", AcornBannerId2);
-    v("AcornBannerId3", AcornBannerId3);
-    v("AcornSquareBannerId1", AcornSquareBannerId1);
-    v("AcornSquareBannerId2", AcornSquareBannerId2);
-    v("AcornSquareBannerId3", AcornSquareBannerId3);
-    v("AcornIntersitialId1", AcornIntersitialId1);
-    v("AcornIntersitialId2", AcornIntersitialId2);
-    v("AcornIntersitialId3", AcornIntersitialId3);
-    v("AcornRewardedId1", AcornRewardedId1);
-    v("AcornRewardedId2", AcornRewardedId2);
-    v("AcornRewardedId3", AcornRewardedId3);
-    v("AcornAppOpenId", AcornAppOpenId);
+  static void Fields(V& v) {
+    using Self = AcornIds;
+    v(RG_FIELD(AcornBannerId1));
+    v(RG_FIELD(AcornBannerId2));
+    v(RG_FIELD(AcornBannerId3));
+    v(RG_FIELD(AcornSquareBannerId1));
+    v(RG_FIELD(AcornSquareBannerId2));
+    v(RG_FIELD(AcornSquareBannerId3));
+    v(RG_FIELD(AcornIntersitialId1));
+    v(RG_FIELD(AcornIntersitialId2));
+    v(RG_FIELD(AcornIntersitialId3));
+    v(RG_FIELD(AcornRewardedId1));
+    v(RG_FIELD(AcornRewardedId2));
+    v(RG_FIELD(AcornRewardedId3));
+    v(RG_FIELD(AcornAppOpenId));
   }
 };
 
@@ -43,11 +49,12 @@ struct AcornIds {
 struct OakIds {
   std::string OakBannerId, OakIntersitialId, OakRewardedId, OakMRecId;
   template <class V>
-  void Fields(V& v) {
-    v("OakBannerId", OakBannerId);
-    v("OakIntersitialId", OakIntersitialId);
-    v("OakRewardedId", OakRewardedId);
-    v("OakMRecId", OakMRecId);
+  static void Fields(V& v) {
+    using Self = OakIds;
+    v(RG_FIELD(OakBannerId));
+    v(RG_FIELD(OakIntersitialId));
+    v(RG_FIELD(OakRewardedId));
+    v(RG_FIELD(OakMRecId));
   }
 };
 
@@ -55,9 +62,10 @@ struct AdIds {
   remote::AcornIds AcornIds;
   remote::OakIds OakIds;
   template <class V>
-  void Fields(V& v) {
-    v("AcornIds", AcornIds);
-    v("OakIds", OakIds);
+  static void Fields(V& v) {
+    using Self = AdIds;
+    v(RG_FIELD(AcornIds));
+    v(RG_FIELD(OakIds));
   }
 };
 
@@ -68,9 +76,10 @@ struct PlainPlacement {
   bool AdStatus = false;
   std::string AdType;
   template <class V>
-  void Fields(V& v) {
-    v("AdStatus", AdStatus);
-    v("AdType", AdType);
+  static void Fields(V& v) {
+    using Self = PlainPlacement;
+    v(RG_FIELD(AdStatus));
+    v(RG_FIELD(AdType));
   }
 };
 
@@ -81,11 +90,12 @@ struct BannerPlacement {
   std::string AdSize;
   std::string BannerPosition;
   template <class V>
-  void Fields(V& v) {
-    v("AdStatus", AdStatus);
-    v("AdType", AdType);
-    v("AdSize", AdSize);
-    v("BannerPosition", BannerPosition);
+  static void Fields(V& v) {
+    using Self = BannerPlacement;
+    v(RG_FIELD(AdStatus));
+    v(RG_FIELD(AdType));
+    v(RG_FIELD(AdSize));
+    v(RG_FIELD(BannerPosition));
   }
 };
 
@@ -95,10 +105,11 @@ struct SquareBannerPlacement {
   std::string AdType;
   std::string SqaureBannerPosition;
   template <class V>
-  void Fields(V& v) {
-    v("AdStatus", AdStatus);
-    v("AdType", AdType);
-    v("SqaureBannerPosition", SqaureBannerPosition);
+  static void Fields(V& v) {
+    using Self = SquareBannerPlacement;
+    v(RG_FIELD(AdStatus));
+    v(RG_FIELD(AdType));
+    v(RG_FIELD(SqaureBannerPosition));
   }
 };
 
@@ -178,12 +189,13 @@ struct AppOpen {
   CrossPromoAppOpen CrossPromo_AppOpen;
   PrivacyPolicyAppOpen PrivacyPolicy_AppOpen;
   template <class V>
-  void Fields(V& v) {
-    v("OnPause_AppOpen", OnPause_AppOpen);
-    v("RateUs_AppOpen", RateUs_AppOpen);
-    v("MoreGames_AppOpen", MoreGames_AppOpen);
-    v("CrossPromo_AppOpen", CrossPromo_AppOpen);
-    v("PrivacyPolicy_AppOpen", PrivacyPolicy_AppOpen);
+  static void Fields(V& v) {
+    using Self = AppOpen;
+    v(RG_FIELD(OnPause_AppOpen));
+    v(RG_FIELD(RateUs_AppOpen));
+    v(RG_FIELD(MoreGames_AppOpen));
+    v(RG_FIELD(CrossPromo_AppOpen));
+    v(RG_FIELD(PrivacyPolicy_AppOpen));
   }
 };
 
@@ -200,18 +212,19 @@ struct Banner {
   GameTimeUpBanner GameTimeUp_Banner;
   PauseMenuBanner PauseMenu_Banner;
   template <class V>
-  void Fields(V& v) {
-    v("PrivacyPolicy_Banner", PrivacyPolicy_Banner);
-    v("MainMenuScreen_Banner", MainMenuScreen_Banner);
-    v("VehicleSelection_Banner", VehicleSelection_Banner);
-    v("ModeSelection_Banner", ModeSelection_Banner);
-    v("LevelSelection_Banner", LevelSelection_Banner);
-    v("IAPScreen_Banner", IAPScreen_Banner);
-    v("GamePlay_Banner", GamePlay_Banner);
-    v("GameComplete_Banner", GameComplete_Banner);
-    v("GameFail_Banner", GameFail_Banner);
-    v("GameTimeUp_Banner", GameTimeUp_Banner);
-    v("PauseMenu_Banner", PauseMenu_Banner);
+  static void Fields(V& v) {
+    using Self = Banner;
+    v(RG_FIELD(PrivacyPolicy_Banner));
+    v(RG_FIELD(MainMenuScreen_Banner));
+    v(RG_FIELD(VehicleSelection_Banner));
+    v(RG_FIELD(ModeSelection_Banner));
+    v(RG_FIELD(LevelSelection_Banner));
+    v(RG_FIELD(IAPScreen_Banner));
+    v(RG_FIELD(GamePlay_Banner));
+    v(RG_FIELD(GameComplete_Banner));
+    v(RG_FIELD(GameFail_Banner));
+    v(RG_FIELD(GameTimeUp_Banner));
+    v(RG_FIELD(PauseMenu_Banner));
   }
 };
 
@@ -225,15 +238,16 @@ struct SquareBanner {
   SettingPanelSquareBanner SettingPanel_SquareBanner;
   DirectControlledSquareBanner DirectControlled_SquareBanner;
   template <class V>
-  void Fields(V& v) {
-    v("ExitPanel_SquareBanner", ExitPanel_SquareBanner);
-    v("LoadingScreen_SquareBanner", LoadingScreen_SquareBanner);
-    v("Gameplay_SquareBanner", Gameplay_SquareBanner);
-    v("ModeSelection_SquareBanner", ModeSelection_SquareBanner);
-    v("PausePanel_SquareBanner", PausePanel_SquareBanner);
-    v("GameOver_SquareBanner", GameOver_SquareBanner);
-    v("SettingPanel_SquareBanner", SettingPanel_SquareBanner);
-    v("DirectControlled_SquareBanner", DirectControlled_SquareBanner);
+  static void Fields(V& v) {
+    using Self = SquareBanner;
+    v(RG_FIELD(ExitPanel_SquareBanner));
+    v(RG_FIELD(LoadingScreen_SquareBanner));
+    v(RG_FIELD(Gameplay_SquareBanner));
+    v(RG_FIELD(ModeSelection_SquareBanner));
+    v(RG_FIELD(PausePanel_SquareBanner));
+    v(RG_FIELD(GameOver_SquareBanner));
+    v(RG_FIELD(SettingPanel_SquareBanner));
+    v(RG_FIELD(DirectControlled_SquareBanner));
   }
 };
 
@@ -256,24 +270,25 @@ struct Interstitial {
   GameOverNextToGarageInterstitial GameOverNextToGarage_Interstitial;
   DirectControlledInterstitial DirectControlled_Interstitial;
   template <class V>
-  void Fields(V& v) {
-    v("MainMenuPlay_Interstitial", MainMenuPlay_Interstitial);
-    v("PauseButton_Interstitial", PauseButton_Interstitial);
-    v("PauseHome_Interstitial", PauseHome_Interstitial);
-    v("GameOverScreen_Interstitial", GameOverScreen_Interstitial);
-    v("GameOverHome_Interstitial", GameOverHome_Interstitial);
-    v("GarageSelection_Interstitial", GarageSelection_Interstitial);
-    v("ModeSelection_Interstitial", ModeSelection_Interstitial);
-    v("LevelSelection_Interstitial", LevelSelection_Interstitial);
-    v("EnvironmentSelection_Interstitial", EnvironmentSelection_Interstitial);
-    v("CharacterSelection_Interstitial", CharacterSelection_Interstitial);
-    v("Back_LevelToMode_Interstitial", Back_LevelToMode_Interstitial);
-    v("Back_ModeToGarage_Interstitial", Back_ModeToGarage_Interstitial);
-    v("Back_GarageToMainMenu_Interstitial", Back_GarageToMainMenu_Interstitial);
-    v("ExitButton_Interstitial", ExitButton_Interstitial);
-    v("GameOverNext_Interstitial", GameOverNext_Interstitial);
-    v("GameOverNextToGarage_Interstitial", GameOverNextToGarage_Interstitial);
-    v("DirectControlled_Interstitial", DirectControlled_Interstitial);
+  static void Fields(V& v) {
+    using Self = Interstitial;
+    v(RG_FIELD(MainMenuPlay_Interstitial));
+    v(RG_FIELD(PauseButton_Interstitial));
+    v(RG_FIELD(PauseHome_Interstitial));
+    v(RG_FIELD(GameOverScreen_Interstitial));
+    v(RG_FIELD(GameOverHome_Interstitial));
+    v(RG_FIELD(GarageSelection_Interstitial));
+    v(RG_FIELD(ModeSelection_Interstitial));
+    v(RG_FIELD(LevelSelection_Interstitial));
+    v(RG_FIELD(EnvironmentSelection_Interstitial));
+    v(RG_FIELD(CharacterSelection_Interstitial));
+    v(RG_FIELD(Back_LevelToMode_Interstitial));
+    v(RG_FIELD(Back_ModeToGarage_Interstitial));
+    v(RG_FIELD(Back_GarageToMainMenu_Interstitial));
+    v(RG_FIELD(ExitButton_Interstitial));
+    v(RG_FIELD(GameOverNext_Interstitial));
+    v(RG_FIELD(GameOverNextToGarage_Interstitial));
+    v(RG_FIELD(DirectControlled_Interstitial));
   }
 };
 
@@ -298,26 +313,27 @@ struct Rewarded {
   UnlockVehicleRewarded UnlockVehicle_Rewarded;
   DirectControlledRewarded DirectControlled_Rewarded;
   template <class V>
-  void Fields(V& v) {
-    v("ModeSelection3x_Rewarded", ModeSelection3x_Rewarded);
-    v("DailyReward2x_Rewarded", DailyReward2x_Rewarded);
-    v("ShopPanelFreeCoins_Rewarded", ShopPanelFreeCoins_Rewarded);
-    v("UnlockMission_Rewarded", UnlockMission_Rewarded);
-    v("FuelGameplay_Rewarded", FuelGameplay_Rewarded);
-    v("TimeGameplay_Rewarded", TimeGameplay_Rewarded);
-    v("HealthGameplay_Rewarded", HealthGameplay_Rewarded);
-    v("FreeCoinsVehicleSelection_Rewarded", FreeCoinsVehicleSelection_Rewarded);
-    v("TryCarVideo_Rewarded", TryCarVideo_Rewarded);
-    v("UnlockTrialCar_Rewarded", UnlockTrialCar_Rewarded);
-    v("SkipMissionGameFailed_Rewarded", SkipMissionGameFailed_Rewarded);
-    v("MissionComplete2xReward_Rewarded", MissionComplete2xReward_Rewarded);
-    v("GameCompleteRestart_Rewarded", GameCompleteRestart_Rewarded);
-    v("GameFailedRestart_Rewarded", GameFailedRestart_Rewarded);
-    v("PauseRestart_Rewarded", PauseRestart_Rewarded);
-    v("SkipMissionGamePlay_Rewarded", SkipMissionGamePlay_Rewarded);
-    v("Revive_Rewarded", Revive_Rewarded);
-    v("UnlockVehicle_Rewarded", UnlockVehicle_Rewarded);
-    v("DirectControlled_Rewarded", DirectControlled_Rewarded);
+  static void Fields(V& v) {
+    using Self = Rewarded;
+    v(RG_FIELD(ModeSelection3x_Rewarded));
+    v(RG_FIELD(DailyReward2x_Rewarded));
+    v(RG_FIELD(ShopPanelFreeCoins_Rewarded));
+    v(RG_FIELD(UnlockMission_Rewarded));
+    v(RG_FIELD(FuelGameplay_Rewarded));
+    v(RG_FIELD(TimeGameplay_Rewarded));
+    v(RG_FIELD(HealthGameplay_Rewarded));
+    v(RG_FIELD(FreeCoinsVehicleSelection_Rewarded));
+    v(RG_FIELD(TryCarVideo_Rewarded));
+    v(RG_FIELD(UnlockTrialCar_Rewarded));
+    v(RG_FIELD(SkipMissionGameFailed_Rewarded));
+    v(RG_FIELD(MissionComplete2xReward_Rewarded));
+    v(RG_FIELD(GameCompleteRestart_Rewarded));
+    v(RG_FIELD(GameFailedRestart_Rewarded));
+    v(RG_FIELD(PauseRestart_Rewarded));
+    v(RG_FIELD(SkipMissionGamePlay_Rewarded));
+    v(RG_FIELD(Revive_Rewarded));
+    v(RG_FIELD(UnlockVehicle_Rewarded));
+    v(RG_FIELD(DirectControlled_Rewarded));
   }
 };
 
@@ -337,18 +353,19 @@ struct AdBreakInterstitial {
   std::string BannerPosition;
   std::string AdBreakBannerType;
   template <class V>
-  void Fields(V& v) {
-    v("AdStatus", AdStatus);
-    v("AdType", AdType);
-    v("AdBreakPanelTimer", AdBreakPanelTimer);
-    v("AdBreakAdTimer", AdBreakAdTimer);
-    v("AdBreakSquareBanner", AdBreakSquareBanner);
-    v("SquareBannerPosition", SquareBannerPosition);
-    v("AdBreakSqaureBannerType", AdBreakSqaureBannerType);
-    v("AdBreakBanner", AdBreakBanner);
-    v("BannerAdSize", BannerAdSize);
-    v("BannerPosition", BannerPosition);
-    v("AdBreakBannerType", AdBreakBannerType);
+  static void Fields(V& v) {
+    using Self = AdBreakInterstitial;
+    v(RG_FIELD(AdStatus));
+    v(RG_FIELD(AdType));
+    v(RG_FIELD(AdBreakPanelTimer));
+    v(RG_FIELD(AdBreakAdTimer));
+    v(RG_FIELD(AdBreakSquareBanner));
+    v(RG_FIELD(SquareBannerPosition));
+    v(RG_FIELD(AdBreakSqaureBannerType));
+    v(RG_FIELD(AdBreakBanner));
+    v(RG_FIELD(BannerAdSize));
+    v(RG_FIELD(BannerPosition));
+    v(RG_FIELD(AdBreakBannerType));
   }
 };
 
@@ -357,9 +374,10 @@ struct DelayAdsWork {
   bool DelayTimer = false;
   float AdsDelay_Timer = 0;
   template <class V>
-  void Fields(V& v) {
-    v("DelayTimer", DelayTimer);
-    v("AdsDelay_Timer", AdsDelay_Timer);
+  static void Fields(V& v) {
+    using Self = DelayAdsWork;
+    v(RG_FIELD(DelayTimer));
+    v(RG_FIELD(AdsDelay_Timer));
   }
 };
 
@@ -368,9 +386,10 @@ struct InitialGearUpTimerWork {
   bool InitialTimer = false;
   float InitialDelay_Timer = 0;
   template <class V>
-  void Fields(V& v) {
-    v("InitialTimer", InitialTimer);
-    v("InitialDelay_Timer", InitialDelay_Timer);
+  static void Fields(V& v) {
+    using Self = InitialGearUpTimerWork;
+    v(RG_FIELD(InitialTimer));
+    v(RG_FIELD(InitialDelay_Timer));
   }
 };
 
@@ -379,9 +398,10 @@ struct InterstitialLoadingPanel {
   bool ShowPanel = false;
   float Interstitial_AdTimer = 0;
   template <class V>
-  void Fields(V& v) {
-    v("ShowPanel", ShowPanel);
-    v("Interstitial_AdTimer", Interstitial_AdTimer);
+  static void Fields(V& v) {
+    using Self = InterstitialLoadingPanel;
+    v(RG_FIELD(ShowPanel));
+    v(RG_FIELD(Interstitial_AdTimer));
   }
 };
 
@@ -393,12 +413,13 @@ struct OtherVaribles {
   float Min_Total_RAM = 0;
   float Available_RAM_Threshold = 0;
   template <class V>
-  void Fields(V& v) {
-    v("Check_Device_Internet", Check_Device_Internet);
-    v("CoreGameplayLoop", CoreGameplayLoop);
-    v("Menu_To_Gameplay", Menu_To_Gameplay);
-    v("Min_Total_RAM", Min_Total_RAM);
-    v("Available_RAM_Threshold", Available_RAM_Threshold);
+  static void Fields(V& v) {
+    using Self = OtherVaribles;
+    v(RG_FIELD(Check_Device_Internet));
+    v(RG_FIELD(CoreGameplayLoop));
+    v(RG_FIELD(Menu_To_Gameplay));
+    v(RG_FIELD(Min_Total_RAM));
+    v(RG_FIELD(Available_RAM_Threshold));
   }
 };
 

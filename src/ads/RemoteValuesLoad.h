@@ -19,17 +19,18 @@ struct RemoteValuesLoad {
 
   // The field table, in declared order (the JSON key is the field name).
   template <class V>
-  void Fields(V& v) {
-    v("AdIds", AdIds);
-    v("AppOpen", AppOpen);
-    v("Banner", Banner);
-    v("SquareBanner", SquareBanner);
-    v("Interstitial", Interstitial);
-    v("Rewarded", Rewarded);
-    v("AdBreak_Interstitial", AdBreak_Interstitial);
-    v("DelayAds_Work", DelayAds_Work);
-    v("Initial_GearUpTimerWork", Initial_GearUpTimerWork);
-    v("Interstitial_LoadingPanel", Interstitial_LoadingPanel);
-    v("Other_Varibles", Other_Varibles);
+  static void Fields(V& v) {
+    using Self = ::RemoteValuesLoad;
+    v(RG_FIELD(AdIds));
+    v(RG_FIELD(AppOpen));
+    v(RG_FIELD(Banner));
+    v(RG_FIELD(SquareBanner));
+    v(RG_FIELD(Interstitial));
+    v(RG_FIELD(Rewarded));
+    v(RG_FIELD(AdBreak_Interstitial));
+    v(RG_FIELD(DelayAds_Work));
+    v(RG_FIELD(Initial_GearUpTimerWork));
+    v(RG_FIELD(Interstitial_LoadingPanel));
+    v(RG_FIELD(Other_Varibles));
   }
 };

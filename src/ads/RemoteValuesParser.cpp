@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 // Index: the built-in document; field tables built from the records' Fields
-// lists; the event-driven overwrite parse (no document tree is built, so deep
+// lists (pointers to members); the event-driven overwrite parse (no document tree is built, so deep
 // nesting costs no recursion); the writer.
 
 // The settings linter reports two kinds of finding on this document, both
@@ -83,12 +85,13 @@ enum class Kind { Bool, Float, Text, Record };
 
 struct RecordTable;
 
-// One field of a record: its key, its kind and where it sits in the record.
+// One field of a record: its key, its kind and how to reach it in a record of
+// the table's type (through the member, so any record class will do).
 struct FieldEntry {
   std::string_view name;
   Kind kind;
-  std::ptrdiff_t offset;
-  const RecordTable* table;  // for records
+  std::function<void*(void*)> at;  // the field inside the record given
+  const RecordTable* table;        // for records
 };
 
 struct RecordTable {
@@ -103,37 +106,44 @@ struct RecordTable {
 template <class R>
 const RecordTable& TableOf();
 
+template <class M>
+constexpr Kind KindOf() {
+  if constexpr (std::is_same_v<M, bool>) return Kind::Bool;
+  else if constexpr (std::is_same_v<M, float>) return Kind::Float;
+  else if constexpr (std::is_same_v<M, std::string>) return Kind::Text;
+  else return Kind::Record;
+}
+
+// Collects the fields a record type lists; a member a base declares is reached
+// as a member of the record type itself.
+template <class R>
 struct TableBuilder {
-  const char* base;
   RecordTable& table;
-  void Add(std::string_view n, Kind k, const void* field, const RecordTable* sub = nullptr) {
-    table.fields.push_back({n, k, static_cast<const char*>(field) - base, sub});
-  }
-  void operator()(std::string_view n, bool& f) { Add(n, Kind::Bool, &f); }
-  void operator()(std::string_view n, float& f) { Add(n, Kind::Float, &f); }
-  void operator()(std::string_view n, std::string& f) { Add(n, Kind::Text, &f); }
-  template <class R>
-  void operator()(std::string_view n, R& r) {
-    Add(n, Kind::Record, &r, &TableOf<R>());
+  template <class B, class M>
+  void operator()(std::string_view n, M B::*declared) {
+    static_assert(std::is_base_of_v<B, R>);
+    M R::*member = declared;
+    const RecordTable* sub = nullptr;
+    if constexpr (KindOf<M>() == Kind::Record) sub = &TableOf<M>();
+    table.fields.push_back({n, KindOf<M>(), [member](void* rec) -> void* { return &(static_cast<R*>(rec)->*member); }, sub});
   }
 };
 
-// The field table of a record type, measured once on a probe instance.
+// The field table of a record type, built once from its field list.
 template <class R>
 const RecordTable& TableOf() {
   static const RecordTable table = [] {
     RecordTable t;
-    R probe;
-    TableBuilder b{reinterpret_cast<const char*>(&probe), t};
-    probe.Fields(b);
+    TableBuilder<R> b{t};
+    R::Fields(b);
     return t;
   }();
   return table;
 }
 
 template <class T>
-T* At(char* record, const FieldEntry& f) {
-  return reinterpret_cast<T*>(record + f.offset);
+T* At(void* record, const FieldEntry& f) {
+  return static_cast<T*>(f.at(record));
 }
 
 const char* KindName(Kind k) {
@@ -191,10 +201,10 @@ class OverwriteSax {
       : root_(root), result_(result), observer_(observer), lines_(lines) {}
 
   bool null() {
-    return Leaf("null", [](const FieldEntry&, char*) { return std::string("null is not a value"); });
+    return Leaf("null", [](const FieldEntry&, void*) { return std::string("null is not a value"); });
   }
   bool boolean(bool b) {
-    return Leaf("boolean", [b](const FieldEntry& f, char* rec) {
+    return Leaf("boolean", [b](const FieldEntry& f, void* rec) {
       if (f.kind != Kind::Bool) return Expected(f, "boolean");
       *At<bool>(rec, f) = b;
       return std::string();
@@ -205,25 +215,25 @@ class OverwriteSax {
   bool number_unsigned(std::uint64_t v) { return Number(float(v)); }
   bool number_float(double v, const std::string& text) { return Number(ToFloat(text, v)); }
   bool string(std::string& s) {
-    return Leaf("string", [&s](const FieldEntry& f, char* rec) {
+    return Leaf("string", [&s](const FieldEntry& f, void* rec) {
       if (f.kind != Kind::Text) return Expected(f, "string");
       *At<std::string>(rec, f) = std::move(s);
       return std::string();
     });
   }
   bool binary(nlohmann::json::binary_t&) {
-    return Leaf("binary", [](const FieldEntry& f, char*) { return Expected(f, "binary data"); });
+    return Leaf("binary", [](const FieldEntry& f, void*) { return Expected(f, "binary data"); });
   }
 
   bool start_object(std::size_t) {
     if (skip_ > 0) return ++skip_, true;
     if (frames_.empty()) {
-      frames_.push_back({reinterpret_cast<char*>(&root_), &TableOf<RemoteValuesLoad>(), {}});
+      frames_.push_back({&root_, &TableOf<RemoteValuesLoad>(), {}});
       return true;
     }
     const FieldEntry* f = std::exchange(pending_, nullptr);
     if (f && f->kind == Kind::Record) {
-      frames_.push_back({frames_.back().record + f->offset, f->table, f->name});
+      frames_.push_back({f->at(frames_.back().record), f->table, f->name});
       if (observer_) observer_->Written(PathOf(*f), keyLine_);
       return true;
     }
@@ -272,7 +282,7 @@ class OverwriteSax {
 
  private:
   struct Frame {
-    char* record;
+    void* record;
     const RecordTable* table;
     std::string_view name;
   };
@@ -291,7 +301,7 @@ class OverwriteSax {
   }
 
   bool Number(float v) {
-    return Leaf("number", [v](const FieldEntry& f, char* rec) {
+    return Leaf("number", [v](const FieldEntry& f, void* rec) {
       if (f.kind != Kind::Float) return Expected(f, "number");
       *At<float>(rec, f) = v;
       return std::string();
@@ -386,15 +396,16 @@ double WritableFloat(float v) {
   return double(v);
 }
 
-nlohmann::json Write(const char* record, const RecordTable& table) {
+nlohmann::json Write(const void* record, const RecordTable& table) {
   nlohmann::json out = nlohmann::json::object();
+  // The accessor only finds the field; nothing here writes through it.
+  void* rec = const_cast<void*>(record);
   for (const FieldEntry& f : table.fields) {
-    const char* p = record + f.offset;
     switch (f.kind) {
-      case Kind::Bool: out[std::string(f.name)] = *reinterpret_cast<const bool*>(p); break;
-      case Kind::Float: out[std::string(f.name)] = WritableFloat(*reinterpret_cast<const float*>(p)); break;
-      case Kind::Text: out[std::string(f.name)] = *reinterpret_cast<const std::string*>(p); break;
-      case Kind::Record: out[std::string(f.name)] = Write(p, *f.table); break;
+      case Kind::Bool: out[std::string(f.name)] = *At<bool>(rec, f); break;
+      case Kind::Float: out[std::string(f.name)] = WritableFloat(*At<float>(rec, f)); break;
+      case Kind::Text: out[std::string(f.name)] = *At<std::string>(rec, f); break;
+      case Kind::Record: out[std::string(f.name)] = Write(f.at(rec), *f.table); break;
     }
   }
   return out;
@@ -486,5 +497,5 @@ const std::vector<RemoteFieldInfo>& RemoteValuesParser::Fields() {
 }
 
 nlohmann::json RemoteValuesParser::ToJson(const RemoteValuesLoad& tree) {
-  return Write(reinterpret_cast<const char*>(&tree), TableOf<RemoteValuesLoad>());
+  return Write(&tree, TableOf<RemoteValuesLoad>());
 }

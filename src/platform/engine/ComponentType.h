@@ -7,13 +7,19 @@
 //
 //   class Splash : public engine::Component {
 //    public:
-//     float duration = 4;
+//     float duration = 4;   // the member initialiser is the field's default
 //     static void Describe(engine::TypeBuilder<Splash>& t) {
-//       t.Field("duration", &Splash::duration).Operation("LoadScene", &Splash::LoadScene);
+//       using Self = Splash;
+//       t.Field(RG_FIELD(duration), engine::kPositive).Operation("LoadScene", &Splash::LoadScene);
 //     }
 //   };
+//
+// A field with a range is checked once, when scene data sets it: a value outside
+// the range is logged and the field keeps its default, so the component never
+// has to check it again.
 //   RG_COMPONENT(Splash)   // in Splash.cpp: registers the type by name
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +29,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/FieldName.h"
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/Log.h"
 
 namespace engine {
 
@@ -58,6 +66,18 @@ struct ComponentType {
 template <class T>
 const ComponentType& TypeOf();
 
+// The values a numeric field accepts from scene data: from `low` to `high`,
+// both included; `words` says so in a log line ("a positive number").
+struct FieldRange {
+  double low;
+  double high;
+  const char* words;
+  bool Holds(double v) const { return v >= low && v <= high; }  // false for NaN
+};
+// Above zero and finite.
+inline constexpr FieldRange kPositive{std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                                      "a positive number"};
+
 template <class T>
 class TypeBuilder {
  public:
@@ -69,6 +89,28 @@ class TypeBuilder {
         name, Tr::Name(),
         [member](Component& c, const nlohmann::json& v, RefResolver& r) {
           return Tr::Read(v, static_cast<T&>(c).*member, r);
+        },
+        [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
+  // A numeric field whose value from scene data must lie in `range`; outside it
+  // the field keeps the value it had (its default) and one error is logged.
+  template <class M>
+    requires std::is_arithmetic_v<M>
+  TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+    using Tr = FieldTraits<M>;
+    const ComponentType* type = &t_;
+    t_.fields.push_back(FieldInfo{
+        name, Tr::Name(),
+        [member, range, type, name](Component& c, const nlohmann::json& v, RefResolver& r) {
+          M& field = static_cast<T&>(c).*member;
+          M value = field;
+          if (std::string e = Tr::Read(v, value, r); !e.empty()) return e;
+          if (range.Holds(double(value))) field = value;
+          else
+            Log::Error(type->name + ": " + name + " " + std::to_string(value) + " is not " + range.words + "; " +
+                       std::to_string(field) + " used");
+          return std::string();
         },
         [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
     return *this;

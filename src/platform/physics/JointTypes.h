@@ -1,13 +1,8 @@
 #pragma once
 // Plain settings records used by the joints and wheels, and how scene data reads
-// them: a JSON object whose keys are the member names (absent keys keep defaults).
-#include <string>
-#include <tuple>
-#include <utility>
-
-#include <nlohmann/json.hpp>
-
-#include "platform/engine/FieldTraits.h"
+// them: a JSON object whose keys are the member names (absent keys keep the
+// member initialisers, which are the defaults).
+#include "platform/engine/FieldRecord.h"
 #include "platform/engine/Math.h"
 
 namespace physics {
@@ -17,8 +12,13 @@ struct JointLimits {
   float min = 0;
   float max = 0;
   float bounciness = 0;
-  static constexpr auto kFields = std::make_tuple(std::pair{"min", &JointLimits::min}, std::pair{"max", &JointLimits::max},
-                                                  std::pair{"bounciness", &JointLimits::bounciness});
+  template <class V>
+  static void Fields(V& v) {
+    using Self = JointLimits;
+    v(RG_FIELD(min));
+    v(RG_FIELD(max));
+    v(RG_FIELD(bounciness));
+  }
 };
 
 // A motor turning a hinge toward a target angular velocity (degrees per second)
@@ -27,9 +27,13 @@ struct JointMotor {
   float targetVelocity = 0;
   float force = 0;
   bool freeSpin = false;
-  static constexpr auto kFields = std::make_tuple(std::pair{"targetVelocity", &JointMotor::targetVelocity},
-                                                  std::pair{"force", &JointMotor::force},
-                                                  std::pair{"freeSpin", &JointMotor::freeSpin});
+  template <class V>
+  static void Fields(V& v) {
+    using Self = JointMotor;
+    v(RG_FIELD(targetVelocity));
+    v(RG_FIELD(force));
+    v(RG_FIELD(freeSpin));
+  }
 };
 
 // A spring (stiffness, damping) toward a target position; wheel suspensions use
@@ -38,9 +42,13 @@ struct JointSpring {
   float spring = 0;
   float damper = 0;
   float targetPosition = 0;
-  static constexpr auto kFields = std::make_tuple(std::pair{"spring", &JointSpring::spring},
-                                                  std::pair{"damper", &JointSpring::damper},
-                                                  std::pair{"targetPosition", &JointSpring::targetPosition});
+  template <class V>
+  static void Fields(V& v) {
+    using Self = JointSpring;
+    v(RG_FIELD(spring));
+    v(RG_FIELD(damper));
+    v(RG_FIELD(targetPosition));
+  }
 };
 
 // A limit of a configurable joint: distance in metres (linear) or an angle in degrees.
@@ -48,9 +56,13 @@ struct SoftJointLimit {
   float limit = 0;
   float bounciness = 0;
   float contactDistance = 0;
-  static constexpr auto kFields = std::make_tuple(std::pair{"limit", &SoftJointLimit::limit},
-                                                  std::pair{"bounciness", &SoftJointLimit::bounciness},
-                                                  std::pair{"contactDistance", &SoftJointLimit::contactDistance});
+  template <class V>
+  static void Fields(V& v) {
+    using Self = SoftJointLimit;
+    v(RG_FIELD(limit));
+    v(RG_FIELD(bounciness));
+    v(RG_FIELD(contactDistance));
+  }
 };
 
 // A drive of a configurable joint: a spring of `positionSpring` toward the target
@@ -62,9 +74,13 @@ struct JointDrive {
   float positionSpring = 0;
   float positionDamper = 0;
   float maximumForce = engine::kInfinity;
-  static constexpr auto kFields = std::make_tuple(std::pair{"positionSpring", &JointDrive::positionSpring},
-                                                  std::pair{"positionDamper", &JointDrive::positionDamper},
-                                                  std::pair{"maximumForce", &JointDrive::maximumForce});
+  template <class V>
+  static void Fields(V& v) {
+    using Self = JointDrive;
+    v(RG_FIELD(positionSpring));
+    v(RG_FIELD(positionDamper));
+    v(RG_FIELD(maximumForce));
+  }
 };
 
 // Freedom of one axis of a configurable joint.
@@ -72,50 +88,15 @@ enum class ConfigurableJointMotion { Locked, Limited, Free };
 // Which drives turn a configurable joint: angularXDrive and angularYZDrive, or slerpDrive on all axes.
 enum class RotationDriveMode { XYAndZ, Slerp };
 
-// Reads a settings record from a JSON object by its member names.
-template <class S>
-struct RecordTraits {
-  static const char* Name() { return "settings object"; }
-  static std::string Read(const nlohmann::json& v, S& out, engine::RefResolver& r) {
-    if (!v.is_object()) return engine::TypeError("object", v);
-    S tmp = out;
-    std::string error;
-    for (auto it = v.begin(); it != v.end() && error.empty(); ++it) {
-      bool known = false;
-      std::apply([&](auto... f) { (ReadOne(it.key(), it.value(), tmp, f, known, error, r), ...); }, S::kFields);
-      if (!known) error = "unknown key \"" + it.key() + "\"";
-    }
-    if (error.empty()) out = tmp;
-    return error;
-  }
-  static nlohmann::json Write(const S& s) {
-    nlohmann::json j = nlohmann::json::object();
-    std::apply([&](auto... f) { ((j[f.first] = engine::FieldTraits<std::remove_cvref_t<decltype(s.*(f.second))>>::Write(s.*(f.second))), ...); },
-               S::kFields);
-    return j;
-  }
-
- private:
-  template <class F>
-  static void ReadOne(const std::string& key, const nlohmann::json& v, S& s, const F& f, bool& known, std::string& error,
-                      engine::RefResolver& r) {
-    if (known || key != f.first) return;
-    known = true;
-    using M = std::remove_cvref_t<decltype(s.*(f.second))>;
-    std::string e = engine::FieldTraits<M>::Read(v, s.*(f.second), r);
-    if (!e.empty()) error = key + ": " + e;
-  }
-};
-
 }  // namespace physics
 
 template <>
-struct engine::FieldTraits<physics::JointLimits> : physics::RecordTraits<physics::JointLimits> {};
+struct engine::FieldTraits<physics::JointLimits> : engine::RecordFieldTraits<physics::JointLimits> {};
 template <>
-struct engine::FieldTraits<physics::JointMotor> : physics::RecordTraits<physics::JointMotor> {};
+struct engine::FieldTraits<physics::JointMotor> : engine::RecordFieldTraits<physics::JointMotor> {};
 template <>
-struct engine::FieldTraits<physics::JointSpring> : physics::RecordTraits<physics::JointSpring> {};
+struct engine::FieldTraits<physics::JointSpring> : engine::RecordFieldTraits<physics::JointSpring> {};
 template <>
-struct engine::FieldTraits<physics::SoftJointLimit> : physics::RecordTraits<physics::SoftJointLimit> {};
+struct engine::FieldTraits<physics::SoftJointLimit> : engine::RecordFieldTraits<physics::SoftJointLimit> {};
 template <>
-struct engine::FieldTraits<physics::JointDrive> : physics::RecordTraits<physics::JointDrive> {};
+struct engine::FieldTraits<physics::JointDrive> : engine::RecordFieldTraits<physics::JointDrive> {};

@@ -30,17 +30,19 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 }  // namespace
 
 void PuppetController::Describe(engine::TypeBuilder<PuppetController>& t) {
-  t.Field("pinWeight", &PuppetController::pinWeight)
-      .Field("muscleWeight", &PuppetController::muscleWeight)
-      .Field("pinSpring", &PuppetController::pinSpring)
-      .Field("pinDamping", &PuppetController::pinDamping)
-      .Field("maxPinAcceleration", &PuppetController::maxPinAcceleration)
-      .Field("muscleSpring", &PuppetController::muscleSpring)
-      .Field("muscleDamping", &PuppetController::muscleDamping)
-      .Field("maxMuscleAcceleration", &PuppetController::maxMuscleAcceleration)
-      .Field("followDeadZone", &PuppetController::followDeadZone)
-      .Field("groundTarget", &PuppetController::groundTarget)
-      .Field("targetRoot", &PuppetController::targetRoot)
+  using Self = PuppetController;
+  // The two caps must be positive: a cap at or below zero would turn the pull around.
+  t.Field(RG_FIELD(pinWeight))
+      .Field(RG_FIELD(muscleWeight))
+      .Field(RG_FIELD(pinSpring))
+      .Field(RG_FIELD(pinDamping))
+      .Field(RG_FIELD(maxPinAcceleration), engine::kPositive)
+      .Field(RG_FIELD(muscleSpring))
+      .Field(RG_FIELD(muscleDamping))
+      .Field(RG_FIELD(maxMuscleAcceleration), engine::kPositive)
+      .Field(RG_FIELD(followDeadZone))
+      .Field(RG_FIELD(groundTarget))
+      .Field(RG_FIELD(targetRoot))
       .Operation("SnapTargetToRagdoll", &PuppetController::SnapTargetToRagdoll);
 }
 RG_COMPONENT(PuppetController)
@@ -169,17 +171,6 @@ void PuppetController::ApplyForces(float dt) {
   ApplyIgnoredPairs();
   FollowRagdoll();
 
-  // Tuning set to nonsense in scene data falls back to the defaults (logged once).
-  auto sane = [this](float& v, float fallback, const char* name) {
-    if (v > 0 && std::isfinite(v)) return;
-    if (!loggedTuning_)
-      engine::Log::Error("PuppetController on \"" + object().name() + "\": " + name + " " + std::to_string(v) +
-                         " is not a positive number; " + std::to_string(fallback) + " used");
-    loggedTuning_ = true;
-    v = fallback;
-  };
-  sane(maxPinAcceleration, 60, "maxPinAcceleration");
-  sane(maxMuscleAcceleration, 300, "maxMuscleAcceleration");
   float pin = engine::Clamp01(std::isfinite(pinWeight) ? pinWeight : 0);
   float muscle = engine::Clamp01(std::isfinite(muscleWeight) ? muscleWeight : 0);
   float kp = pin * pin * std::max(0.0f, pinSpring);

@@ -252,8 +252,14 @@ TEST_F(PuppetTest, NonsenseTuningNeverThrowsTheBodyAround) {
   auto* p = MakePuppet({0, 0, 0});
   auto* pc = p->controller();
   pc->SetWeights(1, 1);
-  pc->maxPinAcceleration = -60;  // scene data gone wrong
-  pc->maxMuscleAcceleration = std::nanf("");
+  // Scene data gone wrong: the two caps are refused when read and keep their defaults.
+  const engine::ComponentType& type = engine::TypeOf<puppet::PuppetController>();
+  engine::NullResolver nr;
+  for (auto [field, value] : {std::pair{"maxPinAcceleration", nlohmann::json(-60)},
+                              std::pair{"maxMuscleAcceleration", nlohmann::json("Infinity")}})
+    EXPECT_EQ(type.FindField(field)->read(*pc, value, nr), "") << field;
+  EXPECT_EQ(pc->maxPinAcceleration, 60);
+  EXPECT_EQ(pc->maxMuscleAcceleration, 300);
   pc->muscleDamping = std::nanf("");
   pc->followDeadZone = std::nanf("");
   Seconds(2);
@@ -263,7 +269,9 @@ TEST_F(PuppetTest, NonsenseTuningNeverThrowsTheBodyAround) {
   }
   EXPECT_LT(MaxSpeed(p), 10);
   EXPECT_GT(HeadHeight(p), 1.3f);  // still standing on the default caps
-  EXPECT_EQ(engine::Log::Count("is not a positive number"), 1);
+  EXPECT_EQ(engine::Log::Count("is not a positive number"), 2);  // once per refused value, not per step
+  EXPECT_EQ(type.FindField("maxPinAcceleration")->read(*pc, 45, nr), "");  // in range: taken
+  EXPECT_EQ(pc->maxPinAcceleration, 45);
 }
 
 }  // namespace
