@@ -3,8 +3,16 @@
 // game and its UI (and under the consent form and a full-screen test ad): a banner is a strip of its
 // size at its position (top or bottom, centred or at a corner; full-width sizes
 // follow the window), a square banner a 300 x 250 block, each clearly marked as
-// a test ad with its network and unit. Sizes are in UI units of a 720-unit-tall
-// screen, so banners scale with the window as the full-screen test ads do.
+// a test ad with its network and unit. Sizes are density-independent points,
+// as on a phone: the screen's short side is kPhoneShortSide points whatever the
+// window's shape, so a 320 x 50 banner is as wide against a portrait screen's
+// width as against a landscape screen's height (a portrait window does not
+// blow it up by its height).
+//
+// A banner at a top or bottom position keeps clear of the game's buttons where
+// it can: when the place at its edge would cover one, it moves away from that
+// edge just past the buttons in its way, as long as it stays in its half of the
+// screen; otherwise it stays at the edge. Centre-row positions never move.
 //
 // Only a banner's own rectangle takes touches: a press on it is a tap on the
 // banner (see its network's view: a click, or the collapse of an expanded
@@ -49,7 +57,8 @@ class TestBannerView : public engine::Component {
  public:
   // Above the game's canvases, under the consent form and the full-screen test ads.
   static constexpr int kSortingOrder = 900;
-  static constexpr float kReferenceHeight = 720;
+  // Density-independent points across the screen's short side (a phone's width in portrait).
+  static constexpr float kPhoneShortSide = 360;
   static constexpr int kFullWidth = -1;
 
   static void Describe(engine::TypeBuilder<TestBannerView>& t);
@@ -64,6 +73,9 @@ class TestBannerView : public engine::Component {
   // The banner's rectangle in screen pixels (origin bottom-left), laid out now; nothing when it is not up.
   static std::optional<ui::Rect> ScreenRect(const std::string& key);
 
+  // Pixels per density-independent point on the screen now.
+  static float PixelsPerPoint();
+
   // The banners up, by key.
   std::vector<std::string> keys() const;
 
@@ -72,9 +84,12 @@ class TestBannerView : public engine::Component {
     engine::Ref<engine::Object> object;
     std::string shape;  // what the UI objects were built for; rebuilt when it changes
     std::function<void()> tapped;
+    BannerAnchor anchor = BannerAnchor::BottomCenter;
   };
   void Apply(const std::vector<TestBannerContent>& banners);
   void Build(Entry& entry, const TestBannerContent& c);
+  // Moves each banner at a top or bottom position off the game's buttons where its half of the screen leaves room.
+  void KeepClearOfButtons();
   std::map<std::string, Entry> entries_;
 };
 

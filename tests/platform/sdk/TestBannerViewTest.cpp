@@ -1,6 +1,7 @@
 // The banners on screen: where each position and size puts its strip or block
 // on landscape and portrait windows, that only the banner takes touches, and
-// that a tap collapses an expanded collapsible banner.
+// that a tap collapses an expanded collapsible banner, and that a banner at an
+// edge steps off the game's buttons where its half of the screen has room.
 #include <gtest/gtest.h>
 
 #include "AdSdkFixture.h"
@@ -8,6 +9,9 @@
 #include "platform/sdk/AcornBannerView.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
@@ -42,24 +46,28 @@ TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
     AcornAdPosition position;
     ui::Rect expected;  // pixels, origin bottom-left
   } cases[] = {
-      // 1280 x 720: one UI unit is one pixel.
-      {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 320, 50}},
-      {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {480, 670, 320, 50}},
-      {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 670, 320, 50}},
-      {"top right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopRight, {960, 670, 320, 50}},
-      {"bottom left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomLeft, {0, 0, 320, 50}},
-      {"bottom right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomRight, {960, 0, 320, 50}},
-      {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {480, 335, 320, 50}},
-      {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 470, 300, 250}},
-      {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 50}},
+      // Sizes are points of a phone whose short side is 360 points: on 1280 x 720, two pixels a point.
+      {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {320, 0, 640, 100}},
+      {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {320, 620, 640, 100}},
+      {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 620, 640, 100}},
+      {"top right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopRight, {640, 620, 640, 100}},
+      {"bottom left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomLeft, {0, 0, 640, 100}},
+      {"bottom right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomRight, {640, 0, 640, 100}},
+      {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {320, 310, 640, 100}},
+      {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 220, 600, 500}},
+      // A landscape phone is under 400 points tall: the smart banner is 32 points high.
+      {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 64}},
       {"adaptive", 1280, 720, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Bottom, {0, 0, 1280, 90}},
-      // A larger window scales everything: 1920 x 1080 is 1.5 pixels per unit.
-      {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {720, 0, 480, 75}},
-      {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {735, 352.5f, 450, 375}},
-      // A portrait phone (540 x 1170: 1.625 pixels per unit, 332 units wide).
+       AcornAdPosition::Bottom, {0, 0, 1280, 108}},
+      // A larger window scales everything: 1920 x 1080 is 3 pixels a point.
+      {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 960, 150}},
+      {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {510, 165, 900, 750}},
+      // Portrait goes by the short side too, not by the height: 540 x 1170 is 1.5 pixels a point,
+      // so a 320-point banner takes 320 of the 360 points across, as on a phone.
+      {"portrait", 540, 1170, AcornAdSize::Banner(), AcornAdPosition::Bottom, {30, 0, 480, 75}},
       {"portrait adaptive", 540, 1170, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Top, {0, 1170 - 81.25f, 540, 81.25f}},
+       AcornAdPosition::Top, {0, 1170 - 81, 540, 81}},
+      {"portrait square", 540, 1170, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {45, 397.5f, 450, 375}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +94,7 @@ TEST_F(TestBannerViewTest, OnlyTheBannerTakesTouchesAndATapIsAClick) {
   EXPECT_TRUE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);
-  Tap({470, 25});   // just beside it
+  Tap({310, 25});   // just beside it (the banner is 640 pixels wide from x 320)
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);
@@ -97,15 +105,15 @@ TEST_F(TestBannerViewTest, ACollapsibleBannerIsDrawnExpandedUntilItsTap) {
   int clicks = 0;
   view->OnAdClicked = [&] { ++clicks; };
   ui::Rect r = RectOf(*view);
-  EXPECT_NEAR(r.height, 250, 0.6f) << "expanded";
+  EXPECT_NEAR(r.height, 500, 0.6f) << "expanded (250 points)";
   EXPECT_NEAR(r.y + r.height, 720, 0.6f) << "hanging from the top edge";
   Tap({640, 600});
   Frames(2);
   r = RectOf(*view);
-  EXPECT_NEAR(r.height, 50, 0.6f) << "collapsed to its size";
-  EXPECT_NEAR(r.y, 670, 0.6f);
+  EXPECT_NEAR(r.height, 100, 0.6f) << "collapsed to its size";
+  EXPECT_NEAR(r.y, 620, 0.6f);
   EXPECT_EQ(clicks, 0);
-  Tap({640, 600});  // where the expanded banner was: the game's now
+  Tap({640, 560});  // where the expanded banner was: the game's now
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
   Tap({640, 700});
   Frames(2);
@@ -128,11 +136,11 @@ TEST_F(TestBannerViewTest, TheSecondNetworksShownBannersAreDrawnAndTakeTheirTaps
   auto banner = TestBannerView::ScreenRect("OAK banner oak-b");
   auto square = TestBannerView::ScreenRect("OAK mrec oak-m");
   ASSERT_TRUE(banner && square);
-  EXPECT_NEAR(banner->x, 960, 0.6f);
-  EXPECT_NEAR(banner->y, 335, 0.6f);
+  EXPECT_NEAR(banner->x, 640, 0.6f);
+  EXPECT_NEAR(banner->y, 310, 0.6f);
   EXPECT_NEAR(square->x, 0, 0.6f);
   EXPECT_NEAR(square->y, 0, 0.6f);
-  EXPECT_NEAR(square->width, 300, 0.6f);
+  EXPECT_NEAR(square->width, 600, 0.6f);
 
   // An adaptive banner at a centred edge spans the window.
   oak.UpdateBannerPosition("oak-b", sdk::OakAdPosition::TopCenter);
@@ -151,6 +159,58 @@ TEST_F(TestBannerViewTest, TheSecondNetworksShownBannersAreDrawnAndTakeTheirTaps
   Frames(2);
   EXPECT_FALSE(TestBannerView::ScreenRect("OAK banner oak-b"));
   EXPECT_TRUE(TestBannerView::ScreenRect("OAK mrec oak-m"));
+}
+
+// A game button of `size` pixels with its top-left corner `fromTop` pixels below the screen's top-left corner.
+engine::Object* GameButton(engine::Engine& e, engine::Vec2 size, float fromLeft, float fromTop) {
+  engine::Object* canvasObject = e.CreateObject("Game canvas");
+  canvasObject->AddComponent<ui::Canvas>();
+  engine::Object* o = e.CreateObject("SETTINGS", canvasObject);
+  auto* rt = o->AddComponent<ui::RectTransform>();
+  rt->SetAnchors({0, 1}, {0, 1});
+  rt->pivot = {0, 1};
+  rt->anchoredPosition = {fromLeft, -fromTop};
+  rt->sizeDelta = size;
+  o->AddComponent<ui::Image>()->raycastTarget = true;
+  o->AddComponent<ui::Button>();
+  return canvasObject;
+}
+
+TEST_F(TestBannerViewTest, ABannerAtAnEdgeStepsOffTheGamesButtonsWhereItsHalfHasRoom) {
+  struct Case {
+    const char* name;
+    AcornAdPosition position;
+    engine::Vec2 button;  // size in pixels, at the top-left corner 15 pixels in
+    float top;            // where the banner's top edge ends up, in pixels from the screen's bottom
+  } cases[] = {
+      // A 640 x 100 banner over a 170 x 145 button column: moved down to just below it.
+      {"top left over a button", AcornAdPosition::TopLeft, {170, 145}, 720 - 160},
+      {"top centre beside the button", AcornAdPosition::Top, {170, 145}, 720},
+      {"bottom left, button at the top", AcornAdPosition::BottomLeft, {170, 145}, 100},
+      // Clearing a 400-pixel column would leave the top half: it stays at its edge.
+      {"no room in its half", AcornAdPosition::TopLeft, {170, 400}, 720},
+      {"centre row never moves", AcornAdPosition::Center, {1200, 720}, 410},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Object* game = GameButton(E(), c.button, 15, 15);
+    auto view = Up(AcornAdSize::Banner(), c.position);
+    Frames(1);
+    const ui::Rect r = RectOf(*view);
+    EXPECT_NEAR(r.y + r.height, c.top, 0.6f);
+    EXPECT_NEAR(r.height, 100, 0.6f);
+    // Without the button the banner goes back to its edge.
+    E().Destroy(game);
+    Frames(2);
+    const ui::Rect back = RectOf(*view);
+    if (c.position == AcornAdPosition::BottomLeft) {
+      EXPECT_NEAR(back.y, 0, 0.6f);
+    } else if (c.position != AcornAdPosition::Center) {
+      EXPECT_NEAR(back.y + back.height, 720, 0.6f);
+    }
+    view->Destroy();
+    Frames(2);
+  }
 }
 
 }  // namespace
