@@ -77,9 +77,6 @@ Vec2 ScreenUnits() {
   return {float(render::Screen::width()) / s, float(render::Screen::height()) / s};
 }
 
-bool Overlap(const ui::Rect& a, const ui::Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 std::vector<TestBannerContent> AcornBanners() {
   std::vector<TestBannerContent> out;
@@ -185,43 +182,6 @@ void TestBannerView::Sync() {
   // The window can change shape at any time: the points follow its short side.
   view->GetComponent<ui::Canvas>()->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
-  view->KeepClearOfButtons();
-}
-
-void TestBannerView::KeepClearOfButtons() {
-  if (entries_.empty()) return;
-  std::vector<ui::Rect> buttons;
-  for (ui::Button* b : engine().ActiveComponents<ui::Button>()) {
-    if (!b->interactable || b->object().IsChildOf(&object())) continue;
-    if (auto* rt = b->GetComponent<ui::RectTransform>()) buttons.push_back(rt->screenRect());
-  }
-  auto* canvas = GetComponent<ui::Canvas>();
-  const float scale = PixelsPerPoint();
-  const float half = float(render::Screen::height()) * 0.5f;
-  for (auto& [key, entry] : entries_) {
-    engine::Object* o = entry.object.get();
-    const int row = int(entry.anchor) / 3;  // 0 top, 1 centre, 2 bottom
-    if (!o || row == 1) continue;
-    auto* rt = o->GetComponent<ui::RectTransform>();
-    rt->anchoredPosition = {0, 0};
-    canvas->LayoutTree();
-    const ui::Rect home = rt->screenRect();
-    // Step away from the edge past every button in the way until none is left.
-    float shift = 0;
-    for (int pass = 0; pass < 16; ++pass) {
-      ui::Rect moved = home;
-      moved.y += row == 0 ? -shift : shift;
-      float need = 0;
-      for (const ui::Rect& b : buttons)
-        if (Overlap(moved, b)) need = std::max(need, row == 0 ? moved.y + moved.height - b.y : b.y + b.height - moved.y);
-      if (need <= 0) break;
-      shift += need;
-    }
-    // Only within its own half of the screen; a banner that would have to go further stays at its edge.
-    if (shift + home.height > half) shift = 0;
-    rt->anchoredPosition = {0, (row == 0 ? -shift : shift) / scale};
-  }
-  canvas->LayoutTree();
 }
 
 std::vector<std::string> TestBannerView::keys() const {
@@ -253,7 +213,6 @@ void TestBannerView::Apply(const std::vector<TestBannerContent>& banners) {
   for (const TestBannerContent& c : banners) {
     Entry& entry = entries_[c.key];
     entry.tapped = c.tapped;
-    entry.anchor = c.anchor;
     const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) + "/" + std::to_string(c.expandedHeight) +
                               "/" + std::to_string(int(c.anchor)) + "/" + std::to_string(c.ad);
     if (entry.object && entry.shape == shape) continue;

@@ -9,10 +9,9 @@
 // width as against a landscape screen's height (a portrait window does not
 // blow it up by its height).
 //
-// A banner at a top or bottom position keeps clear of the game's buttons where
-// it can: when the place at its edge would cover one, it moves away from that
-// edge just past the buttons in its way, as long as it stays in its half of the
-// screen; otherwise it stays at the edge. Centre-row positions never move.
+// A banner stays at its edge even where it covers a button of the game: moved
+// off the buttons it would sit on the stage, where it takes the drags that play
+// the game. Making room for it is the game's UI's work.
 //
 // Only a banner's own rectangle takes touches: a press on it is a tap on the
 // banner (see its network's view: a click, or the collapse of an expanded
@@ -84,12 +83,9 @@ class TestBannerView : public engine::Component {
     engine::Ref<engine::Object> object;
     std::string shape;  // what the UI objects were built for; rebuilt when it changes
     std::function<void()> tapped;
-    BannerAnchor anchor = BannerAnchor::BottomCenter;
   };
   void Apply(const std::vector<TestBannerContent>& banners);
   void Build(Entry& entry, const TestBannerContent& c);
-  // Moves each banner at a top or bottom position off the game's buttons where its half of the screen leaves room.
-  void KeepClearOfButtons();
   std::map<std::string, Entry> entries_;
 };
 

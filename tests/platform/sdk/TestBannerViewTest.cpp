@@ -1,7 +1,6 @@
 // The banners on screen: where each position and size puts its strip or block
 // on landscape and portrait windows, that only the banner takes touches, and
-// that a tap collapses an expanded collapsible banner, and that a banner at an
-// edge steps off the game's buttons where its half of the screen has room.
+// that a tap collapses an expanded collapsible banner.
 #include <gtest/gtest.h>
 
 #include "AdSdkFixture.h"
@@ -9,9 +8,6 @@
 #include "platform/sdk/AcornBannerView.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
 
 namespace {
 
@@ -159,58 +155,6 @@ TEST_F(TestBannerViewTest, TheSecondNetworksShownBannersAreDrawnAndTakeTheirTaps
   Frames(2);
   EXPECT_FALSE(TestBannerView::ScreenRect("OAK banner oak-b"));
   EXPECT_TRUE(TestBannerView::ScreenRect("OAK mrec oak-m"));
-}
-
-// A game button of `size` pixels with its top-left corner `fromTop` pixels below the screen's top-left corner.
-engine::Object* GameButton(engine::Engine& e, engine::Vec2 size, float fromLeft, float fromTop) {
-  engine::Object* canvasObject = e.CreateObject("Game canvas");
-  canvasObject->AddComponent<ui::Canvas>();
-  engine::Object* o = e.CreateObject("SETTINGS", canvasObject);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchors({0, 1}, {0, 1});
-  rt->pivot = {0, 1};
-  rt->anchoredPosition = {fromLeft, -fromTop};
-  rt->sizeDelta = size;
-  o->AddComponent<ui::Image>()->raycastTarget = true;
-  o->AddComponent<ui::Button>();
-  return canvasObject;
-}
-
-TEST_F(TestBannerViewTest, ABannerAtAnEdgeStepsOffTheGamesButtonsWhereItsHalfHasRoom) {
-  struct Case {
-    const char* name;
-    AcornAdPosition position;
-    engine::Vec2 button;  // size in pixels, at the top-left corner 15 pixels in
-    float top;            // where the banner's top edge ends up, in pixels from the screen's bottom
-  } cases[] = {
-      // A 640 x 100 banner over a 170 x 145 button column: moved down to just below it.
-      {"top left over a button", AcornAdPosition::TopLeft, {170, 145}, 720 - 160},
-      {"top centre beside the button", AcornAdPosition::Top, {170, 145}, 720},
-      {"bottom left, button at the top", AcornAdPosition::BottomLeft, {170, 145}, 100},
-      // Clearing a 400-pixel column would leave the top half: it stays at its edge.
-      {"no room in its half", AcornAdPosition::TopLeft, {170, 400}, 720},
-      {"centre row never moves", AcornAdPosition::Center, {1200, 720}, 410},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    engine::Object* game = GameButton(E(), c.button, 15, 15);
-    auto view = Up(AcornAdSize::Banner(), c.position);
-    Frames(1);
-    const ui::Rect r = RectOf(*view);
-    EXPECT_NEAR(r.y + r.height, c.top, 0.6f);
-    EXPECT_NEAR(r.height, 100, 0.6f);
-    // Without the button the banner goes back to its edge.
-    E().Destroy(game);
-    Frames(2);
-    const ui::Rect back = RectOf(*view);
-    if (c.position == AcornAdPosition::BottomLeft) {
-      EXPECT_NEAR(back.y, 0, 0.6f);
-    } else if (c.position != AcornAdPosition::Center) {
-      EXPECT_NEAR(back.y + back.height, 720, 0.6f);
-    }
-    view->Destroy();
-    Frames(2);
-  }
 }
 
 }  // namespace
