@@ -150,7 +150,7 @@ RG_COMPONENT(TestBannerView)
 
 float TestBannerView::PixelsPerPoint() {
   const int shortSide = std::max(1, std::min(render::Screen::width(), render::Screen::height()));
-  return float(shortSide) / kPhoneShortSide;
+  return float(shortSide) / kShortSidePoints;
 }
 
 std::vector<TestBannerContent> TestBannerView::Collect() {

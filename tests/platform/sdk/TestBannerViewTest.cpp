@@ -42,28 +42,27 @@ TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
     AcornAdPosition position;
     ui::Rect expected;  // pixels, origin bottom-left
   } cases[] = {
-      // Sizes are points of a phone whose short side is 360 points: on 1280 x 720, two pixels a point.
-      {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {320, 0, 640, 100}},
-      {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {320, 620, 640, 100}},
-      {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 620, 640, 100}},
-      {"top right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopRight, {640, 620, 640, 100}},
-      {"bottom left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomLeft, {0, 0, 640, 100}},
-      {"bottom right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomRight, {640, 0, 640, 100}},
-      {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {320, 310, 640, 100}},
-      {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 220, 600, 500}},
-      // A landscape phone is under 400 points tall: the smart banner is 32 points high.
-      {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 64}},
+      // 1280 x 720: one point is one pixel.
+      {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 320, 50}},
+      {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {480, 670, 320, 50}},
+      {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 670, 320, 50}},
+      {"top right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopRight, {960, 670, 320, 50}},
+      {"bottom left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomLeft, {0, 0, 320, 50}},
+      {"bottom right", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::BottomRight, {960, 0, 320, 50}},
+      {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {480, 335, 320, 50}},
+      {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 470, 300, 250}},
+      {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 50}},
       {"adaptive", 1280, 720, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Bottom, {0, 0, 1280, 108}},
-      // A larger window scales everything: 1920 x 1080 is 3 pixels a point.
-      {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 960, 150}},
-      {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {510, 165, 900, 750}},
-      // Portrait goes by the short side too, not by the height: 540 x 1170 is 1.5 pixels a point,
-      // so a 320-point banner takes 320 of the 360 points across, as on a phone.
-      {"portrait", 540, 1170, AcornAdSize::Banner(), AcornAdPosition::Bottom, {30, 0, 480, 75}},
+       AcornAdPosition::Bottom, {0, 0, 1280, 90}},
+      // A larger window scales everything: 1920 x 1080 is 1.5 pixels a point.
+      {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {720, 0, 480, 75}},
+      {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {735, 352.5f, 450, 375}},
+      // Portrait goes by the short side, not by the height: 540 x 1170 is 0.75 pixels a point (720 points
+      // across), so a banner keeps its share of the width instead of spanning it.
+      {"portrait", 540, 1170, AcornAdSize::Banner(), AcornAdPosition::Top, {150, 1170 - 37.5f, 240, 37.5f}},
+      {"portrait square", 540, 1170, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {157.5f, 491.25f, 225, 187.5f}},
       {"portrait adaptive", 540, 1170, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Top, {0, 1170 - 81, 540, 81}},
-      {"portrait square", 540, 1170, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {45, 397.5f, 450, 375}},
+       AcornAdPosition::Top, {0, 1170 - 67.5f, 540, 67.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +89,7 @@ TEST_F(TestBannerViewTest, OnlyTheBannerTakesTouchesAndATapIsAClick) {
   EXPECT_TRUE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);
-  Tap({310, 25});   // just beside it (the banner is 640 pixels wide from x 320)
+  Tap({470, 25});   // just beside it
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);
@@ -101,15 +100,15 @@ TEST_F(TestBannerViewTest, ACollapsibleBannerIsDrawnExpandedUntilItsTap) {
   int clicks = 0;
   view->OnAdClicked = [&] { ++clicks; };
   ui::Rect r = RectOf(*view);
-  EXPECT_NEAR(r.height, 500, 0.6f) << "expanded (250 points)";
+  EXPECT_NEAR(r.height, 250, 0.6f) << "expanded";
   EXPECT_NEAR(r.y + r.height, 720, 0.6f) << "hanging from the top edge";
   Tap({640, 600});
   Frames(2);
   r = RectOf(*view);
-  EXPECT_NEAR(r.height, 100, 0.6f) << "collapsed to its size";
-  EXPECT_NEAR(r.y, 620, 0.6f);
+  EXPECT_NEAR(r.height, 50, 0.6f) << "collapsed to its size";
+  EXPECT_NEAR(r.y, 670, 0.6f);
   EXPECT_EQ(clicks, 0);
-  Tap({640, 560});  // where the expanded banner was: the game's now
+  Tap({640, 600});  // where the expanded banner was: the game's now
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
   Tap({640, 700});
   Frames(2);
@@ -132,11 +131,11 @@ TEST_F(TestBannerViewTest, TheSecondNetworksShownBannersAreDrawnAndTakeTheirTaps
   auto banner = TestBannerView::ScreenRect("OAK banner oak-b");
   auto square = TestBannerView::ScreenRect("OAK mrec oak-m");
   ASSERT_TRUE(banner && square);
-  EXPECT_NEAR(banner->x, 640, 0.6f);
-  EXPECT_NEAR(banner->y, 310, 0.6f);
+  EXPECT_NEAR(banner->x, 960, 0.6f);
+  EXPECT_NEAR(banner->y, 335, 0.6f);
   EXPECT_NEAR(square->x, 0, 0.6f);
   EXPECT_NEAR(square->y, 0, 0.6f);
-  EXPECT_NEAR(square->width, 600, 0.6f);
+  EXPECT_NEAR(square->width, 300, 0.6f);
 
   // An adaptive banner at a centred edge spans the window.
   oak.UpdateBannerPosition("oak-b", sdk::OakAdPosition::TopCenter);
