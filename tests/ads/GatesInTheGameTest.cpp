@@ -277,4 +277,31 @@ TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentEveryWonMissionShowsAFreshInter
   EXPECT_EQ(shown.size(), 6u);
 }
 
+// A touch script sends the game with the built-in document to the background and
+// back: the return shows exactly one app-open ad, the one loaded at start.
+TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentComingBackFromTheBackgroundShowsOneAppOpenAd) {
+  const std::string trace = dir.File("trace.ndjson"), script = dir.Write("s.txt", "3 background\n3.5 foreground\n");
+  std::string out;
+  ASSERT_EQ(RunGame("--headless --frames 400 --data-dir " + dir.File("data") + " --script " + script + " --sdk-trace " + trace,
+                    out),
+            0)
+      << out;
+  std::vector<std::string> decisions;
+  std::uint64_t loadedAd = 0;
+  std::vector<std::uint64_t> opened;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    auto l = nlohmann::json::parse(line, nullptr, false);
+    if (l.is_discarded() || l.value("format", "") != "app_open") continue;
+    const std::string network = l.value("network", ""), event = l.value("event", "");
+    if (network == "placements" && event == "decision")
+      decisions.push_back(l.value("placement", "") + " " + l.value("outcome", "") + " " + l.value("via", ""));
+    if (network == "Acorn" && event == "loaded" && !loadedAd) loadedAd = l.value("ad", std::uint64_t(0));
+    if (network == "Acorn" && event == "opened") opened.push_back(l.value("ad", std::uint64_t(0)));
+  }
+  EXPECT_EQ(decisions, std::vector<std::string>{"AppOpen_FromBackGround shown Acorn"});
+  ASSERT_NE(loadedAd, 0u);
+  EXPECT_EQ(opened, std::vector<std::uint64_t>{loadedAd});
+}
+
 }  // namespace
