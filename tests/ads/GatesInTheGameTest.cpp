@@ -236,4 +236,72 @@ TEST_F(GatesInTheGameTest, SixWonMissionsShowTheMissionWonInterstitialWhereTheTi
   EXPECT_EQ(loads, answers) << "the trace accounts for every request";
 }
 
+// The same six missions with the built-in document and nothing else: it routes the
+// mission-won interstitial to the second network with no pacing timers and no
+// loading panel, so every win shows a fresh ad, which closes and is reloaded
+// before the next win asks.
+TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentEveryWonMissionShowsAFreshInterstitial) {
+  const std::string trace = dir.File("trace.ndjson");
+  std::string out;
+  ASSERT_EQ(RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --sdk-trace " + trace, out), 0) << out;
+  EXPECT_NE(out.find("6 of 6 mission(s) won"), std::string::npos) << out;
+
+  // Per ask: its decision, then the SDK's show of a loaded ad; between two asks the close and the reload.
+  std::vector<std::string> events;
+  std::set<std::uint64_t> loaded, shown;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    auto l = nlohmann::json::parse(line, nullptr, false);
+    if (l.is_discarded() || l.value("format", "") != "interstitial") continue;
+    const std::string network = l.value("network", ""), event = l.value("event", "");
+    if (network == "placements" && l.value("placement", "") == "GameOverHome_Interstitial") {
+      events.push_back(event == "ask" ? "ask" : "decision " + l.value("outcome", "") + " " + l.value("via", ""));
+    } else if (network == "OAK" && (event == "load" || event == "loaded" || event == "displayed" || event == "hidden")) {
+      events.push_back(event);
+      if (event == "loaded") loaded.insert(l.value("ad", std::uint64_t(0)));
+      if (event == "displayed") {
+        const auto ad = l.value("ad", std::uint64_t(0));
+        EXPECT_TRUE(loaded.count(ad)) << "shows only a loaded ad";
+        EXPECT_TRUE(shown.insert(ad).second) << "an ad shown twice";
+      }
+    } else if (network == "game") {
+      events.push_back("panel " + event);
+    }
+  }
+  const std::vector<std::string> win = {"ask", "decision shown OAK", "displayed", "hidden", "load", "loaded"};
+  std::vector<std::string> expected = {"load", "loaded"};
+  for (int i = 0; i < 6; ++i) expected.insert(expected.end(), win.begin(), win.end());
+  // The run ends while the sixth ad is still up.
+  expected.resize(expected.size() - 3);
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(shown.size(), 6u);
+}
+
+// A touch script sends the game with the built-in document to the background and
+// back: the return shows exactly one app-open ad, the one loaded at start.
+TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentComingBackFromTheBackgroundShowsOneAppOpenAd) {
+  const std::string trace = dir.File("trace.ndjson"), script = dir.Write("s.txt", "3 background\n3.5 foreground\n");
+  std::string out;
+  ASSERT_EQ(RunGame("--headless --frames 400 --data-dir " + dir.File("data") + " --script " + script + " --sdk-trace " + trace,
+                    out),
+            0)
+      << out;
+  std::vector<std::string> decisions;
+  std::uint64_t loadedAd = 0;
+  std::vector<std::uint64_t> opened;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    auto l = nlohmann::json::parse(line, nullptr, false);
+    if (l.is_discarded() || l.value("format", "") != "app_open") continue;
+    const std::string network = l.value("network", ""), event = l.value("event", "");
+    if (network == "placements" && event == "decision")
+      decisions.push_back(l.value("placement", "") + " " + l.value("outcome", "") + " " + l.value("via", ""));
+    if (network == "Acorn" && event == "loaded" && !loadedAd) loadedAd = l.value("ad", std::uint64_t(0));
+    if (network == "Acorn" && event == "opened") opened.push_back(l.value("ad", std::uint64_t(0)));
+  }
+  EXPECT_EQ(decisions, std::vector<std::string>{"AppOpen_FromBackGround shown Acorn"});
+  ASSERT_NE(loadedAd, 0u);
+  EXPECT_EQ(opened, std::vector<std::uint64_t>{loadedAd});
+}
+
 }  // namespace

@@ -234,8 +234,12 @@ namespace {
 // out: the game wins its missions, no ad is shown twice, and every request to the
 // exchange ends once, answered or (still waiting at the end) abandoned.
 TEST_F(SdkProgramsTest, AgainstAnUnreliableAdServerEveryRequestEndsOnceAndNoAdShowsTwice) {
+  // Banners always fill: a failed banner load is retried by the SDK, and retries timed by a loaded
+  // machine would shift the seeded draws of the full-screen loads this test is about.
   const std::string profile = Write("p.json", R"({"seed": 11, "default": {"fill": 0.5, "timeout": 0.1, "latency": 0.2,
-                                                   "duration": 1, "closeAfter": 0.5}})");
+                                                   "duration": 1, "closeAfter": 0.5},
+                                                   "rules": [{"format": "banner", "fill": 1, "timeout": 0},
+                                                             {"format": "mrec", "fill": 1, "timeout": 0}]})");
   testing_support::LoopbackProgram server({RG_AD_SERVER_EXE, "--profile", profile});
   ASSERT_FALSE(server.url().empty()) << "the ad server started";
   const std::string trace = (dir_ / "trace.ndjson").string();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/sdk/OakMediationDebugger.h"
 #include "platform/sdk/ProgressionAnalyticsService.h"
@@ -126,7 +127,10 @@ void OakSdk::CreateView(const std::string& format, const std::string& unit, OakA
   view.loading = true;
   views_.push_back(view);
   SdkHost::Ensure();
+  LoadView(format, unit);
+}
 
+void OakSdk::LoadView(const std::string& format, const std::string& unit) {
   const std::string placement = SdkTrace::CurrentPlacement();
   auto answer = [this, format, unit, placement](std::optional<AdDecision> d, std::optional<OakErrorInfo> error) {
     OakViewState* v = nullptr;
@@ -141,16 +145,23 @@ void OakSdk::CreateView(const std::string& format, const std::string& unit, OakA
       v->ad = d;
       v->lastError.reset();
       v->paid = false;
+      v->failuresInARow = 0;
+      v->retryAt = -1;
       Trace("loaded", format, unit, {{"ad", d->ad}}, placement);
       EventsOf(format).OnAdLoadedEvent.Raise(unit, Info(format, unit, {}, d));
       if (OakViewState* again = View(format, unit, nullptr)) MaybePayView(*again);
     } else {
       v->lastError = error;
-      Trace("load_failed", format, unit, {{"error", error->Name()}, {"message", error->Message}}, placement);
+      ++v->failuresInARow;
+      const engine::Engine* e = engine::Engine::TryGet();
+      v->retryAt = (e ? e->realTime() : 0) + kViewRetrySeconds;
+      Trace("load_failed", format, unit,
+            {{"error", error->Name()}, {"message", error->Message}, {"retryIn", kViewRetrySeconds}}, placement);
       EventsOf(format).OnAdLoadFailedEvent.Raise(unit, *error);
     }
   };
   Trace("load", format, unit);
+  if (OakViewState* v = View(format, unit, nullptr)) v->loading = true;
   if (!initialized_) {
     Later([answer] { answer(std::nullopt, OakErrorInfo{AdErrorCode::InvalidRequest, "the SDK is not initialised"}); });
     return;
@@ -160,6 +171,19 @@ void OakSdk::CreateView(const std::string& format, const std::string& unit, OakA
     if (d.filled) answer(d, std::nullopt);
     else answer(std::nullopt, OakErrorInfo{d.error, d.message});
   });
+}
+
+void OakSdk::Poll(double realTime) {
+  std::vector<std::pair<std::string, std::string>> due;
+  for (OakViewState& v : views_)
+    if (!v.destroyed && !v.loading && !v.ad && v.retryAt >= 0 && v.retryAt <= realTime) {
+      v.retryAt = -1;
+      due.emplace_back(v.format, v.unit);
+    }
+  for (const auto& [format, unit] : due) {
+    Trace("retry", format, unit, {{"attempt", ViewState(format, unit)->failuresInARow + 1}});
+    LoadView(format, unit);
+  }
 }
 
 OakViewState* OakSdk::View(const std::string& format, const std::string& unit, const char* call) {

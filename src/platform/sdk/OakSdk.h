@@ -9,11 +9,15 @@
 // a later frame, never inside the call that caused it: calls queue their events
 // on the main-thread queue, and the exchange's answers arrive between frames.
 //
-// Banners and medium rectangles are created hidden; creating one starts its one
-// load (the SDK does not reload them). Shown and hidden, they only change
-// visibility; a shown one with a loaded ad is listed by VisibleBanners, which is
-// what the game draws, and pays one impression per loaded ad when it first
-// becomes visible.
+// Banners and medium rectangles are created hidden; creating one starts its
+// load. The SDK retries a failed load by itself: kViewRetrySeconds of real time
+// after the failure it asks the exchange again for the same unit, and keeps doing
+// so until a load fills or the view is destroyed (the caller never asks for a
+// banner load; a patchy fill would otherwise leave the unit empty for the run).
+// A loaded ad stays until the view is destroyed. Shown and hidden, they only
+// change visibility; a shown one with a loaded ad is listed by VisibleBanners,
+// which is what the game draws, and pays one impression per loaded ad when it
+// first becomes visible.
 //
 // Full-screen ads: one held ad per unit. A load asks the exchange; a filled
 // answer becomes the unit's held ad (ready). A show takes the held ad: it raises
@@ -130,6 +134,8 @@ struct OakViewState {
   bool loading = false;
   std::optional<OakErrorInfo> lastError;
   bool paid = false;  // the loaded ad's impression was paid
+  int failuresInARow = 0;      // load failures since the last fill
+  double retryAt = -1;         // real time of the next retry of a failed load; -1: none due
 };
 
 class OakSdk {
@@ -143,6 +149,8 @@ class OakSdk {
   // The name reported as the network that served an ad.
   static constexpr const char* kServingNetwork = "OAK Exchange";
   static constexpr int kBannerWidth = 320, kBannerHeight = 50, kMRecWidth = 300, kMRecHeight = 250;
+  // Real seconds between a failed banner or medium-rectangle load and the SDK's own retry.
+  static constexpr double kViewRetrySeconds = 10;
 
   static OakSdk& Get();
 
@@ -177,6 +185,8 @@ class OakSdk {
   const OakViewState* ViewState(const std::string& format, const std::string& unit) const;
   // Draws a press on a visible banner: its clicked event.
   void ClickBanner(const std::string& format, const std::string& unit);
+  // Starts the retries of failed banner and medium-rectangle loads that are due at `realTime`; once a frame.
+  void Poll(double realTime);
 
   // --- Interstitial and rewarded ads. ---
   OakAdEvents Interstitial, Rewarded;
@@ -219,6 +229,7 @@ class OakSdk {
   static const char* FormatText(const std::string& format);
 
   void CreateView(const std::string& format, const std::string& unit, OakAdPosition position);
+  void LoadView(const std::string& format, const std::string& unit);
   OakViewState* View(const std::string& format, const std::string& unit, const char* call);
   void SetViewShown(const std::string& format, const std::string& unit, bool shown);
   void MaybePayView(OakViewState& view);

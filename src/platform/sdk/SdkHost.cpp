@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
 
 namespace sdk {
@@ -32,6 +33,7 @@ SdkHost* SdkHost::Ensure() {
 
 void SdkHost::Update() {
   AdExchange::Get().Poll(engine().realTime());
+  OakSdk::Get().Poll(engine().realTime());
   TestBannerView::Sync();
 }
 

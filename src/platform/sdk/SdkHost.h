@@ -2,7 +2,9 @@
 // The stand-in services' object in the running scene, as an SDK's plugin keeps
 // one: a hidden object that survives scene loads and gives the stand-ins the
 // engine's frame and its pause notice. Every frame it delivers the ad
-// exchange's due answers and brings the banners on screen up to date (TestBannerView); the engine's pause notice (Engine::SetApplicationPaused,
+// exchange's due answers, starts the second network's due banner retries and
+// brings the banners on screen up to date (TestBannerView); the engine's pause
+// notice (Engine::SetApplicationPaused,
 // sent when the app goes to the background or comes back) becomes the ad SDK's
 // application-state notice.
 //

@@ -71,11 +71,12 @@ BannerAnchor FromAcorn(AcornAdPosition p) {
   return BannerAnchor::TopCenter;
 }
 
-// The screen in UI units of the banners' canvas.
+// The screen in density-independent points, the units of the banners' canvas.
 Vec2 ScreenUnits() {
-  const float h = float(std::max(1, render::Screen::height()));
-  return {float(render::Screen::width()) * TestBannerView::kReferenceHeight / h, TestBannerView::kReferenceHeight};
+  const float s = TestBannerView::PixelsPerPoint();
+  return {float(render::Screen::width()) / s, float(render::Screen::height()) / s};
 }
+
 
 std::vector<TestBannerContent> AcornBanners() {
   std::vector<TestBannerContent> out;
@@ -147,6 +148,11 @@ std::vector<TestBannerContent> OakBanners() {
 void TestBannerView::Describe(engine::TypeBuilder<TestBannerView>&) {}
 RG_COMPONENT(TestBannerView)
 
+float TestBannerView::PixelsPerPoint() {
+  const int shortSide = std::max(1, std::min(render::Screen::width(), render::Screen::height()));
+  return float(shortSide) / kShortSidePoints;
+}
+
 std::vector<TestBannerContent> TestBannerView::Collect() {
   std::vector<TestBannerContent> out = AcornBanners();
   for (TestBannerContent& c : OakBanners()) out.push_back(std::move(c));
@@ -170,10 +176,11 @@ void TestBannerView::Sync() {
     e->DontDestroyOnLoad(root);
     auto* canvas = root->AddComponent<ui::Canvas>();
     canvas->sortingOrder = kSortingOrder;
-    canvas->referenceHeight = kReferenceHeight;
     view = root->AddComponent<TestBannerView>();
     CurrentRef().Reset(view);
   }
+  // The window can change shape at any time: the points follow its short side.
+  view->GetComponent<ui::Canvas>()->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
 }
 

@@ -3,8 +3,16 @@
 // game and its UI (and under the consent form and a full-screen test ad): a banner is a strip of its
 // size at its position (top or bottom, centred or at a corner; full-width sizes
 // follow the window), a square banner a 300 x 250 block, each clearly marked as
-// a test ad with its network and unit. Sizes are in UI units of a 720-unit-tall
-// screen, so banners scale with the window as the full-screen test ads do.
+// a test ad with its network and unit. Sizes are density-independent points
+// against the screen's short side, as a phone sizes them: the short side is
+// kShortSidePoints points whatever the window's shape, the height the game's own
+// UI is laid out for, so on a landscape screen a point is one unit of the game's
+// UI, and a portrait screen does not blow a banner up by its height (a 320 x 50
+// banner takes 320 of the 720 points across, clear of most of the top row).
+//
+// A banner stays at its edge even where it covers a button of the game: moved
+// off the buttons it would sit on the stage, where it takes the drags that play
+// the game.
 //
 // Only a banner's own rectangle takes touches: a press on it is a tap on the
 // banner (see its network's view: a click, or the collapse of an expanded
@@ -49,7 +57,8 @@ class TestBannerView : public engine::Component {
  public:
   // Above the game's canvases, under the consent form and the full-screen test ads.
   static constexpr int kSortingOrder = 900;
-  static constexpr float kReferenceHeight = 720;
+  // Density-independent points across the screen's short side.
+  static constexpr float kShortSidePoints = 720;
   static constexpr int kFullWidth = -1;
 
   static void Describe(engine::TypeBuilder<TestBannerView>& t);
@@ -63,6 +72,9 @@ class TestBannerView : public engine::Component {
   static TestBannerView* Current();
   // The banner's rectangle in screen pixels (origin bottom-left), laid out now; nothing when it is not up.
   static std::optional<ui::Rect> ScreenRect(const std::string& key);
+
+  // Pixels per density-independent point on the screen now.
+  static float PixelsPerPoint();
 
   // The banners up, by key.
   std::vector<std::string> keys() const;

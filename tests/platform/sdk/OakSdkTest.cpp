@@ -129,6 +129,47 @@ TEST_F(OakSdkTest, BannersStayHiddenUntilShownMoveAndArePaidOncePerAd) {
   EXPECT_FALSE(oak.ViewState(OakSdk::kBanner, "strip"));
 }
 
+TEST_F(OakSdkTest, AFailedBannerLoadIsRetriedAfterItsDelayUntilItFills) {
+  Start();
+  OakSdk& oak = OakSdk::Get();
+  Record(oak.Banner);
+  Record(oak.MRec);
+  oak.CreateBanner("empty", sdk::OakAdPosition::BottomCenter);
+  oak.CreateMRec("empty", sdk::OakAdPosition::Centered);
+  oak.ShowBanner("empty");
+  Frames(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"load_failed:empty:NoFill", "load_failed:empty:NoFill"}));
+
+  // Nothing is asked again before the delay has passed; then each view asks again, and fails again.
+  seen.clear();
+  Seconds(float(OakSdk::kViewRetrySeconds) - 0.5f);
+  EXPECT_TRUE(seen.empty());
+  Seconds(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"load_failed:empty:NoFill", "load_failed:empty:NoFill"}));
+  EXPECT_EQ(oak.ViewState(OakSdk::kBanner, "empty")->failuresInARow, 2);
+
+  // The unit fills now: the next retry loads it, the shown banner appears and is paid; a destroyed view is not retried.
+  std::string error;
+  auto fills = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "revenue": 0.25}})", "p.json", error);
+  ASSERT_TRUE(fills) << error;
+  sdk::AdExchange::Get().SetProfile(*fills);
+  oak.DestroyMRec("empty");
+  seen.clear();
+  Seconds(float(OakSdk::kViewRetrySeconds) + 0.5f);
+  EXPECT_EQ(seen, (std::vector<std::string>{"loaded:empty", "revenue:empty"}));
+  ASSERT_EQ(oak.VisibleBanners().size(), 1u);
+  EXPECT_EQ(oak.ViewState(OakSdk::kBanner, "empty")->failuresInARow, 0);
+
+  // A loaded banner is not asked for again.
+  seen.clear();
+  Seconds(float(OakSdk::kViewRetrySeconds) * 2);
+  EXPECT_TRUE(seen.empty());
+  int retries = 0;
+  for (const auto& l : sdk::SdkTrace::Get().Lines())
+    if (l.value("network", "") == OakSdk::kNetwork && l.value("event", "") == "retry") ++retries;
+  EXPECT_EQ(retries, 3) << "two retries of the banner, one of the medium rectangle";
+}
+
 TEST_F(OakSdkTest, FullScreenAdsRaiseTheirEventsInOrderAfterTheCallAndFailWithoutAReadyAd) {
   struct Case {
     const char* format;

@@ -42,7 +42,7 @@ TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
     AcornAdPosition position;
     ui::Rect expected;  // pixels, origin bottom-left
   } cases[] = {
-      // 1280 x 720: one UI unit is one pixel.
+      // 1280 x 720: one point is one pixel.
       {"bottom centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Bottom, {480, 0, 320, 50}},
       {"top centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Top, {480, 670, 320, 50}},
       {"top left", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::TopLeft, {0, 670, 320, 50}},
@@ -54,12 +54,15 @@ TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
       {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 50}},
       {"adaptive", 1280, 720, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
        AcornAdPosition::Bottom, {0, 0, 1280, 90}},
-      // A larger window scales everything: 1920 x 1080 is 1.5 pixels per unit.
+      // A larger window scales everything: 1920 x 1080 is 1.5 pixels a point.
       {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {720, 0, 480, 75}},
       {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {735, 352.5f, 450, 375}},
-      // A portrait phone (540 x 1170: 1.625 pixels per unit, 332 units wide).
+      // Portrait goes by the short side, not by the height: 540 x 1170 is 0.75 pixels a point (720 points
+      // across), so a banner keeps its share of the width instead of spanning it.
+      {"portrait", 540, 1170, AcornAdSize::Banner(), AcornAdPosition::Top, {150, 1170 - 37.5f, 240, 37.5f}},
+      {"portrait square", 540, 1170, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {157.5f, 491.25f, 225, 187.5f}},
       {"portrait adaptive", 540, 1170, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Top, {0, 1170 - 81.25f, 540, 81.25f}},
+       AcornAdPosition::Top, {0, 1170 - 67.5f, 540, 67.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
