@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
       auto c = run.counters.find("main_entry_ms");
       if (c != run.counters.end()) mainEntry = double(c->second);
     }
+  std::printf("headless start-up (--frames 1), median of 3 rounds of 5: first frame %.1f ms after process start, main entered at %.1f ms\n",
+              firstFrame, mainEntry);
   char note[96];
   std::snprintf(note, sizeof note, "; main entry %.1f ms", mainEntry);
   return bench::Summary("startup-ms", firstFrame, false, 150, "%.1f", note) ? 0 : 1;
