@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,23 @@
 #include "ragdoll/KitCharacterController.h"
 
 namespace app {
+
+namespace {
+std::chrono::steady_clock::time_point g_mainEntry;
+
+std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+void ReportStartup() {
+  if (!std::getenv("RG_STARTUP_REPORT")) return;
+  const auto firstFrame = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "startup: main entry %lld ns, first frame %lld ns\n", static_cast<long long>(Nanoseconds(g_mainEntry)),
+               static_cast<long long>(Nanoseconds(firstFrame)));
+}
+}  // namespace
+
+void GameApp::NoteMainEntry() { g_mainEntry = std::chrono::steady_clock::now(); }
 
 namespace fs = std::filesystem;
 
@@ -398,6 +416,7 @@ int GameApp::Run(int argc, char** argv) {
         e.Frame(std::chrono::duration<float>(now - last).count());
         last = now;
       }
+      if (i == 0) ReportStartup();
       if ((windowInput && windowInput->quit) || e.quitRequested()) break;
     }
     // Loads still waiting for their answer end in the trace as abandoned.

@@ -68,6 +68,12 @@ class GameApp {
   // The flag table; other parts append to it before Run.
   static std::vector<Flag>& Flags();
   static void AddFlag(Flag flag) { Flags().push_back(std::move(flag)); }
+  // Notes the moment `main` was entered. With RG_STARTUP_REPORT set in the
+  // environment, the run prints to standard error, once its first frame is done,
+  // "startup: main entry N ns, first frame N ns" on the monotonic clock, so a
+  // launcher that read the same clock before starting the process can tell
+  // how long loading and building took.
+  static void NoteMainEntry();
 
   // Runs the program; returns the process exit code.
   int Run(int argc, char** argv);

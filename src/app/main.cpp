@@ -13,6 +13,7 @@
 #include "app/SettingsCommands.h"
 
 int main(int argc, char** argv) {
+  app::GameApp::NoteMainEntry();
   for (SettingsFlag& f : SettingsCommands::Flags())
     app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   app::GameApp::AddFlag({"print-default-settings", false,

@@ -348,6 +348,21 @@ void Engine::TearDown(Object* o) {
   o->Kill();
 }
 
+void Engine::TearDownScene(Scene& scene) {
+  auto inScene = [&scene](const Object* o) { return &o->scene() == &scene; };
+  std::erase_if(destroyQueue_, inScene);
+  std::erase_if(built_, inScene);
+  std::erase_if(removedComponents_, [&](const Component* c) { return inScene(c->object_); });
+  std::vector<Object*> all = scene.BuiltObjects();
+  for (Object* x : all) {
+    x->destroyPending_ = true;
+    for (auto& c : x->components_) Unlist(c.get());
+  }
+  const std::vector<Object*> roots = scene.roots();
+  for (Object* r : roots) TearDown(r);
+  Compact();
+}
+
 void Engine::RemoveComponentNow(Component* c) {
   DisableComponent(c);
   StopRoutines(c, {}, {}, true);

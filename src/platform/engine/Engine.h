@@ -225,6 +225,9 @@ class Engine {
   bool StepRoutine(RoutineEntry& e, bool endOfFrame);
   void DestroyPass();
   void TearDown(Object* o);
+  // Tears down every object still in `scene` (hooks run) and forgets every
+  // pending reference the engine holds to them; the scene's destructor calls it.
+  void TearDownScene(Scene& scene);
   void RemoveComponentNow(Component* c);
   void Compact();
   void DestroyRoutine(Routine::Handle h);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -150,6 +151,12 @@ class Object : public Tracked {
   // object's flag or parent changed, and updates the engine's component lists.
   void RefreshActiveInHierarchy();
   Component* Attach(std::unique_ptr<Component> c, const ComponentType& type);
+  // `c` as a T, or null. Every component of one type descriptor has the same
+  // C++ type, so whether that type is a T is worked out once per descriptor
+  // (per thread) and a component that is not a T costs a short search instead of
+  // a failed cast across libraries.
+  template <class T>
+  static T* As(Component* c);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -179,11 +186,23 @@ T* Object::AddComponent() {
 }
 
 template <class T>
+T* Object::As(Component* c) {
+  const ComponentType* type = c->type_;
+  if (!type) return dynamic_cast<T*>(c);
+  thread_local std::vector<std::pair<const ComponentType*, bool>> known;
+  for (const auto& [t, isT] : known)
+    if (t == type) return isT ? dynamic_cast<T*>(c) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  known.emplace_back(type, t != nullptr);
+  return t;
+}
+
+template <class T>
 T* Object::GetComponent() const {
   Materialize();
   for (auto& c : components_)
     if (c->alive())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -193,7 +212,7 @@ std::vector<T*> Object::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (c->alive())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
   return out;
 }
 
@@ -210,7 +229,7 @@ void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool 
   Materialize();
   for (auto& c : components_)
     if (c->alive())
-      if (auto* t = dynamic_cast<T*>(c.get())) {
+      if (auto* t = As<T>(c.get())) {
         out.push_back(t);
         if (firstOnly) return;
       }

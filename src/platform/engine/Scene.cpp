@@ -6,7 +6,12 @@
 
 namespace engine {
 
-Scene::~Scene() = default;
+// A scene freed while it still holds objects (a scratch scene, or one the
+// destruction pass left work in) tears them down first, as an unload would, so
+// the engine's tick and component lists never point into freed objects.
+Scene::~Scene() {
+  if (!objects_.empty()) engine_.TearDownScene(*this);
+}
 
 Object* Scene::CreateObject(std::string name, Object* parent) {
   auto o = std::unique_ptr<Object>(new Object(this, std::move(name)));

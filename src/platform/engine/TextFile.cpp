@@ -1,5 +1,6 @@
 #include "platform/engine/TextFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -27,13 +28,20 @@ std::string TextFile::Read(const std::string& path, std::size_t maxBytes, const 
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read " + named;
-  text.resize(maxBytes + 1);
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) {
-    text.clear();
-    return "cannot read " + named;
+  // Read in pieces up to one byte past the limit: the text grows with what the
+  // file holds, not with the limit (a large limit is not filled in advance).
+  char piece[16384];
+  while (text.size() <= maxBytes) {
+    const std::size_t want = std::min(sizeof piece, maxBytes + 1 - text.size());
+    in.read(piece, std::streamsize(want));
+    if (in.bad()) {
+      text.clear();
+      return "cannot read " + named;
+    }
+    const auto got = std::size_t(in.gcount());
+    text.append(piece, got);
+    if (got < want) break;
   }
-  text.resize(std::size_t(in.gcount()));
   if (text.size() > maxBytes) {
     text.clear();
     return named + " is larger than " + Size(maxBytes);

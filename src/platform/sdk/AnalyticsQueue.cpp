@@ -144,6 +144,17 @@ class Delivery {
   void ResetBackoff() { backoff_ = 0; }
   const AnalyticsOptions& options() const { return options_; }
 
+  // Syncs the service files appended to since the last sync.
+  void SyncFiles() {
+    for (const std::string& path : unsynced_) {
+      int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd < 0) continue;
+      ::fsync(fd);
+      ::close(fd);
+    }
+    unsynced_.clear();
+  }
+
  private:
   bool Send(const std::vector<Row>& rows, std::string& failure) {
     nlohmann::ordered_json batch;
@@ -191,8 +202,11 @@ class Delivery {
         failure = "cannot write " + path + (takenBack ? "" : " (a partial line may remain)");
         return false;
       }
-      ::fsync(fd);
+      // Not synced here: the lines sit in the system's file cache, which a killed
+      // process does not lose; the files are synced when a flush has emptied the
+      // queue and when delivery stops (SyncFiles).
       ::close(fd);
+      unsynced_.insert(path);
       delivered_[service].insert(lines.ids.begin(), lines.ids.end());
     }
     return true;
@@ -217,6 +231,7 @@ class Delivery {
   AnalyticsOptions options_;
   std::string folder_;
   std::map<std::string, std::set<std::string>> delivered_;
+  std::set<std::string> unsynced_;  // service files written since the last sync
   float backoff_ = 0;
 };
 
@@ -432,6 +447,7 @@ void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string f
   Delivery delivery(db, options, folder);
   const std::string target = options.url.empty() ? folder : options.url;
   bool outage = false;
+  bool syncWanted = false;  // a flush asked; the files are synced once the queue is empty
   auto retryAt = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
   while (!stop_) {
@@ -444,11 +460,16 @@ void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string f
       continue;
     }
     work_ = false;
+    syncWanted = syncWanted || flush_;
     flush_ = false;
     lock.unlock();
     std::vector<Row> rows = delivery.NextBatch();
     std::string failure;
     const bool failed = !rows.empty() && !delivery.Deliver(rows, failure);
+    if (rows.empty() && syncWanted) {
+      delivery.SyncFiles();
+      syncWanted = false;
+    }
     lock.lock();
     if (rows.empty()) {
       outage = false;
@@ -468,6 +489,7 @@ void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string f
     }
   }
   lock.unlock();
+  delivery.SyncFiles();
   sqlite3_close(db);
 }
 

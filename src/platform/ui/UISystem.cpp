@@ -56,6 +56,24 @@ std::vector<engine::Object*> DrawOrder() {
   return out;
 }
 
+// The objects that can catch the pointer: those with an enabled, interactable
+// button, scroll bar or scroll view, or an enabled image that catches rays, on
+// an active object. Taken from the engine's component lists, so the pointer
+// test looks closer only at these instead of at every drawn object. Sorted.
+std::vector<const engine::Object*> PointerCatchers() {
+  std::vector<const engine::Object*> out;
+  for (Button* b : render::detail::ActiveComponents<Button>())
+    if (b->interactable) out.push_back(&b->object());
+  for (Scrollbar* s : render::detail::ActiveComponents<Scrollbar>())
+    if (s->interactable) out.push_back(&s->object());
+  for (ScrollRect* v : render::detail::ActiveComponents<ScrollRect>())
+    if (v->interactable) out.push_back(&v->object());
+  for (Image* img : render::detail::ActiveComponents<Image>())
+    if (img->raycastTarget) out.push_back(&img->object());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 void Quad(std::vector<render::Vertex>& v, const Vec2 c[4], Vec2 uv0, Vec2 uv1, Color col) {
@@ -204,9 +222,12 @@ void UISystem::BeginFrame() {
   const std::vector<engine::Object*> order = DrawOrder();
   const Vec2 p = input::Input::mousePosition();
   engine::Component* hit = nullptr;
+  const std::vector<const engine::Object*> catchers = PointerCatchers();
   for (engine::Object* o : order) {
-    // What the object would catch, first: most objects of a screen catch
-    // nothing, and their rectangles need not be computed.
+    // Most objects of a screen catch nothing: their components and rectangles
+    // need not be looked at.
+    if (!std::binary_search(catchers.begin(), catchers.end(), o)) continue;
+    // What the object would catch, first.
     engine::Component* catcher = nullptr;
     if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) catcher = b;
     else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) catcher = s;

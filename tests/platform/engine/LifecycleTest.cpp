@@ -184,3 +184,28 @@ TEST_F(LifecycleTest, ALongDestroyChainFinishesOverLaterFramesWithOneWarning) {
     if (l.text.find("engine: destruction stopped after 8 rounds") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1);
 }
+
+// A scene freed without an unload (a scratch scene a check builds) tears its
+// objects down as an unload would: the engine then ticks and lists only the
+// components that are still alive.
+TEST_F(LifecycleTest, AFreedScratchSceneLeavesNothingInTheEngineLists) {
+  Add(Create("Kept"), "K");
+  engine::Ref<engine::Object> parent;
+  {
+    engine::Scene scratch(*engine_, "scratch");
+    parent = scratch.CreateObject("P");
+    Add(parent.get(), "S");
+    Add(scratch.CreateObject("C", parent.get()), "T");
+    engine_->Frame();
+    EXPECT_EQ(engine_->ActiveComponents<Recorder>(scratch).size(), 2u);
+    g_calls.clear();
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"T.OnDisable", "T.OnDestroy", "S.OnDisable", "S.OnDestroy"}));
+  EXPECT_FALSE(parent);
+  g_calls.clear();
+  engine_->Frame();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"K.FixedUpdate", "K.Update", "K.LateUpdate"}));
+  const auto listed = engine_->ActiveComponents<Recorder>();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->label, "K");
+}
