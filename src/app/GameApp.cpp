@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "ads/PlacementInspector.h"
 #include "app/Autoplay.h"
@@ -139,6 +140,10 @@ std::vector<Flag>& GameApp::Flags() {
       {"headless", false, "run without a window: nothing is drawn, the clock is fixed",
        [](GameApp& a, const std::string&) { a.headless = true; return std::string(); }},
       {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt), "N"},
+      {"real-pace", false,
+       "with the fixed clock, let no frame start before the wall clock reaches it, so outside services (an ad "
+       "server, the settings server) answer within the game time they would take on a phone",
+       [](GameApp& a, const std::string&) { a.realPace = true; return std::string(); }},
       {"screenshot", true, "write a PNG of the last frame (needs a window; works under xvfb-run)",
        TextFlag(&GameApp::screenshotPath, "expected a file name"), "FILE"},
       {"contact-sheet", true,
@@ -408,8 +413,13 @@ int GameApp::Run(int argc, char** argv) {
     const bool fixedClock = headless || frames > 0;
     const int total = !contactSheetPath.empty() || !characterSheetPath.empty() ? 0 : frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    const std::chrono::duration<double> frameTime(e.config().frameDelta);
     for (int i = 0; total < 0 || i < total; ++i) {
       if (fixedClock) {
+        // A headless frame takes far less than its 1/60 s; paced, it waits for it.
+        if (realPace)
+          std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime * i));
         e.Frame();
       } else {
         auto now = std::chrono::steady_clock::now();

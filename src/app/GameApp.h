@@ -42,6 +42,7 @@ class GameApp {
 
   // --- Settings the flags fill. ---
   bool headless = false;
+  bool realPace = false;  // fixed clock, but no faster than the wall clock
   int frames = -1;  // -1: until the window closes (headless: 600 frames)
   std::string screenshotPath;
   std::string contactSheetPath;  // --contact-sheet: every mission's opening frame in one PNG, then exit

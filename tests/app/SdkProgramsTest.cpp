@@ -243,7 +243,9 @@ TEST_F(SdkProgramsTest, AgainstAnUnreliableAdServerEveryRequestEndsOnceAndNoAdSh
   testing_support::LoopbackProgram server({RG_AD_SERVER_EXE, "--profile", profile});
   ASSERT_FALSE(server.url().empty()) << "the ad server started";
   const std::string trace = (dir_ / "trace.ndjson").string();
-  Result res = Game("--autoplay 6 --ad-server " + server.url() + " --sdk-trace " + trace);
+  // Paced by the wall clock, as a phone is: a headless frame is much shorter than
+  // its 1/60 s, and unpaced the run would end before the server's answers came.
+  Result res = Game("--autoplay 6 --real-pace --ad-server " + server.url() + " --sdk-trace " + trace);
   ASSERT_EQ(res.code, 0) << res.output;
   EXPECT_NE(res.output.find("autoplay: 6 of 6 mission(s) won"), std::string::npos) << res.output;
 
@@ -263,10 +265,8 @@ TEST_F(SdkProgramsTest, AgainstAnUnreliableAdServerEveryRequestEndsOnceAndNoAdSh
   EXPECT_EQ(ends.size(), requests.size()) << "nothing ends that was not asked for";
   for (const auto& [ad, times] : shown) EXPECT_EQ(times, 1) << "ad " << ad;
   EXPECT_GT(unfilled, 0) << "the profile's unfilled loads happened";
-  // Which loads fill depends on the order the loads reach the server, which
-  // machine load changes: some do, but a full-screen ad showing is not certain
-  // in six missions (the built-in document's run shows one per win).
   EXPECT_GT(filled, 0) << "and some loads filled";
+  EXPECT_FALSE(shown.empty()) << "and some ads showed";
 }
 
 }  // namespace
