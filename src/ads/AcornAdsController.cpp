@@ -306,8 +306,8 @@ void AcornAdsController::RequestAndLoadInterstitialAd() {
   std::weak_ptr<bool> alive = alive_;
   sdk::AcornInterstitialAd::Load(
       unit, CreateAdRequest(),
-      [this, alive, unit](std::shared_ptr<sdk::AcornInterstitialAd> ad, const std::optional<sdk::AcornAdError>& error) {
-        if (!alive.expired()) OnInterstitialLoaded(unit, std::move(ad), error);
+      [this, alive, unit](const std::shared_ptr<sdk::AcornInterstitialAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnInterstitialLoaded(unit, ad, error);
       });
 }
 
@@ -411,8 +411,8 @@ void AcornAdsController::RequestAndLoadRewardedAd() {
   std::weak_ptr<bool> alive = alive_;
   sdk::AcornRewardedAd::Load(
       unit, CreateAdRequest(),
-      [this, alive, unit](std::shared_ptr<sdk::AcornRewardedAd> ad, const std::optional<sdk::AcornAdError>& error) {
-        if (!alive.expired()) OnRewardedLoaded(unit, std::move(ad), error);
+      [this, alive, unit](const std::shared_ptr<sdk::AcornRewardedAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnRewardedLoaded(unit, ad, error);
       });
 }
 
@@ -511,8 +511,8 @@ void AcornAdsController::RequestAndLoadAppOpenAd() {
   std::weak_ptr<bool> alive = alive_;
   sdk::AcornAppOpenAd::Load(
       unit, sdk::AcornAds::ScreenOrientation(), CreateAdRequest(),
-      [this, alive](std::shared_ptr<sdk::AcornAppOpenAd> ad, const std::optional<sdk::AcornAdError>& error) {
-        if (!alive.expired()) OnAppOpenLoaded(std::move(ad), error);
+      [this, alive](const std::shared_ptr<sdk::AcornAppOpenAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnAppOpenLoaded(ad, error);
       });
 }
 

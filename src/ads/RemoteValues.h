@@ -202,7 +202,7 @@ class RemoteValues : public engine::Component {
   // (Log_CustomEventAnalytics_Event), in that order; names are built from the
   // arguments as they are (see RemoteValuesLogging.cpp for the names).
   // Passes `EventName` to EventAnalyticsHandler.Log_MyEventAnalytics_Event.
-  void Log_CustomEventAnalytics_Event(std::string EventName);
+  void Log_CustomEventAnalytics_Event(const std::string& EventName);
   // Reports `EventName` without parameters to the JSON-event service and sends its buffer.
   void Log_CustomJsonEvents_Event(const std::string& EventName);
   // Design events named after the screen button or moment.

@@ -34,9 +34,8 @@ sdk::ProgressionAnalyticsService& Progression() { return sdk::ProgressionAnalyti
 
 }  // namespace
 
-void RemoteValues::Log_CustomEventAnalytics_Event(std::string EventName) {
-  if (EventAnalyticsHandler* h = EventAnalyticsHandler::Instance.get())
-    h->Log_MyEventAnalytics_Event(std::move(EventName));
+void RemoteValues::Log_CustomEventAnalytics_Event(const std::string& EventName) {
+  if (EventAnalyticsHandler* h = EventAnalyticsHandler::Instance.get()) h->Log_MyEventAnalytics_Event(EventName);
 }
 
 void RemoteValues::Log_CustomJsonEvents_Event(const std::string& EventName) {
