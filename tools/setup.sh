@@ -13,7 +13,7 @@ packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libbullet-dev libsdl2-dev libgl-dev libgl1-mesa-dri libstb-dev fonts-dejavu-core fonts-quicksand
   libcurl4-openssl-dev libcpp-httplib-dev
-  clang libclang-rt-14-dev xvfb xauth valgrind sqlite3)
+  clang libclang-rt-14-dev clang-format clang-tidy xvfb xauth valgrind sqlite3)
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 

@@ -304,14 +304,15 @@ void AcornAdsController::RequestAndLoadInterstitialAd() {
     interstitialAd.reset();
   }
   std::weak_ptr<bool> alive = alive_;
-  sdk::AcornInterstitialAd::Load(unit, CreateAdRequest(),
-                                 [this, alive, unit](std::shared_ptr<sdk::AcornInterstitialAd> ad,
-                                                     std::optional<sdk::AcornAdError> error) {
-                                   if (!alive.expired()) OnInterstitialLoaded(unit, std::move(ad), error);
-                                 });
+  sdk::AcornInterstitialAd::Load(
+      unit, CreateAdRequest(),
+      [this, alive, unit](const std::shared_ptr<sdk::AcornInterstitialAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnInterstitialLoaded(unit, ad, error);
+      });
 }
 
-void AcornAdsController::OnInterstitialLoaded(const std::string& interstitialId, std::shared_ptr<sdk::AcornInterstitialAd> ad,
+void AcornAdsController::OnInterstitialLoaded(const std::string& interstitialId,
+                                              const std::shared_ptr<sdk::AcornInterstitialAd>& ad,
                                               const std::optional<sdk::AcornAdError>& error) {
   const auto c = [this] { return std::to_string(currentInterstitialId); };
   if (error || !ad) {
@@ -408,13 +409,15 @@ void AcornAdsController::RequestAndLoadRewardedAd() {
   PrintStatus("Requesting Acorn Rewarded ad " + std::to_string(currentRewardedId));
   const std::string unit = TestMode() ? sdk::AcornAds::kTestRewardedUnit : Entry(Acorn_Rewarded_Id, currentRewardedId);
   std::weak_ptr<bool> alive = alive_;
-  sdk::AcornRewardedAd::Load(unit, CreateAdRequest(),
-                             [this, alive, unit](std::shared_ptr<sdk::AcornRewardedAd> ad, std::optional<sdk::AcornAdError> error) {
-                               if (!alive.expired()) OnRewardedLoaded(unit, std::move(ad), error);
-                             });
+  sdk::AcornRewardedAd::Load(
+      unit, CreateAdRequest(),
+      [this, alive, unit](const std::shared_ptr<sdk::AcornRewardedAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnRewardedLoaded(unit, ad, error);
+      });
 }
 
-void AcornAdsController::OnRewardedLoaded(const std::string& rewardedId, std::shared_ptr<sdk::AcornRewardedAd> ad,
+void AcornAdsController::OnRewardedLoaded(const std::string& rewardedId,
+                                          const std::shared_ptr<sdk::AcornRewardedAd>& ad,
                                           const std::optional<sdk::AcornAdError>& error) {
   const auto c = [this] { return std::to_string(currentRewardedId); };
   if (error || !ad) {
@@ -506,10 +509,11 @@ void AcornAdsController::RequestAndLoadAppOpenAd() {
   DestroyAppOpenAd();
   const std::string unit = TestMode() ? sdk::AcornAds::kTestAppOpenUnit : Entry(Acorn_AppOpen_Id, currentAppOpenId);
   std::weak_ptr<bool> alive = alive_;
-  sdk::AcornAppOpenAd::Load(unit, sdk::AcornAds::ScreenOrientation(), CreateAdRequest(),
-                            [this, alive](std::shared_ptr<sdk::AcornAppOpenAd> ad, std::optional<sdk::AcornAdError> error) {
-                              if (!alive.expired()) OnAppOpenLoaded(std::move(ad), error);
-                            });
+  sdk::AcornAppOpenAd::Load(
+      unit, sdk::AcornAds::ScreenOrientation(), CreateAdRequest(),
+      [this, alive](const std::shared_ptr<sdk::AcornAppOpenAd>& ad, const std::optional<sdk::AcornAdError>& error) {
+        if (!alive.expired()) OnAppOpenLoaded(ad, error);
+      });
 }
 
 void AcornAdsController::AppOpenWaterfall() {
@@ -521,7 +525,8 @@ void AcornAdsController::AppOpenWaterfall() {
   }
 }
 
-void AcornAdsController::OnAppOpenLoaded(std::shared_ptr<sdk::AcornAppOpenAd> ad, const std::optional<sdk::AcornAdError>& error) {
+void AcornAdsController::OnAppOpenLoaded(const std::shared_ptr<sdk::AcornAppOpenAd>& ad,
+                                         const std::optional<sdk::AcornAdError>& error) {
   const auto c = [this] { return std::to_string(currentAppOpenId); };
   if (error) {
     PrintStatus("Acorn App open ad " + c() + " failed to load with error: " + error->GetMessage());

@@ -126,11 +126,11 @@ class AcornAdsController : public engine::Component {
   void ReportAttribution(const sdk::AcornAdValue& value);
   static void SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornFullScreenAd>& ad);
   static void SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornBannerView>& view);
-  void OnInterstitialLoaded(const std::string& interstitialId, std::shared_ptr<sdk::AcornInterstitialAd> ad,
+  void OnInterstitialLoaded(const std::string& interstitialId, const std::shared_ptr<sdk::AcornInterstitialAd>& ad,
                             const std::optional<sdk::AcornAdError>& error);
-  void OnRewardedLoaded(const std::string& rewardedId, std::shared_ptr<sdk::AcornRewardedAd> ad,
+  void OnRewardedLoaded(const std::string& rewardedId, const std::shared_ptr<sdk::AcornRewardedAd>& ad,
                         const std::optional<sdk::AcornAdError>& error);
-  void OnAppOpenLoaded(std::shared_ptr<sdk::AcornAppOpenAd> ad, const std::optional<sdk::AcornAdError>& error);
+  void OnAppOpenLoaded(const std::shared_ptr<sdk::AcornAppOpenAd>& ad, const std::optional<sdk::AcornAdError>& error);
   void AppOpenWaterfall();
   bool AdsRemovedStored();
 

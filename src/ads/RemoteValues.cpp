@@ -234,7 +234,7 @@ void RemoteValues::GameOverNextToGarage_Interstitial_Ad() {
   const auto& r = LoadRemoteValues.Interstitial.GameOverNextToGarage_Interstitial;
   InterstitialPlacement(r, "GameOverNextToGarage_Interstitial");
 }
-void RemoteValues::DirectControlled_Interstitial_Ad(std::string placementName) {
+void RemoteValues::DirectControlled_Interstitial_Ad(const std::string& placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Interstitial_Ad " + placementName);
   const auto& r = LoadRemoteValues.Interstitial.DirectControlled_Interstitial;
   InterstitialPlacement(r, "_DC_Interstitial");
@@ -388,7 +388,8 @@ RG_REWARDED_PLACEMENT(Revive)
 RG_REWARDED_PLACEMENT(UnlockVehicle)
 #undef RG_REWARDED_PLACEMENT
 
-void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName) {
+void RemoteValues::Call_Rewarded_Ad(const std::string& Adtype, std::function<void()> RewardedCallBack,
+                                    const std::string& PlacementName) {
   DeviceRamCheck* gate = DeviceRamCheck::Instance.get();
   if (!gate) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   gate->Native_RAM_Check();
@@ -403,7 +404,8 @@ void RemoteValues::Call_Rewarded_Ad(std::string Adtype, std::function<void()> Re
   }
 }
 
-void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName) {
+void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack,
+                                                const std::string& placementName) {
   engine::Log::Debug("RemoteValues.DirectControlled_Rewarded_Ad");
   const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.DirectControlled_Rewarded;
   const bool acorn = r.AdType == "Acorn";
@@ -425,7 +427,7 @@ void RemoteValues::DirectControlled_Rewarded_Ad(std::function<void()> RewardCall
   }
 }
 
-void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName) {
+void RemoteValues::Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, const std::string& PlacementName) {
   engine::Log::Debug("RemoteValues.Show_Direct_Rewarded_Video " + PlacementName);
   const std::string logged = PlacementName + "_Direct_Oak_Rewarded";
   PlacementDecisions& decisions = PlacementDecisions::Get();

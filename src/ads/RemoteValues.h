@@ -137,7 +137,7 @@ class RemoteValues : public engine::Component {
   void GameOverNextToGarage_Interstitial_Ad();
   // The mission-won placement is GameOverHome_Interstitial_Ad. This one logs
   // "_DC_Interstitial" whatever `placementName` says.
-  void DirectControlled_Interstitial_Ad(std::string placementName);
+  void DirectControlled_Interstitial_Ad(const std::string& placementName);
   // Restart placements: a record of the "Rewarded" section, no panel and no gear-up
   // gate; the controller's delay-ad rule still applies.
   void GameCompleteRestart_Interstitial_Ad();
@@ -175,10 +175,10 @@ class RemoteValues : public engine::Component {
   void UnlockVehicle_Rewarded_Ad(std::function<void()> RewardCallBack);
   // The record "DirectControlled_Rewarded"; logs `placementName` with "_Acorn_DC_Rewarded"
   // or "_Oak_DC_Rewarded" appended.
-  void DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, std::string placementName);
+  void DirectControlled_Rewarded_Ad(std::function<void()> RewardCallBack, const std::string& placementName);
   // A second-network rewarded ad without a record (video hints); logs `PlacementName`
   // with "_Direct_Oak_Rewarded" appended.
-  void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, std::string PlacementName);
+  void Show_Direct_Rewarded_Video(std::function<void()> RewardCallBack, const std::string& PlacementName);
   // Starts the in-app review prompt (the review routine RequestReviews).
   void RateUs();
   // App-open placements: each reads its record of the "AppOpen" section and, when the
@@ -202,9 +202,9 @@ class RemoteValues : public engine::Component {
   // (Log_CustomEventAnalytics_Event), in that order; names are built from the
   // arguments as they are (see RemoteValuesLogging.cpp for the names).
   // Passes `EventName` to EventAnalyticsHandler.Log_MyEventAnalytics_Event.
-  void Log_CustomEventAnalytics_Event(std::string EventName);
+  void Log_CustomEventAnalytics_Event(const std::string& EventName);
   // Reports `EventName` without parameters to the JSON-event service and sends its buffer.
-  void Log_CustomJsonEvents_Event(std::string EventName);
+  void Log_CustomJsonEvents_Event(const std::string& EventName);
   // Design events named after the screen button or moment.
   void LogOpenFirst();
   void LogGameStart();
@@ -221,41 +221,44 @@ class RemoteValues : public engine::Component {
   void LogGamePauseHome();
   void LogGamePauseRestart();
   void LogGamePauseResume();
-  void LogCustomEvent(std::string eventName);
+  void LogCustomEvent(const std::string& eventName);
   // First-time-user flow (the first two send nothing to the event analytics service).
   void LogOpenFirst_FTUX();
-  void LogCustomFTUXEvent(std::string eventString);
-  void LogLevelStart_FTUX(std::string levelName, int levelNumber);
-  void LogLevelCompleteFailed_FTUX(std::string levelName, int levelNumber, float levelScore);
-  void LogLevelCompleteSuccessful_FTUX(std::string levelName, int levelNumber, float levelScore);
+  void LogCustomFTUXEvent(const std::string& eventString);
+  void LogLevelStart_FTUX(const std::string& levelName, int levelNumber);
+  void LogLevelCompleteFailed_FTUX(const std::string& levelName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful_FTUX(const std::string& levelName, int levelNumber, float levelScore);
   // Tasks: the score travels as a second progression string.
-  void LogTaskStart(std::string taskName);
-  void LogTaskFailed(std::string taskName, float taskScore);
-  void LogTaskSuccessful(std::string taskName, float taskScore);
+  void LogTaskStart(const std::string& taskName);
+  void LogTaskFailed(const std::string& taskName, float taskScore);
+  void LogTaskSuccessful(const std::string& taskName, float taskScore);
   // Levels by number, by mode and number, by mode, environment and number.
   void LogLevelStart(int levelNumber);
   // A level of `modeName` started (the mission start).
-  void LogLevelStart(std::string modeName, int levelNumber);
-  void LogLevelStart(std::string modeName, std::string envName, int levelNumber);
+  void LogLevelStart(const std::string& modeName, int levelNumber);
+  void LogLevelStart(const std::string& modeName, const std::string& envName, int levelNumber);
   void LogLevelCompleteFailed(int levelNumber, float levelScore);
-  void LogLevelCompleteFailed(std::string modeName, int levelNumber, float levelScore);
-  void LogLevelCompleteFailed(std::string modeName, std::string envName, int levelNumber, float levelScore);
+  void LogLevelCompleteFailed(const std::string& modeName, int levelNumber, float levelScore);
+  void LogLevelCompleteFailed(const std::string& modeName, const std::string& envName, int levelNumber,
+                              float levelScore);
   void LogLevelCompleteSuccessful(int levelNumber, float levelScore);
   // A level of `modeName` was completed with `levelScore` (the mission won).
-  void LogLevelCompleteSuccessful(std::string modeName, int levelNumber, float levelScore);
-  void LogLevelCompleteSuccessful(std::string modeName, std::string envName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful(const std::string& modeName, int levelNumber, float levelScore);
+  void LogLevelCompleteSuccessful(const std::string& modeName, const std::string& envName, int levelNumber,
+                                  float levelScore);
   // Selections.
   void LogSelectedLevel(int selectedLevelNumber);
-  void LogSelectedMode(std::string selectedModeName);
-  void LogModeNSelectedLevel(std::string selectedModeName, int selectedLevelNumber);
-  void LogSelectedEnviornment(std::string selectedEnvName);
-  void LogSelectedEnviornmentMode(std::string selectedEnvName, std::string selectedModeName);
-  void LogSelectedEnviornmentModeLevel(std::string selectedModeName, std::string selectedEnvName, int selectedLevelNumber);
+  void LogSelectedMode(const std::string& selectedModeName);
+  void LogModeNSelectedLevel(const std::string& selectedModeName, int selectedLevelNumber);
+  void LogSelectedEnviornment(const std::string& selectedEnvName);
+  void LogSelectedEnviornmentMode(const std::string& selectedEnvName, const std::string& selectedModeName);
+  void LogSelectedEnviornmentModeLevel(const std::string& selectedModeName, const std::string& selectedEnvName,
+                                       int selectedLevelNumber);
   // Economy.
-  void LogResourceEvent(bool isAdd, float Ammount, std::string ItemType);
-  void LogShopPurchaseEvent(int price, std::string itemID, std::string itemName);
-  void LogIAPPurchaseEvent(int price, std::string itemID, std::string itemName);
-  void LogRewardEvent(float rewardAmount, std::string rewardType);
+  void LogResourceEvent(bool isAdd, float Ammount, const std::string& ItemType);
+  void LogShopPurchaseEvent(int price, const std::string& itemID, const std::string& itemName);
+  void LogIAPPurchaseEvent(int price, const std::string& itemID, const std::string& itemName);
+  void LogRewardEvent(float rewardAmount, const std::string& rewardType);
 
   // Field table for scene data; operations by name.
   static void Describe(engine::TypeBuilder<RemoteValues>& t);
@@ -265,13 +268,16 @@ class RemoteValues : public engine::Component {
   // (default) writes the fallback values, then applies.
   void ApplyRemoteSettings(sdk::ConfigOrigin response);
   // The RAM gate, then the record's network with the action, then the ad event.
-  void Call_Rewarded_Ad(std::string Adtype, std::function<void()> RewardedCallBack, std::string PlacementName);
+  void Call_Rewarded_Ad(const std::string& Adtype, std::function<void()> RewardedCallBack,
+                        const std::string& PlacementName);
   // The gated request of every interstitial placement.
   void Call_Interstitial_Ad(std::string Adtype, std::string PlacementName);
   // The banner and square-banner requests by network tag, and the word conversions
   // each writes into its result field.
-  void Call_Banner_Ad(std::string AdType, std::string AdSize, std::string BannerPosition, std::string PlacementName);
-  void Call_Square_Banner_Ad(std::string AdType, std::string SquareBannerPosition, std::string PlacementName);
+  void Call_Banner_Ad(const std::string& AdType, const std::string& AdSize, const std::string& BannerPosition,
+                      const std::string& PlacementName);
+  void Call_Square_Banner_Ad(const std::string& AdType, const std::string& SquareBannerPosition,
+                             const std::string& PlacementName);
   void Acorn_BannerSize(const std::string& word);
   void Acorn_BannerPositon(const std::string& word);
   void Oak_BannerPositon(const std::string& word);

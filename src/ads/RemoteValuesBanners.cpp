@@ -87,7 +87,8 @@ void RemoteValues::Hide_All_Banner_Ad() {
   if (OAKManager) OAKManager->Hide_OAK_Banner();
 }
 
-void RemoteValues::Call_Banner_Ad(std::string AdType, std::string AdSize, std::string BannerPosition, std::string PlacementName) {
+void RemoteValues::Call_Banner_Ad(const std::string& AdType, const std::string& AdSize,
+                                  const std::string& BannerPosition, const std::string& PlacementName) {
   if (!RamAllows()) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   sdk::SdkTrace::PlacementScope scope(PlacementName);
   if (AdType == "Acorn") {
@@ -169,7 +170,8 @@ void RemoteValues::Hide_All_SquareBanner_Ad() {
   if (OAKManager) OAKManager->HideOakSqaureBanner();
 }
 
-void RemoteValues::Call_Square_Banner_Ad(std::string AdType, std::string SquareBannerPosition, std::string PlacementName) {
+void RemoteValues::Call_Square_Banner_Ad(const std::string& AdType, const std::string& SquareBannerPosition,
+                                         const std::string& PlacementName) {
   if (!RamAllows()) return PlacementDecisions::DecideCurrent(AdOutcome::RamGate);
   sdk::SdkTrace::PlacementScope scope(PlacementName);
   Hide_All_SquareBanner_Ad();

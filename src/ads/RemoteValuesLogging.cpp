@@ -7,6 +7,7 @@
 // Number texts: n is a decimal integer; x is a float with at most 7 significant
 // digits and no trailing zeros; a score s is the float truncated toward zero.
 #include <cstdio>
+#include <utility>
 
 #include "ads/RemoteValues.h"
 #include "analytics/EventAnalyticsHandler.h"
@@ -33,18 +34,18 @@ sdk::ProgressionAnalyticsService& Progression() { return sdk::ProgressionAnalyti
 
 }  // namespace
 
-void RemoteValues::Log_CustomEventAnalytics_Event(std::string EventName) {
+void RemoteValues::Log_CustomEventAnalytics_Event(const std::string& EventName) {
   if (EventAnalyticsHandler* h = EventAnalyticsHandler::Instance.get()) h->Log_MyEventAnalytics_Event(EventName);
 }
 
-void RemoteValues::Log_CustomJsonEvents_Event(std::string EventName) {
+void RemoteValues::Log_CustomJsonEvents_Event(const std::string& EventName) {
   sdk::JsonEventsService::ReportEvent(EventName);
   sdk::JsonEventsService::SendEvents();
 }
 
 // --- Simple design events: design N, ["Design", N], event N. ---
 
-void RemoteValues::LogCustomEvent(std::string eventName) {
+void RemoteValues::LogCustomEvent(const std::string& eventName) {
   Progression().AddDesignEvent(eventName);
   JsonEvents::Log_Design_Event({"Design", eventName});
   Log_CustomEventAnalytics_Event(eventName);
@@ -73,23 +74,23 @@ void RemoteValues::LogOpenFirst_FTUX() {
   JsonEvents::Log_Design_Event({"Design", "Open_First_FTUX"});
 }
 
-void RemoteValues::LogCustomFTUXEvent(std::string eventString) {
+void RemoteValues::LogCustomFTUXEvent(const std::string& eventString) {
   Progression().AddDesignEvent(eventString);
   JsonEvents::Log_Design_Event({"Design", eventString});
 }
 
-void RemoteValues::LogLevelStart_FTUX(std::string levelName, int levelNumber) {
+void RemoteValues::LogLevelStart_FTUX(const std::string& levelName, int levelNumber) {
   Progression().AddProgressionEvent(ProgressionStatus::Start, "FTUX_" + levelName + N(levelNumber));
   JsonEvents::Log_Progression_Event({"Progression", "Start_FTUX", levelName, N(levelNumber)});
 }
 
-void RemoteValues::LogLevelCompleteFailed_FTUX(std::string levelName, int levelNumber, float levelScore) {
+void RemoteValues::LogLevelCompleteFailed_FTUX(const std::string& levelName, int levelNumber, float levelScore) {
   Progression().AddProgressionEvent(ProgressionStatus::Fail, "FTUX_" + levelName + N(levelNumber), S(levelScore));
   JsonEvents::Log_Progression_Event({"Progression", "Fail_FTUX", levelName, N(levelNumber)});
   Log_CustomEventAnalytics_Event("Fail_FTUX_" + levelName + N(levelNumber));
 }
 
-void RemoteValues::LogLevelCompleteSuccessful_FTUX(std::string levelName, int levelNumber, float levelScore) {
+void RemoteValues::LogLevelCompleteSuccessful_FTUX(const std::string& levelName, int levelNumber, float levelScore) {
   Progression().AddProgressionEvent(ProgressionStatus::Complete, "FTUX_" + levelName + N(levelNumber), S(levelScore));
   JsonEvents::Log_Progression_Event({"Progression", "Complete_FTUX", levelName, N(levelNumber)});
   Log_CustomEventAnalytics_Event("Complete_FTUX_" + levelName + N(levelNumber));
@@ -97,19 +98,19 @@ void RemoteValues::LogLevelCompleteSuccessful_FTUX(std::string levelName, int le
 
 // --- Tasks. ---
 
-void RemoteValues::LogTaskStart(std::string taskName) {
+void RemoteValues::LogTaskStart(const std::string& taskName) {
   Progression().AddProgressionEvent(ProgressionStatus::Start, taskName);
   JsonEvents::Log_Progression_Event({"Progression", "Task_Start", taskName});
   Log_CustomEventAnalytics_Event("Task_Start_" + taskName);
 }
 
-void RemoteValues::LogTaskFailed(std::string taskName, float taskScore) {
+void RemoteValues::LogTaskFailed(const std::string& taskName, float taskScore) {
   Progression().AddProgressionEvent(ProgressionStatus::Fail, taskName, X(taskScore));
   JsonEvents::Log_Progression_Event({"Progression", "Task_Fail", taskName});
   Log_CustomEventAnalytics_Event("Task_Fail_" + taskName);
 }
 
-void RemoteValues::LogTaskSuccessful(std::string taskName, float taskScore) {
+void RemoteValues::LogTaskSuccessful(const std::string& taskName, float taskScore) {
   Progression().AddProgressionEvent(ProgressionStatus::Complete, taskName, X(taskScore));
   JsonEvents::Log_Progression_Event({"Progression", "Task_Complete", taskName});
   Log_CustomEventAnalytics_Event("Task_Complete_" + taskName);
@@ -124,7 +125,7 @@ void RemoteValues::LogLevelStart(int levelNumber) {
   Log_CustomEventAnalytics_Event("Start_Level_" + n);
 }
 
-void RemoteValues::LogLevelStart(std::string modeName, int levelNumber) {
+void RemoteValues::LogLevelStart(const std::string& modeName, int levelNumber) {
   engine::Log::Debug("RemoteValues.LogLevelStart " + modeName + " " + std::to_string(levelNumber));
   const std::string n = N(levelNumber);
   Progression().AddProgressionEvent(ProgressionStatus::Start, "Mode_" + modeName + "_Start_Level_" + n);
@@ -133,7 +134,7 @@ void RemoteValues::LogLevelStart(std::string modeName, int levelNumber) {
   Log_CustomEventAnalytics_Event("Mode_" + modeName + "_Start_Level" + n);
 }
 
-void RemoteValues::LogLevelStart(std::string modeName, std::string envName, int levelNumber) {
+void RemoteValues::LogLevelStart(const std::string& modeName, const std::string& envName, int levelNumber) {
   const std::string n = N(levelNumber);
   const std::string name = "Mode_" + modeName + "_Env_" + envName + "_Start_Level_" + n;
   Progression().AddProgressionEvent(ProgressionStatus::Start, name);
@@ -149,7 +150,7 @@ void RemoteValues::LogLevelCompleteFailed(int levelNumber, float levelScore) {
   Log_CustomEventAnalytics_Event("Failed_Level_" + n);
 }
 
-void RemoteValues::LogLevelCompleteFailed(std::string modeName, int levelNumber, float levelScore) {
+void RemoteValues::LogLevelCompleteFailed(const std::string& modeName, int levelNumber, float levelScore) {
   const std::string n = N(levelNumber);
   const std::string name = "Mode_" + modeName + "_Failed_Level_" + n;
   Progression().AddProgressionEvent(ProgressionStatus::Fail, name, S(levelScore));
@@ -157,7 +158,8 @@ void RemoteValues::LogLevelCompleteFailed(std::string modeName, int levelNumber,
   Log_CustomEventAnalytics_Event(name);
 }
 
-void RemoteValues::LogLevelCompleteFailed(std::string modeName, std::string envName, int levelNumber, float levelScore) {
+void RemoteValues::LogLevelCompleteFailed(const std::string& modeName, const std::string& envName, int levelNumber,
+                                          float levelScore) {
   const std::string n = N(levelNumber);
   // The number appears twice in this name (level 3 ends in _Failed_Level_33).
   const std::string name = "Mode_" + modeName + "_Env_" + envName + "_Failed_Level_" + n + n;
@@ -174,7 +176,7 @@ void RemoteValues::LogLevelCompleteSuccessful(int levelNumber, float levelScore)
   Log_CustomEventAnalytics_Event("Complete_Level_" + n);
 }
 
-void RemoteValues::LogLevelCompleteSuccessful(std::string modeName, int levelNumber, float levelScore) {
+void RemoteValues::LogLevelCompleteSuccessful(const std::string& modeName, int levelNumber, float levelScore) {
   engine::Log::Debug("RemoteValues.LogLevelCompleteSuccessful " + modeName + " " + std::to_string(levelNumber) + " " +
                      std::to_string(levelScore));
   const std::string n = N(levelNumber);
@@ -184,7 +186,7 @@ void RemoteValues::LogLevelCompleteSuccessful(std::string modeName, int levelNum
   Log_CustomEventAnalytics_Event(name);
 }
 
-void RemoteValues::LogLevelCompleteSuccessful(std::string modeName, std::string envName, int levelNumber,
+void RemoteValues::LogLevelCompleteSuccessful(const std::string& modeName, const std::string& envName, int levelNumber,
                                               float levelScore) {
   const std::string n = N(levelNumber);
   // The number appears twice in this name, as in the failed form.
@@ -204,13 +206,13 @@ void RemoteValues::LogSelectedLevel(int selectedLevelNumber) {
   Log_CustomEventAnalytics_Event("Selected_Level_" + n);
 }
 
-void RemoteValues::LogSelectedMode(std::string selectedModeName) {
+void RemoteValues::LogSelectedMode(const std::string& selectedModeName) {
   Progression().AddDesignEvent("Selected_Mode_" + selectedModeName);
   JsonEvents::Log_Design_Event({"Design", "Selected_Mode", selectedModeName});
   Log_CustomEventAnalytics_Event("Selected_Mode_" + selectedModeName);
 }
 
-void RemoteValues::LogModeNSelectedLevel(std::string selectedModeName, int selectedLevelNumber) {
+void RemoteValues::LogModeNSelectedLevel(const std::string& selectedModeName, int selectedLevelNumber) {
   const std::string n = N(selectedLevelNumber);
   const std::string name = "Mode_" + selectedModeName + "_Selected_Level_" + n;
   Progression().AddDesignEvent(name);
@@ -218,21 +220,21 @@ void RemoteValues::LogModeNSelectedLevel(std::string selectedModeName, int selec
   Log_CustomEventAnalytics_Event(name);
 }
 
-void RemoteValues::LogSelectedEnviornment(std::string selectedEnvName) {
+void RemoteValues::LogSelectedEnviornment(const std::string& selectedEnvName) {
   Progression().AddDesignEvent("Selected_Env_" + selectedEnvName);
   JsonEvents::Log_Design_Event({"Design", "Selected_Env" + selectedEnvName});
   Log_CustomEventAnalytics_Event("Selected_Env_" + selectedEnvName);
 }
 
-void RemoteValues::LogSelectedEnviornmentMode(std::string selectedEnvName, std::string selectedModeName) {
+void RemoteValues::LogSelectedEnviornmentMode(const std::string& selectedEnvName, const std::string& selectedModeName) {
   const std::string name = "Selected_Env" + selectedEnvName + "_Mode_" + selectedModeName;
   Progression().AddDesignEvent(name);
   JsonEvents::Log_Design_Event({"Design", "Selected_Env" + selectedEnvName, "Mode_" + selectedModeName});
   Log_CustomEventAnalytics_Event(name);
 }
 
-void RemoteValues::LogSelectedEnviornmentModeLevel(std::string selectedModeName, std::string selectedEnvName,
-                                                   int selectedLevelNumber) {
+void RemoteValues::LogSelectedEnviornmentModeLevel(const std::string& selectedModeName,
+                                                   const std::string& selectedEnvName, int selectedLevelNumber) {
   const std::string n = N(selectedLevelNumber);
   const std::string name = "Mode_" + selectedModeName + "_Env_" + selectedEnvName + "_Selected_Level_" + n;
   Progression().AddDesignEvent(name);
@@ -242,28 +244,28 @@ void RemoteValues::LogSelectedEnviornmentModeLevel(std::string selectedModeName,
 
 // --- Economy. ---
 
-void RemoteValues::LogResourceEvent(bool isAdd, float Ammount, std::string ItemType) {
+void RemoteValues::LogResourceEvent(bool isAdd, float Ammount, const std::string& ItemType) {
   Progression().AddResourceEvent(isAdd ? sdk::ResourceFlow::Source : sdk::ResourceFlow::Sink, "Coins", Ammount, ItemType, "");
   const std::string flow = isAdd ? "Source_Coins" : "Sink_Coins";
   JsonEvents::Log_Design_Event({"Design", flow, X(Ammount)});
   Log_CustomEventAnalytics_Event(flow + "_" + X(Ammount));
 }
 
-void RemoteValues::LogShopPurchaseEvent(int price, std::string itemID, std::string itemName) {
+void RemoteValues::LogShopPurchaseEvent(int price, const std::string& itemID, const std::string& itemName) {
   Progression().AddBusinessEvent("Virtual Currency", price, "Shop Purchase", itemID, itemName);
   const std::string p = "Virtual Currency_" + N(price) + "_Shop Purchase_" + itemID + "_Item Name_" + itemName;
   JsonEvents::Log_Design_Event({"ShopPurchase", p});
   Log_CustomEventAnalytics_Event(p);
 }
 
-void RemoteValues::LogIAPPurchaseEvent(int price, std::string itemID, std::string itemName) {
+void RemoteValues::LogIAPPurchaseEvent(int price, const std::string& itemID, const std::string& itemName) {
   Progression().AddBusinessEvent("USD", price, "IAP Purchase", itemID, itemName);
   const std::string p = "USD_" + N(price) + "_IAP Purchase__Item Id_" + itemID + "_Item Name_" + itemName;
   JsonEvents::Log_Design_Event({"ShopPurchase", p});
   Log_CustomEventAnalytics_Event(p);
 }
 
-void RemoteValues::LogRewardEvent(float rewardAmount, std::string rewardType) {
+void RemoteValues::LogRewardEvent(float rewardAmount, const std::string& rewardType) {
   Progression().AddResourceEvent(sdk::ResourceFlow::Sink, "VirtualCurrency", rewardAmount, rewardType, "");
   const std::string p = "VirtualCurrency_" + X(rewardAmount) + "_Reward Type_" + rewardType + "_";
   JsonEvents::Log_Design_Event({"ShopPurchase", p});

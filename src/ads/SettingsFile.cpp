@@ -22,6 +22,18 @@ bool IsDocumentKey(const std::string& key) {
   return false;
 }
 
+// Why a top-level key does not belong in the settings file at `path`; empty when it does.
+std::string KeyProblem(const std::string& key, const std::string& path) {
+  if (IsDocumentKey(key))
+    return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " + path +
+           " to play with it";
+  if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+    return "\"" + path + "\": unknown key \"" + key +
+           "\" (the keys are remoteSettingsUrl, fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, "
+           "reachabilityIntervalSeconds)";
+  return {};
+}
+
 }  // namespace
 
 bool SettingsFile::LooksLikeSettingsFile(const nlohmann::json& doc) {
@@ -39,15 +51,8 @@ std::string SettingsFile::Read(std::string_view text, const std::string& path, s
                                sdk::ReachabilityOptions& reach) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "\"" + path + "\" is not a JSON object";
-  for (const auto& [key, value] : doc.items()) {
-    if (IsDocumentKey(key))
-      return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " + path +
-             " to play with it";
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
-      return "\"" + path + "\": unknown key \"" + key +
-             "\" (the keys are remoteSettingsUrl, fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, "
-             "reachabilityIntervalSeconds)";
-  }
+  for (const auto& [key, value] : doc.items())
+    if (std::string problem = KeyProblem(key, path); !problem.empty()) return problem;
   sdk::RemoteSettingsOptions r = remote;
   sdk::ReachabilityOptions p = reach;
   std::string error;

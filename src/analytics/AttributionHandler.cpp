@@ -1,5 +1,7 @@
 #include "analytics/AttributionHandler.h"
 
+#include <utility>
+
 #include "platform/sdk/AttributionService.h"
 
 void AttributionHandler::Awake() { Instance = this; }
@@ -24,7 +26,7 @@ void AttributionHandler::AttributionUpdateOption(std::string isEurArea, char isA
   AdUserData = isAdUserData == '1' ? 1 : 0;
   AdsPersonalized = isAdsPersonalized == '1' ? 1 : 0;
   sdk::ThirdPartySharing sharing(std::nullopt);
-  sharing.AddGranularOption("ads_dma", "eea", isEurArea);
+  sharing.AddGranularOption("ads_dma", "eea", std::move(isEurArea));
   sharing.AddGranularOption("ads_dma", "ad_personalization", std::to_string(AdsPersonalized));
   sharing.AddGranularOption("ads_dma", "ad_user_data", std::to_string(AdUserData));
   sdk::AttributionService::TrackThirdPartySharing(sharing);

@@ -27,7 +27,7 @@ void EventAnalyticsHandler::OnDependencies(sdk::DependencyStatus status) {
   analyticsInitialized.store(true);
 }
 
-void EventAnalyticsHandler::Log_MyEventAnalytics_Event(std::string EventName) {
+void EventAnalyticsHandler::Log_MyEventAnalytics_Event(const std::string& EventName) {
   if (analyticsInitialized.load()) {
     sdk::EventAnalyticsService::Get().LogEvent(EventName);
     return;

@@ -28,7 +28,7 @@ class EventAnalyticsHandler : public engine::Component {
   void Start() override;
 
   // Logs `EventName` without parameters once the service is up; drops it (one log line) before.
-  void Log_MyEventAnalytics_Event(std::string EventName);
+  void Log_MyEventAnalytics_Event(const std::string& EventName);
   // Sends the consent answer: granted for all four consent types when the character is '1', else denied.
   void SendEventAnalyticsConsentDetail(char ad_Personalization);
 

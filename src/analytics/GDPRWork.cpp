@@ -1,6 +1,7 @@
 #include "analytics/GDPRWork.h"
 
 #include <string_view>
+#include <utility>
 
 #include "analytics/AttributionHandler.h"
 #include "analytics/EventAnalyticsHandler.h"
@@ -38,7 +39,7 @@ void GDPRWork::Start() {
   if (*kTestDeviceHashedId) request.DebugSettings.TestDeviceHashedIds.push_back(kTestDeviceHashedId);
   engine::Ref<GDPRWork> self(this);
   sdk::ConsentInformation::Update(request, [self](std::optional<sdk::FormError> error) {
-    if (GDPRWork* g = self.get()) g->OnConsentInfoUpdated(error);
+    if (GDPRWork* g = self.get()) g->OnConsentInfoUpdated(std::move(error));
   });
 }
 
@@ -53,7 +54,7 @@ void GDPRWork::OnConsentInfoUpdated(std::optional<sdk::FormError> error) {
 void GDPRWork::LoadConsentForm() {
   engine::Ref<GDPRWork> self(this);
   sdk::ConsentForm::Load([self](std::shared_ptr<sdk::ConsentForm> form, std::optional<sdk::FormError> error) {
-    if (GDPRWork* g = self.get()) g->OnLoadConsentForm(std::move(form), error);
+    if (GDPRWork* g = self.get()) g->OnLoadConsentForm(std::move(form), std::move(error));
   });
 }
 
@@ -66,7 +67,7 @@ void GDPRWork::OnLoadConsentForm(std::shared_ptr<sdk::ConsentForm> form, std::op
   if (sdk::ConsentInformation::ConsentStatus() != sdk::ConsentFormStatus::Required) return;
   engine::Ref<GDPRWork> self(this);
   _consentForm->Show([self](std::optional<sdk::FormError> e) {
-    if (GDPRWork* g = self.get()) g->OnShowForm(e);
+    if (GDPRWork* g = self.get()) g->OnShowForm(std::move(e));
   });
 }
 

@@ -229,19 +229,19 @@ std::string GameApp::HelpText() {
   // Left part, then the help wrapped at kWidth under its column; a left part
   // wider than the column puts the help on the next line.
   std::string out;
-  auto row = [&](const std::string& left, const std::string& help, std::size_t column) {
+  auto row = [&](const std::string& left, const std::string& help, std::size_t indent) {
     std::string line = "  " + left;
-    if (line.size() + 2 > column) {
+    if (line.size() + 2 > indent) {
       out += line + "\n";
       line.clear();
     }
-    line.resize(column, ' ');
+    line.resize(indent, ' ');
     std::istringstream words(help);
     bool first = true;
     for (std::string w; words >> w; first = false) {
       if (!first && line.size() + 1 + w.size() > kWidth) {
         out += line + "\n";
-        line.assign(column, ' ');
+        line.assign(indent, ' ');
         first = true;
       }
       line += (first ? "" : " ") + w;
@@ -386,9 +386,9 @@ int GameApp::Run(int argc, char** argv) {
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);
     auto renderer = std::make_unique<render::Renderer>(std::move(backend));
-    render::Quality quality = render::Quality::High;
-    render::ParseQuality(this->quality, quality);
-    renderer->SetQuality(quality);
+    render::Quality drawn = render::Quality::High;
+    render::ParseQuality(quality, drawn);
+    renderer->SetQuality(drawn);
     auto uiSystem = std::make_unique<ui::UISystem>(renderer.get());
     render::Renderer* rendererPtr = renderer.get();
     e.AdoptSubsystem(std::move(inputSystem));

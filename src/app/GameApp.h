@@ -20,8 +20,12 @@ class GameApp;
 
 struct Flag {
   using Apply = std::function<std::string(GameApp&, const std::string& value)>;
-  Flag(std::string name, bool takesValue, std::string help, Apply apply, std::string valueName = {})
-      : name(std::move(name)), takesValue(takesValue), help(std::move(help)), apply(std::move(apply)), valueName(std::move(valueName)) {}
+  Flag(std::string name_, bool takesValue_, std::string help_, Apply apply_, std::string valueName_ = {})
+      : name(std::move(name_)),
+        takesValue(takesValue_),
+        help(std::move(help_)),
+        apply(std::move(apply_)),
+        valueName(std::move(valueName_)) {}
 
   std::string name;  // without the leading "--"
   bool takesValue = false;

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     res.set_content(body.dump(), "application/json");
   });
   // Anything else that goes wrong answers a plain 500; the failure goes to standard error only.
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr& ep) {
     std::string what = "unknown error";
     try {
       if (ep) std::rethrow_exception(ep);

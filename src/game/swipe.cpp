@@ -57,12 +57,12 @@ void swipe::SetScroller() {
   PreviousCharacterIndex = btnNumber;
 }
 
-void swipe::ChooseCharacter(int _CharacterIndex) {
-  if (_CharacterIndex < 0 || _CharacterIndex > LastIndex()) return;
-  btnNumber = _CharacterIndex;
-  if (charSelection) charSelection->SetSelectedState(_CharacterIndex);
-  StartTransition(_CharacterIndex, false);
-  PreviousCharacterIndex = _CharacterIndex;
+void swipe::ChooseCharacter(int characterIndex) {
+  if (characterIndex < 0 || characterIndex > LastIndex()) return;
+  btnNumber = characterIndex;
+  if (charSelection) charSelection->SetSelectedState(characterIndex);
+  StartTransition(characterIndex, false);
+  PreviousCharacterIndex = characterIndex;
 }
 
 void swipe::SelectScrollerCharacter() {

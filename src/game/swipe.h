@@ -36,7 +36,7 @@ class swipe : public engine::Component {
 
   // --- Operations (bound to the carousel's buttons and arrows). ---
   // Moves to an entry and selects it (a second selection of a locked one asks for the unlock).
-  void ChooseCharacter(int _CharacterIndex);
+  void ChooseCharacter(int characterIndex);
   // Selects the centred entry (same two-selection rule).
   void SelectScrollerCharacter();
   // One entry to the left / right, selected; never asks for an unlock.

@@ -437,7 +437,7 @@ TEST_F(OakMediationControllerTest, PropertyRandomEventSequencesFromBothNetworks)
   UseProfile(R"({"seed": 3, "default": {"fill": 0.6, "latency": 0.05, "timeout": 0.05, "duration": 0.1, "closeAfter": 0.05}})");
   sdk::AdExchange::Get().SetRequestTimeout(0.1);
   OakMediationController& o = Started();
-  OakSdk& oak = OakSdk::Get();
+  OakSdk& sdkOak = OakSdk::Get();
   std::mt19937 random(20261224);
   bool strayReward = false;  // a reward event raised by the test itself
   std::vector<int> runs;
@@ -478,10 +478,10 @@ TEST_F(OakMediationControllerTest, PropertyRandomEventSequencesFromBothNetworks)
         case 3: acorn->ShowInterstitialAd(); break;
         case 4:  // a duplicated or stray reward-received callback
           strayReward = true;
-          oak.Rewarded.OnAdReceivedRewardEvent.Raise(o.RewardedAdUnitId, sdk::OakReward{}, sdk::AdInfo{});
+          sdkOak.Rewarded.OnAdReceivedRewardEvent.Raise(o.RewardedAdUnitId, sdk::OakReward{}, sdk::AdInfo{});
           strayReward = false;
           break;
-        case 5: oak.Rewarded.OnAdHiddenEvent.Raise(o.RewardedAdUnitId, sdk::AdInfo{}); break;  // a stray dismissal
+        case 5: sdkOak.Rewarded.OnAdHiddenEvent.Raise(o.RewardedAdUnitId, sdk::AdInfo{}); break;  // a stray dismissal
         case 6:
           if (TestAdView* v = TestAdView::Current()) v->Close();
           break;

@@ -115,7 +115,7 @@ TEST_F(CharacterCarouselTest, AMouseDragMovesTheCarouselAndItSnapsToTheNearestEn
     EXPECT_NEAR(Centre(Entry(0)).x - x0, -(held - start) * TravelPixels(), 1.5f) << "the entries move with it";
     Release(from + engine::Vec2{dx, 0});
     Frames(150);
-    EXPECT_NEAR(Bar().value, row.entry / 5.0f, 1e-3f) << "snapped";
+    EXPECT_NEAR(Bar().value, static_cast<float>(row.entry) / 5.0f, 1e-3f) << "snapped";
     EXPECT_EQ(Carousel().CharacterIndex, row.entry);
     EXPECT_NEAR(Centre(Entry(row.entry)).x, 640, 1.5f) << "the snapped entry is in the middle of the screen";
     EXPECT_GT(Find(Entry(row.entry))->localScale().x, 1.15f) << "the centred entry is enlarged";

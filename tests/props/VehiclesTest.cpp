@@ -279,6 +279,6 @@ TEST_P(CarKillTest, CarRunsThePuppetDownOnlyOnTheHardHitLayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, CarKillTest, ::testing::Values(KillRow{"HitObject", true}, KillRow{"Default", false}),
-                         [](const auto& info) { return std::string(info.param.layer); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.layer); });
 
 }  // namespace

@@ -22,7 +22,10 @@ class RenderComponent : public engine::Component {
       owner_->SetEnabled(on);
       return *this;
     }
-    EnabledFlag& operator=(const EnabledFlag& o) { return *this = bool(o); }
+    EnabledFlag& operator=(const EnabledFlag& o) {
+      if (this != &o) owner_->SetEnabled(bool(o));
+      return *this;
+    }
 
    private:
     engine::Component* owner_;

@@ -420,7 +420,7 @@ TEST_P(PrefsFaultTest, EachFaultIsHandledAndLoggedOnceAsItHappened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PrefsFaultTest, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The disk fills up during play: the first failed write is logged, the rest
 // are not until a write succeeds again; reads go on working throughout.

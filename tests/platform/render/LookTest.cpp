@@ -246,7 +246,7 @@ TEST_F(LookTest, SkyFollowsTheCameraAndTheHazeTintsTheFarStage) {
   // A scene asking for one flat colour gets it everywhere, land band included.
   cam->backgroundTop = cam->backgroundBottom = {0.1f, 0.1f, 0.2f, 1};
   Frames(1);
-  for (const Vertex& v : backend->itemVertices.at(0)) ASSERT_LT(Distance(v.color, cam->backgroundTop), 1e-4f);
+  for (const Vertex& vertex : backend->itemVertices.at(0)) ASSERT_LT(Distance(vertex.color, cam->backgroundTop), 1e-4f);
 }
 
 TEST(Shapes, CurvedShapesCarrySmoothNormalsFlatOnesFaceNormals) {

@@ -261,14 +261,14 @@ TEST_F(AcornAdsTest, TheTraceFileGetsOneJsonObjectPerLine) {
   Load<sdk::AcornInterstitialAd>(AcornAds::kTestInterstitialUnit);
   sdk::SdkTrace::Get().Close();
   std::ifstream in(path);
-  std::vector<std::string> events;
+  std::vector<std::string> traced;
   for (std::string line; std::getline(in, line);) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     ASSERT_TRUE(j.is_object()) << line;
     EXPECT_EQ(line.rfind("{\"t\":", 0), 0u) << "time first: " << line;
-    events.push_back(j["network"].get<std::string>() + " " + j["event"].get<std::string>());
+    traced.push_back(j["network"].get<std::string>() + " " + j["event"].get<std::string>());
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"Acorn set_raise_ad_events_on_main_thread", "Acorn initialize", "Acorn initialized", "Acorn load", "exchange request",
+  EXPECT_EQ(traced, (std::vector<std::string>{"Acorn set_raise_ad_events_on_main_thread", "Acorn initialize", "Acorn initialized", "Acorn load", "exchange request",
                                               "exchange answer", "Acorn loaded"}));
   EXPECT_FALSE(sdk::SdkTrace::Get().Open("/nonexistent-dir/t.ndjson", error));
   EXPECT_EQ(error, "cannot write the trace file /nonexistent-dir/t.ndjson");
