@@ -20,8 +20,9 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   // Real time per iteration in nanoseconds, or a counter's value.
   double Nanoseconds(const std::string& name) const {
     auto it = results.find(name);
-    return it == results.end() ? -1 : it->second.GetAdjustedRealTime() *
-                                           (it->second.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+    return it == results.end()
+               ? -1
+               : it->second.GetAdjustedRealTime() * (it->second.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
   }
   double Counter(const std::string& name, const std::string& counter) const {
     auto it = results.find(name);

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   double invokes = r.Nanoseconds("BM_FramePendingInvokes");
   double n = kObjects * kPerObject;
   std::printf("empty frame: %.0f ns\n", empty);
-  std::printf("non-ticking components: %.2f ns per component per frame over the empty frame\n", std::max(0.0, (quiet - empty) / n));
+  std::printf("non-ticking components: %.2f ns per component per frame over the empty frame\n",
+              std::max(0.0, (quiet - empty) / n));
   std::printf("10,000 pending delayed calls: %.0f ns per frame over the empty frame\n", std::max(0.0, invokes - empty));
   const bool measured = empty > 0 && ticking > 0;
   return bench::Summary("frame-ns-per-component", measured ? (ticking - empty) / n : -1, false, 50, "%.1f") ? 0 : 1;

@@ -56,8 +56,11 @@ int main() {
       }
     }
   const double sw = Median(switches), fr = Median(play);
-  std::printf("%d mission loads (%d playing the mission asked for): switch frame %.0f us (median, slowest %.0f us), play frame %.0f us (median)\n",
-              int(switches.size()) + 1, loaded, sw, switches.empty() ? 0.0 : *std::max_element(switches.begin(), switches.end()), fr);
+  std::printf(
+      "%d mission loads (%d playing the mission asked for): switch frame %.0f us (median, slowest %.0f us), play frame "
+      "%.0f us (median)\n",
+      int(switches.size()) + 1, loaded, sw,
+      switches.empty() ? 0.0 : *std::max_element(switches.begin(), switches.end()), fr);
   if (loaded != 2 * GameManager::kMissionCount) {
     std::printf("mission-switch-frames: not measured (a load did not start the mission asked for)\n");
     return 1;

@@ -287,8 +287,10 @@ int main(int argc, char** argv) {
               small.engineUs, small.rawUs);
   Result big = Run(136, 30, 100);
   double rtfEngine = 100 * 0.02 / (big.engineTotal * 1e-6), rtfRaw = 100 * 0.02 / (big.rawTotal * 1e-6);
-  std::printf("136 ragdolls + 30 props, 100 steps: engine %.0f us/step, raw Bullet %.0f us/step; real-time factor engine %.2f, raw %.2f\n",
-              big.engineTotal / 100, big.rawTotal / 100, rtfEngine, rtfRaw);
+  std::printf(
+      "136 ragdolls + 30 props, 100 steps: engine %.0f us/step, raw Bullet %.0f us/step; real-time factor engine %.2f, "
+      "raw %.2f\n",
+      big.engineTotal / 100, big.rawTotal / 100, rtfEngine, rtfRaw);
   bool ok = true;
   // Raw Bullet's time over the engine's for the same steps (1 is no overhead).
   ok &= bench::Summary("physics-136-raw-over-engine", big.rawTotal / big.engineTotal, true, 0.85);
@@ -298,8 +300,9 @@ int main(int argc, char** argv) {
   constexpr float kMaxDrift = 1e-3f;
   const float drift = std::max(small.drift, big.drift);
   if (drift > kMaxDrift) {
-    std::printf("physics-overhead: the worlds diverged by %.6f m (more than %.3f m): the timings compare different work\n",
-                double(drift), double(kMaxDrift));
+    std::printf(
+        "physics-overhead: the worlds diverged by %.6f m (more than %.3f m): the timings compare different work\n",
+        double(drift), double(kMaxDrift));
     return 1;
   }
   ok &= bench::Summary("physics-overhead", small.engineUs / small.rawUs, false, 1.10);

@@ -60,7 +60,8 @@ Startup RunOnce(const fs::path& dataDir) {
   waitpid(pid, &status, 0);
   long long mainNs = 0, frameNs = 0;
   const auto at = text.find("startup: main entry ");
-  if (at == std::string::npos || std::sscanf(text.c_str() + at, "startup: main entry %lld ns, first frame %lld ns", &mainNs, &frameNs) != 2)
+  if (at == std::string::npos ||
+      std::sscanf(text.c_str() + at, "startup: main entry %lld ns, first frame %lld ns", &mainNs, &frameNs) != 2)
     return {};
   const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
   return {double(mainNs - startNs) / 1e6, double(frameNs - startNs) / 1e6};
@@ -85,7 +86,12 @@ void BM_HeadlessStartup(benchmark::State& state) {
   fs::remove_all(dataDir);
   if (runs > 0) state.counters["main_entry_ms"] = mainMs / runs;
 }
-BENCHMARK(BM_HeadlessStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessStartup)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -104,8 +110,10 @@ int main(int argc, char** argv) {
       auto c = run.counters.find("main_entry_ms");
       if (c != run.counters.end()) mainEntry = double(c->second);
     }
-  std::printf("headless start-up (--frames 1), median of 3 rounds of 5: first frame %.1f ms after process start, main entered at %.1f ms\n",
-              firstFrame, mainEntry);
+  std::printf(
+      "headless start-up (--frames 1), median of 3 rounds of 5: first frame %.1f ms after process start, main entered "
+      "at %.1f ms\n",
+      firstFrame, mainEntry);
   char note[96];
   std::snprintf(note, sizeof note, "; main entry %.1f ms", mainEntry);
   return bench::Summary("startup-ms", firstFrame, false, 150, "%.1f", note) ? 0 : 1;

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 class CountingBackend : public render::RenderBackend {
  public:
   void BeginFrame(int, int, engine::Color, engine::Color) override {}
@@ -174,7 +173,9 @@ int main(int argc, char** argv) {
     ok &= bench::Summary("windowed-high-over-low", high / low, false, 2, "%.2f",
                          ": shadows and full effects cost at most the frame again");
   } else {
-    std::printf("windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+    std::printf(
+        "windowed frames not measured (filtered out, or no display: run under xvfb-run -a -s \"-screen 0 "
+        "1280x720x24\")\n");
     ok = bench::Summary("windowed-high-over-low", -1, false, 2) && ok;
   }
   return ok ? 0 : 1;

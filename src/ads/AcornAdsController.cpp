@@ -7,11 +7,11 @@
 #include "ads/InterstitialAdHandler.h"
 #include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
-#include "platform/engine/Object.h"
-#include "analytics/AttributionHandler.h"
 #include "ads/ToastMessage.h"
+#include "analytics/AttributionHandler.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Object.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AcornAppOpenAd.h"
 #include "platform/sdk/AcornInterstitialAd.h"
@@ -114,8 +114,8 @@ void AcornAdsController::PrintStatus(std::string message) {
   sdk::AcornAds::Get().MainThreadExecute([message = std::move(message)] { engine::Log::Info(message); });
 }
 
-bool AcornAdsController::AdvanceCursor(std::vector<std::string>& ids, int& cursor, const char* failed,
-                                       const char* next, const char* exhausted) {
+bool AcornAdsController::AdvanceCursor(std::vector<std::string>& ids, int& cursor, const char* failed, const char* next,
+                                       const char* exhausted) {
   if (cursor >= int(ids.size()) - 1) {
     engine::Log::Info(exhausted);
     return false;
@@ -138,11 +138,13 @@ void AcornAdsController::ReportAttribution(const sdk::AcornAdValue& value) {
   if (AttributionHandler::Instance) AttributionHandler::Instance->SendAcornRevEvent(v);
 }
 
-void AcornAdsController::SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornFullScreenAd>& ad) {
+void AcornAdsController::SubscribeImpressions(const std::string& unit,
+                                              const std::shared_ptr<sdk::AcornFullScreenAd>& ad) {
   if (ad) sdk::ProgressionAnalyticsService::Get().SubscribeAcornImpressions(unit, ad->serial());
 }
 
-void AcornAdsController::SubscribeImpressions(const std::string& unit, const std::shared_ptr<sdk::AcornBannerView>& view) {
+void AcornAdsController::SubscribeImpressions(const std::string& unit,
+                                              const std::shared_ptr<sdk::AcornBannerView>& view) {
   if (view) sdk::ProgressionAnalyticsService::Get().SubscribeAcornImpressions(unit, view->serial());
 }
 
@@ -176,12 +178,14 @@ void AcornAdsController::RequestBannerAd(sdk::AcornAdSize AdType, sdk::AcornAdPo
     return PlacementDecisions::DecideCurrent(AdOutcome::AdsRemoved, kSdkName);
   }
   // The view shows itself once its request fills.
-  PlacementDecisions::DecideCurrent(AdOutcome::Shown, kSdkName, TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_Banner_Ids, currentBanner));
+  PlacementDecisions::DecideCurrent(
+      AdOutcome::Shown, kSdkName, TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_Banner_Ids, currentBanner));
   PrintStatus("Requesting Acorn Banner ad " + std::to_string(currentBanner));
   const std::string bannerId = TestMode() ? sdk::AcornAds::kTestBannerUnit : Entry(Acorn_Banner_Ids, currentBanner);
   DestroyBannerAd();
   bannerView = sdk::AcornBannerView::Create(bannerId, AdType, adPosition);
-  sdk::AcornBannerView* raw = bannerView.get();  // handlers live in the view; capturing it strongly would keep it forever
+  sdk::AcornBannerView* raw =
+      bannerView.get();  // handlers live in the view; capturing it strongly would keep it forever
   std::weak_ptr<bool> alive = alive_;
   auto guard = [alive] { return !alive.expired(); };
   const auto c = [this] { return std::to_string(currentBanner); };
@@ -298,17 +302,18 @@ void AcornAdsController::DestroySquareBannerAd() {
 
 void AcornAdsController::RequestAndLoadInterstitialAd() {
   PrintStatus("Requesting Acorn Interstitial ad = " + std::to_string(currentInterstitialId));
-  const std::string unit = TestMode() ? sdk::AcornAds::kTestInterstitialUnit : Entry(Acorn_Interstitial_Id, currentInterstitialId);
+  const std::string unit =
+      TestMode() ? sdk::AcornAds::kTestInterstitialUnit : Entry(Acorn_Interstitial_Id, currentInterstitialId);
   if (interstitialAd) {
     interstitialAd->Destroy();
     interstitialAd.reset();
   }
   std::weak_ptr<bool> alive = alive_;
-  sdk::AcornInterstitialAd::Load(
-      unit, CreateAdRequest(),
-      [this, alive, unit](const std::shared_ptr<sdk::AcornInterstitialAd>& ad, const std::optional<sdk::AcornAdError>& error) {
-        if (!alive.expired()) OnInterstitialLoaded(unit, ad, error);
-      });
+  sdk::AcornInterstitialAd::Load(unit, CreateAdRequest(),
+                                 [this, alive, unit](const std::shared_ptr<sdk::AcornInterstitialAd>& ad,
+                                                     const std::optional<sdk::AcornAdError>& error) {
+                                   if (!alive.expired()) OnInterstitialLoaded(unit, ad, error);
+                                 });
 }
 
 void AcornAdsController::OnInterstitialLoaded(const std::string& interstitialId,
@@ -409,11 +414,11 @@ void AcornAdsController::RequestAndLoadRewardedAd() {
   PrintStatus("Requesting Acorn Rewarded ad " + std::to_string(currentRewardedId));
   const std::string unit = TestMode() ? sdk::AcornAds::kTestRewardedUnit : Entry(Acorn_Rewarded_Id, currentRewardedId);
   std::weak_ptr<bool> alive = alive_;
-  sdk::AcornRewardedAd::Load(
-      unit, CreateAdRequest(),
-      [this, alive, unit](const std::shared_ptr<sdk::AcornRewardedAd>& ad, const std::optional<sdk::AcornAdError>& error) {
-        if (!alive.expired()) OnRewardedLoaded(unit, ad, error);
-      });
+  sdk::AcornRewardedAd::Load(unit, CreateAdRequest(),
+                             [this, alive, unit](const std::shared_ptr<sdk::AcornRewardedAd>& ad,
+                                                 const std::optional<sdk::AcornAdError>& error) {
+                               if (!alive.expired()) OnRewardedLoaded(unit, ad, error);
+                             });
 }
 
 void AcornAdsController::OnRewardedLoaded(const std::string& rewardedId,

@@ -8,7 +8,8 @@
 
 void AdBreakHandler::OnEnable() {
   timerStarted = true;
-  timeToComplete = RemoteValues::Instance ? RemoteValues::Instance->LoadRemoteValues.AdBreak_Interstitial.AdBreakAdTimer : 0;
+  timeToComplete =
+      RemoteValues::Instance ? RemoteValues::Instance->LoadRemoteValues.AdBreak_Interstitial.AdBreakAdTimer : 0;
 }
 
 void AdBreakHandler::Update() {
@@ -17,7 +18,8 @@ void AdBreakHandler::Update() {
   currentTime += dt;
   // Whole seconds left: each time cut toward zero before the subtraction, so 5 s read 5, 4, 3, 2, 1 and 0 at the end.
   if (ui::Text* count = TimerCountNumber.get()) count->SetText(std::to_string(int(timeToComplete) - int(currentTime)));
-  if (ui::Image* bar = FillerImage.get(); bar && timeToComplete > 0) bar->SetFillAmount(bar->fillAmount - dt / timeToComplete);
+  if (ui::Image* bar = FillerImage.get(); bar && timeToComplete > 0)
+    bar->SetFillAmount(bar->fillAmount - dt / timeToComplete);
   if (currentTime >= timeToComplete) {
     showAd = false;
     currentTime = 0;

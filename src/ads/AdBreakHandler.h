@@ -12,12 +12,12 @@
 
 class AdBreakHandler : public engine::Component {
  public:
-  engine::Ref<ui::Image> FillerImage;     // the draining bar
+  engine::Ref<ui::Image> FillerImage;      // the draining bar
   engine::Ref<ui::Text> TimerCountNumber;  // whole seconds left
-  float timeToComplete = 0;               // countdown length, s
-  bool showAd = true;                     // the countdown may run
-  float currentTime = 0;                  // game time counted so far, s
-  bool timerStarted = false;              // the countdown has been started
+  float timeToComplete = 0;                // countdown length, s
+  bool showAd = true;                      // the countdown may run
+  float currentTime = 0;                   // game time counted so far, s
+  bool timerStarted = false;               // the countdown has been started
 
   // Starts the countdown with the document's length.
   void OnEnable() override;

@@ -12,12 +12,12 @@
 class AdBreakPanelHandler : public engine::Component {
  public:
   static inline engine::Ref<AdBreakPanelHandler> Instance;  // published at creation if none is
-  float timeToCompleteAdBreak = 0;   // wait between breaks, s
-  bool AutoAdShow = false;           // the wait is armed (false while a break is in progress)
-  bool CanShowAd = false;            // the cycle is started
-  float currentTimeAdBreak = 0;      // real time waited so far, s
-  bool timerStartedAdBreak = false;  // the cycle is started
-  engine::Ref<engine::Object> AdBreakPanel;  // the ad-break panel (scene)
+  float timeToCompleteAdBreak = 0;                          // wait between breaks, s
+  bool AutoAdShow = false;                                  // the wait is armed (false while a break is in progress)
+  bool CanShowAd = false;                                   // the cycle is started
+  float currentTimeAdBreak = 0;                             // real time waited so far, s
+  bool timerStartedAdBreak = false;                         // the cycle is started
+  engine::Ref<engine::Object> AdBreakPanel;                 // the ad-break panel (scene)
   // A free-play screen starts the cycle; this game has none, so the desktop build
   // can start it with every gameplay scene instead (the flag --ad-breaks).
   static inline bool startWithScene = false;

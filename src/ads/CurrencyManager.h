@@ -9,16 +9,18 @@
 
 class AcornAdsController;
 class OakMediationController;
-namespace ui { class Text; }
+namespace ui {
+class Text;
+}
 
 class CurrencyManager : public engine::Component {
  public:
   static constexpr int kTestReward = 10;
 
   static inline engine::Ref<CurrencyManager> Instance;  // the published component
-  engine::Ref<ui::Text> CurrencyText;                    // shows the stored coin total (scene)
-  engine::Ref<OakMediationController> OAKManager;        // the second network's controller (scene)
-  engine::Ref<AcornAdsController> AcornManager;          // the first network's controller (scene)
+  engine::Ref<ui::Text> CurrencyText;                   // shows the stored coin total (scene)
+  engine::Ref<OakMediationController> OAKManager;       // the second network's controller (scene)
+  engine::Ref<AcornAdsController> AcornManager;         // the first network's controller (scene)
 
   // Publishes this component, or removes this object when one is published already.
   void Awake() override;

@@ -8,11 +8,11 @@
 
 class DeviceRamCheck : public engine::Component {
  public:
-  float deviceMemNeeded = 0;    // least total memory for ads, MB
-  float totalMemoryMB = 0;      // last measured total memory, MB
-  float availableMemoryMB = 0;  // last measured free memory, MB
-  float No_Ads_Threshold = 0;   // least free memory for ads, MB
-  bool Ram_Ok = false;          // result of the last check: ads are allowed
+  float deviceMemNeeded = 0;                           // least total memory for ads, MB
+  float totalMemoryMB = 0;                             // last measured total memory, MB
+  float availableMemoryMB = 0;                         // last measured free memory, MB
+  float No_Ads_Threshold = 0;                          // least free memory for ads, MB
+  bool Ram_Ok = false;                                 // result of the last check: ads are allowed
   static inline engine::Ref<DeviceRamCheck> Instance;  // the published gate
 
   // Publishes this gate unless one is published already.

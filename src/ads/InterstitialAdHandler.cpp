@@ -3,8 +3,8 @@
 #include "ads/RemoteValues.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
-#include "platform/sdk/SdkTrace.h"
 #include "platform/engine/Time.h"
+#include "platform/sdk/SdkTrace.h"
 
 void InterstitialAdHandler::Awake() {
   if (!Instance) Instance.Reset(this);
@@ -18,7 +18,8 @@ namespace {
 
 // The panel's lines in the stand-ins' trace, with the interstitial that put it up.
 void TracePanel(const char* event, nlohmann::json fields) {
-  const std::string placement = RemoteValues::Instance ? RemoteValues::Instance->Intersitital_PlacementName : std::string();
+  const std::string placement =
+      RemoteValues::Instance ? RemoteValues::Instance->Intersitital_PlacementName : std::string();
   sdk::SdkTrace::Get().Write({"game", event, "interstitial", {}, placement, std::move(fields), false});
 }
 
@@ -26,7 +27,9 @@ void TracePanel(const char* event, nlohmann::json fields) {
 
 void InterstitialPanelHandler::OnEnable() {
   timerStarted = true;
-  timeToComplete = RemoteValues::Instance ? RemoteValues::Instance->LoadRemoteValues.Interstitial_LoadingPanel.Interstitial_AdTimer : 0;
+  timeToComplete = RemoteValues::Instance
+                       ? RemoteValues::Instance->LoadRemoteValues.Interstitial_LoadingPanel.Interstitial_AdTimer
+                       : 0;
   openedAt_ = engine().realTime();
   TracePanel("loading_panel_open", {{"seconds", timeToComplete}});
 }

@@ -10,8 +10,8 @@
 
 class NetCheckerUser : public engine::Component {
  public:
-  engine::Ref<engine::Object> NoInternet;  // the no-internet panel (scene)
-  bool InternetAccess = false;             // last known internet state, kept while CheckInternet is on
+  engine::Ref<engine::Object> NoInternet;              // the no-internet panel (scene)
+  bool InternetAccess = false;                         // last known internet state, kept while CheckInternet is on
   static inline engine::Ref<NetCheckerUser> Instance;  // the published gate
 
   // Publishes this gate, or, when one is published, destroys that older gate and

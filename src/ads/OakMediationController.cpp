@@ -83,10 +83,12 @@ void OakMediationController::RetryAfterFailure(int& attempt, const char* text, c
 
 void OakMediationController::ReportRevenue(const sdk::AdInfo& info) {
   const double revenue = info.Revenue;
-  const std::vector<sdk::EventParameter> parameters{
-      {"ad_platform", std::string("OakMediation")}, {"ad_source", info.NetworkName},
-      {"ad_unit_name", info.AdUnitIdentifier},     {"ad_format", info.AdFormat},
-      {"value", revenue},                          {"currency", std::string("USD")}};
+  const std::vector<sdk::EventParameter> parameters{{"ad_platform", std::string("OakMediation")},
+                                                    {"ad_source", info.NetworkName},
+                                                    {"ad_unit_name", info.AdUnitIdentifier},
+                                                    {"ad_format", info.AdFormat},
+                                                    {"value", revenue},
+                                                    {"currency", std::string("USD")}};
   sdk::EventAnalyticsService::Get().LogEvent("ad_impression", parameters);
   sdk::EventAnalyticsService::Get().LogEvent("paid_ad_impression", parameters);
   if (AttributionHandler* a = AttributionHandler::Instance.get()) a->SendOakRevEvent(info.AdUnitIdentifier, info);
@@ -180,7 +182,8 @@ void OakMediationController::InitializeInterstitialAds() {
   });
   events.OnAdLoadFailedEvent.Add([this, alive](const std::string&, const sdk::OakErrorInfo& e) {
     if (!alive.expired())
-      RetryAfterFailure(interstitialRetryAttempt, "OAK Interstitial failed to load with error code: ", e, "LoadInterstitial");
+      RetryAfterFailure(interstitialRetryAttempt, "OAK Interstitial failed to load with error code: ", e,
+                        "LoadInterstitial");
   });
   events.OnAdDisplayFailedEvent.Add([this, alive](const std::string&, const sdk::OakErrorInfo& e, const sdk::AdInfo&) {
     if (alive.expired()) return;
@@ -317,7 +320,8 @@ void OakMediationController::ShowRewardedAd(std::function<void()> RewardCallback
 
 std::string OakMediationController::NotReady(int retryAttempt) {
   if (retryAttempt > 0)
-    return "OAK had no ad ready: back-off after " + std::to_string(retryAttempt) + " failed load" + (retryAttempt == 1 ? "" : "s");
+    return "OAK had no ad ready: back-off after " + std::to_string(retryAttempt) + " failed load" +
+           (retryAttempt == 1 ? "" : "s");
   return "OAK had no ad ready";
 }
 

@@ -51,11 +51,11 @@ class OakMediationController : public engine::Component {
   static const char* DefaultRewardedUnit();
   static const char* DefaultMRecUnit();
 
-  std::string OakSdkKey = DefaultSdkKey();                        // SDK key given to the network at start
-  std::string BannerAdUnitId = DefaultBannerUnit();               // banner unit
-  std::string InterstitialAdUnitId = DefaultInterstitialUnit();   // interstitial unit
-  std::string RewardedAdUnitId = DefaultRewardedUnit();           // rewarded unit
-  std::string MRecAdUnitId = DefaultMRecUnit();                   // square-banner (medium rectangle) unit
+  std::string OakSdkKey = DefaultSdkKey();                           // SDK key given to the network at start
+  std::string BannerAdUnitId = DefaultBannerUnit();                  // banner unit
+  std::string InterstitialAdUnitId = DefaultInterstitialUnit();      // interstitial unit
+  std::string RewardedAdUnitId = DefaultRewardedUnit();              // rewarded unit
+  std::string MRecAdUnitId = DefaultMRecUnit();                      // square-banner (medium rectangle) unit
   MRECBannerPosition MREC_Banner_Pos = MRECBannerPosition::TopLeft;  // where the square banner is created (scene)
   std::function<void()> RewardedCallBack;  // completion action of the rewarded show in progress
   int interstitialRetryAttempt = 0;        // interstitial load failures since the last successful load

@@ -60,7 +60,8 @@ PlacementDecision* PlacementDecisions::Find(std::uint64_t id) {
   return &recent_[std::size_t(id - recent_.front().id)];
 }
 
-void PlacementDecisions::Decide(std::uint64_t id, AdOutcome outcome, const std::string& network, const std::string& unit) {
+void PlacementDecisions::Decide(std::uint64_t id, AdOutcome outcome, const std::string& network,
+                                const std::string& unit) {
   PlacementDecision* d = Find(id);
   if (!d || d->outcome != AdOutcome::Open || outcome == AdOutcome::Open) return;
   d->outcome = outcome;

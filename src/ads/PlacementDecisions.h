@@ -27,18 +27,18 @@
 #include "platform/sdk/SdkTrace.h"
 
 enum class AdOutcome {
-  Open,            // not decided yet (waiting behind the loading panel)
-  Shown,           // the network showed its ad
-  SwitchOff,       // the placement's record is switched off
-  RamGate,         // the device has too little memory for ads
-  GearUpTimer,     // the initial gear-up timer has not run out
-  DelayAdTimer,    // the delay-ad timer has not run out since the last interstitial
-  AdsRemoved,      // the player removed ads
-  AnotherAdUp,     // another full-screen ad is up
-  NoFill,          // the network had no ad ready
-  BackOff,         // the network waits before its next load after failures
-  TimerAd,         // the "TimerAd" tag: the placement shows nothing
-  Replaced,        // a later request took this one's place before the show
+  Open,          // not decided yet (waiting behind the loading panel)
+  Shown,         // the network showed its ad
+  SwitchOff,     // the placement's record is switched off
+  RamGate,       // the device has too little memory for ads
+  GearUpTimer,   // the initial gear-up timer has not run out
+  DelayAdTimer,  // the delay-ad timer has not run out since the last interstitial
+  AdsRemoved,    // the player removed ads
+  AnotherAdUp,   // another full-screen ad is up
+  NoFill,        // the network had no ad ready
+  BackOff,       // the network waits before its next load after failures
+  TimerAd,       // the "TimerAd" tag: the placement shows nothing
+  Replaced,      // a later request took this one's place before the show
 };
 
 // The outcome as the timeline and the inspector print it: "shown", "switch off", "RAM gate", ...

@@ -56,8 +56,9 @@ const PlacementDecision* LastOf(const std::vector<std::string>& names) {
 
 std::string Describe(const PlacementDecision& d, double now) {
   std::string text = d.outcome == AdOutcome::Shown ? "shown on " + d.network
-                     : d.outcome == AdOutcome::Open ? std::string("waiting")
-                                                    : std::string(AdOutcomeText(d.outcome)) + (d.network.empty() ? "" : " (" + d.network + ")");
+                     : d.outcome == AdOutcome::Open
+                         ? std::string("waiting")
+                         : std::string(AdOutcomeText(d.outcome)) + (d.network.empty() ? "" : " (" + d.network + ")");
   if (!d.detail.empty()) text += "; " + d.detail;
   return text + Fixed(",  %.0f s ago", now - (d.outcome == AdOutcome::Open ? d.askedAt : d.decidedAt));
 }
@@ -72,9 +73,7 @@ PlacementInspector* PlacementInspector::Current() {
   return p && !p->closed() ? p : nullptr;
 }
 
-PlacementInspector* PlacementInspector::Open() {
-  return OpenOnce(CurrentRef(), "Placement inspector", kSortingOrder);
-}
+PlacementInspector* PlacementInspector::Open() { return OpenOnce(CurrentRef(), "Placement inspector", kSortingOrder); }
 
 sdk::TableOverlay::Style PlacementInspector::kStyle() {
   Style s;
@@ -102,7 +101,8 @@ std::vector<std::vector<std::string>> PlacementInspector::Table() {
   std::string origin = std::string("Settings in force: ") + sdk::ConfigOriginName(service.origin());
   if (service.options().localSettings) origin += " (the local document of --settings-document)";
   else if (service.completedFetches() == 0) origin += " (no fetch completed yet: the scene's values)";
-  else if (service.GetJson(RemoteValues::kRemoteKey, "").empty()) origin += " (no document under the remote key: the built-in one)";
+  else if (service.GetJson(RemoteValues::kRemoteKey, "").empty())
+    origin += " (no document under the remote key: the built-in one)";
   out.push_back({origin});
   if (!rv) {
     out.push_back({"  no settings object is running"});
@@ -112,14 +112,17 @@ std::vector<std::vector<std::string>> PlacementInspector::Table() {
   // Gates.
   std::string ram = "  RAM gate: ";
   if (DeviceRamCheck* g = DeviceRamCheck::Instance.get())
-    ram += std::string(g->Ram_Ok ? "open" : "CLOSED") + Fixed("   device %.0f MB total, %.0f MB free", g->totalMemoryMB, g->availableMemoryMB) +
+    ram += std::string(g->Ram_Ok ? "open" : "CLOSED") +
+           Fixed("   device %.0f MB total, %.0f MB free", g->totalMemoryMB, g->availableMemoryMB) +
            Fixed("   needs %.0f MB total, %.0f MB free", g->deviceMemNeeded, g->No_Ads_Threshold);
   else ram += "none";
   out.push_back({ram});
   std::string net = std::string("  Connection watch: ") + (rv->CheckInternet ? "on" : "off");
-  if (NetCheckerUser* n = NetCheckerUser::Instance.get()) net += std::string("   internet: ") + (n->InternetAccess ? "yes" : "no");
+  if (NetCheckerUser* n = NetCheckerUser::Instance.get())
+    net += std::string("   internet: ") + (n->InternetAccess ? "yes" : "no");
   const int stored = e ? e->prefs().GetInt("RemoveAds") : 0;
-  net += std::string("   ads removed: ") + (rv->AdsPurchased ? "yes" : "no") + " (stored RemoveAds " + std::to_string(stored) + ")";
+  net += std::string("   ads removed: ") + (rv->AdsPurchased ? "yes" : "no") + " (stored RemoveAds " +
+         std::to_string(stored) + ")";
   out.push_back({net});
 
   // Pacing timers.
@@ -132,7 +135,9 @@ std::vector<std::vector<std::string>> PlacementInspector::Table() {
   if (!l.DelayAds_Work.DelayTimer) delay += "off";
   else if (rv->ShowAdNow) delay += "an interstitial may show";
   else delay += Fixed("%.1f of %.1f s", rv->currentTimeDelayAdTimer, rv->timeToCompleteDelayAdTimer);
-  out.push_back({gearUp + delay + (rv->ShowIntersititalPanel ? Fixed("   Loading panel: %.1f s", rv->TimeAfterShowAd + 0.3) : "   Loading panel: off")});
+  out.push_back({gearUp + delay +
+                 (rv->ShowIntersititalPanel ? Fixed("   Loading panel: %.1f s", rv->TimeAfterShowAd + 0.3)
+                                            : "   Loading panel: off")});
   out.emplace_back();
 
   // Placements switched on or asked, from the parser's own field tables: the most
@@ -148,7 +153,9 @@ std::vector<std::vector<std::string>> PlacementInspector::Table() {
     const bool on = record.value("AdStatus", false);
     const PlacementDecision* d = LastOf(DecisionNames(s, f.name));
     if (!on && !d) continue;
-    rows.push_back({d ? d->id : 0, {s + "." + f.name, on ? "on" : "off", record.value("AdType", ""), d ? ::Describe(*d, now) : "not asked yet"}});
+    rows.push_back(
+        {d ? d->id : 0,
+         {s + "." + f.name, on ? "on" : "off", record.value("AdType", ""), d ? ::Describe(*d, now) : "not asked yet"}});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (std::size_t i = 0; i < rows.size() && i < std::size_t(kPlacementRows); ++i) out.push_back(rows[i].second);
@@ -166,7 +173,8 @@ std::vector<std::string> PlacementInspector::Report() {
       continue;
     }
     char text[512];
-    std::snprintf(text, sizeof text, "  %-46s %-6s %-8s %s", line[0].c_str(), line[1].c_str(), line[2].c_str(), line[3].c_str());
+    std::snprintf(text, sizeof text, "  %-46s %-6s %-8s %s", line[0].c_str(), line[1].c_str(), line[2].c_str(),
+                  line[3].c_str());
     out.emplace_back(text);
   }
   return out;

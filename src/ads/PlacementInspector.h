@@ -13,7 +13,10 @@
 
 #include "platform/sdk/TableOverlay.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 class PlacementInspector : public sdk::TableOverlay {
  public:

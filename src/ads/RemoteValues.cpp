@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Writes one identifier list entry; a scene list too short for it is grown (logged).
 void SetEntry(std::vector<std::string>& list, std::size_t index, const std::string& value, const char* listName) {
   if (list.size() <= index) {
@@ -70,12 +69,8 @@ void RemoteValues::FetchRemoteConfiguration() {
 void RemoteValues::ApplyRemoteSettings(sdk::ConfigOrigin response) {
   engine::Log::Info("Fetched Settings");
   switch (response) {
-    case sdk::ConfigOrigin::Fetched:
-      engine::Log::Info("Downloading New Remote Values");
-      break;
-    case sdk::ConfigOrigin::Cached:
-      engine::Log::Info("Using Cached Remote Values");
-      break;
+    case sdk::ConfigOrigin::Fetched: engine::Log::Info("Downloading New Remote Values"); break;
+    case sdk::ConfigOrigin::Cached: engine::Log::Info("Using Cached Remote Values"); break;
     case sdk::ConfigOrigin::Default: {
       LoadRemoteValues.AdBreak_Interstitial.AdBreakPanelTimer = 20;
       LoadRemoteValues.AdBreak_Interstitial.AdBreakAdTimer = 30;
@@ -98,10 +93,12 @@ void RemoteValues::GetServerPlacementInfoResponse() {
   std::string text = sdk::RemoteSettingsService::Get().GetJson(kRemoteKey, RemoteValuesParser::kBuiltInDocument);
   RemoteValuesParseResult parsed = RemoteValuesParser::Parse(text, LoadRemoteValues);
   if (!parsed.ok) {
-    engine::Log::Error(std::string("RemoteValues: the \"") + kRemoteKey + "\" document was not applied: " + parsed.error);
+    engine::Log::Error(std::string("RemoteValues: the \"") + kRemoteKey +
+                       "\" document was not applied: " + parsed.error);
     return;
   }
-  if (parsed.rejected > 0) engine::Log::Warning("RemoteValues: \"" + std::string(kRemoteKey) + "\": " + parsed.Summary());
+  if (parsed.rejected > 0)
+    engine::Log::Warning("RemoteValues: \"" + std::string(kRemoteKey) + "\": " + parsed.Summary());
 
   AssignAdIds();
   IsCoreGameplayLoop = LoadRemoteValues.Other_Varibles.CoreGameplayLoop;
@@ -289,7 +286,8 @@ void RemoteValues::Call_Interstitial_Ad(std::string Adtype, std::string Placemen
   CheckInternet = LoadRemoteValues.Other_Varibles.Check_Device_Internet;
   if (LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer) {
     if (!Initial_GearUp_Complete) return PlacementDecisions::DecideCurrent(AdOutcome::GearUpTimer);
-    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow) return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer);
+    if (LoadRemoteValues.DelayAds_Work.DelayTimer && !ShowAdNow)
+      return PlacementDecisions::DecideCurrent(AdOutcome::DelayAdTimer);
   }
   // The pending interstitial: a later request overwrites both before an earlier one shows.
   if (pendingDecision_ != PlacementDecisions::Current())
@@ -363,13 +361,13 @@ void RemoteValues::Update() {
   }
 }
 #define RG_REWARDED_PLACEMENT(Name)                                                        \
-  void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {             \
-    engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                               \
-    const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.Name##_Rewarded;            \
-    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Rewarded", "rewarded");  \
-    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);     \
-    PlacementDecisions::Scope decision(id);                                                 \
-    Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded");               \
+  void RemoteValues::Name##_Rewarded_Ad(std::function<void()> RewardCallBack) {            \
+    engine::Log::Debug("RemoteValues." #Name "_Rewarded_Ad");                              \
+    const remote::PlainPlacement& r = LoadRemoteValues.Rewarded.Name##_Rewarded;           \
+    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Rewarded", "rewarded"); \
+    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);    \
+    PlacementDecisions::Scope decision(id);                                                \
+    Call_Rewarded_Ad(r.AdType, std::move(RewardCallBack), #Name "_Rewarded");              \
   }
 RG_REWARDED_PLACEMENT(ModeSelection3x)
 RG_REWARDED_PLACEMENT(DailyReward2x)
@@ -473,10 +471,18 @@ void RemoteValues::AppOpenPlacement(const remote::PlainPlacement& record, const 
   JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::AppOpen, placementName);
 }
 
-void RemoteValues::OnPause_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.OnPause_AppOpen, "OnPause_AppOpen_Ad"); }
-void RemoteValues::RateUs_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.RateUs_AppOpen, "RateUs_AppOpen_Ad"); }
-void RemoteValues::MoreGames_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.MoreGames_AppOpen, "MoreGames_AppOpen_Ad"); }
-void RemoteValues::CrossPromo_AppOpen_Ad() { AppOpenPlacement(LoadRemoteValues.AppOpen.CrossPromo_AppOpen, "CrossPromo_AppOpen_Ad"); }
+void RemoteValues::OnPause_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.OnPause_AppOpen, "OnPause_AppOpen_Ad");
+}
+void RemoteValues::RateUs_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.RateUs_AppOpen, "RateUs_AppOpen_Ad");
+}
+void RemoteValues::MoreGames_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.MoreGames_AppOpen, "MoreGames_AppOpen_Ad");
+}
+void RemoteValues::CrossPromo_AppOpen_Ad() {
+  AppOpenPlacement(LoadRemoteValues.AppOpen.CrossPromo_AppOpen, "CrossPromo_AppOpen_Ad");
+}
 void RemoteValues::PrivacyPolicy_AppOpen_Ad() {
   AppOpenPlacement(LoadRemoteValues.AppOpen.PrivacyPolicy_AppOpen, "PrivacyPolicy_AppOpen_Ad");
 }

@@ -28,29 +28,29 @@
 
 class RemoteValues : public engine::Component {
  public:
-  static inline engine::Ref<RemoteValues> Instance;  // the published component
+  static inline engine::Ref<RemoteValues> Instance;              // the published component
   static constexpr const char* kRemoteKey = "RemoteJsonValues";  // remote key of the settings document
-  engine::Ref<OakMediationController> OAKManager;    // the second network's controller (scene)
-  engine::Ref<AcornAdsController> AcornManager;      // the first network's controller (scene)
-  bool TestAds = false;                  // test mode: the first network keeps its test identifiers
-  bool CheckInternet = false;            // internet switch in force for the no-internet panel
-  bool Direct_Interstitial_Call = false; // lets interstitials pass the delay-ad rule
-  float TimeAfterShowAd = 0;             // seconds between an interstitial request and the show
-  bool IsCoreGameplayLoop = false;       // copy of Other_Varibles.CoreGameplayLoop
-  bool Menu_To_Gameplay_Loop = false;    // copy of Other_Varibles.Menu_To_Gameplay
-  RemoteValuesLoad LoadRemoteValues;     // the record tree of the remote settings document
-  bool AdsPurchased = false;             // the user removed ads (stored "RemoveAds")
-  std::string Intersitital_Adtype;       // network tag of the pending interstitial
-  std::string Intersitital_PlacementName;  // placement name of the pending interstitial
-  bool Collapsible_Banner = false;       // the last first-network banner was asked for as collapsible
-  bool ShowIntersititalPanel = true;     // show the loading panel before interstitials
-  float timeToCompleteDelayAdTimer = 0;  // delay-ad timer length, s
-  bool ShowAdNow = true;                 // delay-ad timer ran out: an interstitial may show
-  float currentTimeDelayAdTimer = 0;     // delay-ad timer accumulator, s
-  bool timerStartedDelayAdTimer = false; // delay-ad timer is running
+  engine::Ref<OakMediationController> OAKManager;                // the second network's controller (scene)
+  engine::Ref<AcornAdsController> AcornManager;                  // the first network's controller (scene)
+  bool TestAds = false;                     // test mode: the first network keeps its test identifiers
+  bool CheckInternet = false;               // internet switch in force for the no-internet panel
+  bool Direct_Interstitial_Call = false;    // lets interstitials pass the delay-ad rule
+  float TimeAfterShowAd = 0;                // seconds between an interstitial request and the show
+  bool IsCoreGameplayLoop = false;          // copy of Other_Varibles.CoreGameplayLoop
+  bool Menu_To_Gameplay_Loop = false;       // copy of Other_Varibles.Menu_To_Gameplay
+  RemoteValuesLoad LoadRemoteValues;        // the record tree of the remote settings document
+  bool AdsPurchased = false;                // the user removed ads (stored "RemoveAds")
+  std::string Intersitital_Adtype;          // network tag of the pending interstitial
+  std::string Intersitital_PlacementName;   // placement name of the pending interstitial
+  bool Collapsible_Banner = false;          // the last first-network banner was asked for as collapsible
+  bool ShowIntersititalPanel = true;        // show the loading panel before interstitials
+  float timeToCompleteDelayAdTimer = 0;     // delay-ad timer length, s
+  bool ShowAdNow = true;                    // delay-ad timer ran out: an interstitial may show
+  float currentTimeDelayAdTimer = 0;        // delay-ad timer accumulator, s
+  bool timerStartedDelayAdTimer = false;    // delay-ad timer is running
   float timeToComplete_InitialAdTimer = 0;  // initial gear-up timer length, s
-  bool Initial_GearUp_Complete = false;  // initial gear-up timer ran out
-  float currentTimeInitialAdTimer = 0;   // initial gear-up timer accumulator, s
+  bool Initial_GearUp_Complete = false;     // initial gear-up timer ran out
+  float currentTimeInitialAdTimer = 0;      // initial gear-up timer accumulator, s
   bool timerStartedInitialAdTimer = false;  // initial gear-up timer is running
 
   // Publishes this component (unless one is), starts the fetch and survives scene loads.
@@ -105,9 +105,11 @@ class RemoteValues : public engine::Component {
   // standard banner, so a "Collapsible" word before any size word asks for that.
   sdk::AcornAdSize Banner_adSize = sdk::AcornAdSize::Banner();
   sdk::AcornAdPosition Acorn_Banner_adPosition = sdk::AcornAdPosition::TopLeft;
-  OakMediationController::MRECBannerPosition Oak_Banner_Position = OakMediationController::MRECBannerPosition::TopCenter;
+  OakMediationController::MRECBannerPosition Oak_Banner_Position =
+      OakMediationController::MRECBannerPosition::TopCenter;
   sdk::AcornAdPosition Acorn_SquareBanner_adPosition = sdk::AcornAdPosition::TopLeft;
-  OakMediationController::MRECBannerPosition Oak_SquareBanner_Position = OakMediationController::MRECBannerPosition::TopLeft;
+  OakMediationController::MRECBannerPosition Oak_SquareBanner_Position =
+      OakMediationController::MRECBannerPosition::TopLeft;
 
   // --- Ad breaks (see RemoteValuesBanners.cpp). ---
   // Starts the ad-break cycle when "AdBreak_Interstitial" is on and the RAM gate allows.
@@ -294,7 +296,7 @@ class RemoteValues : public engine::Component {
   void AppOpenPlacement(const remote::PlainPlacement& record, const char* placementName);
   // Requests a review ticket and launches the review flow with it.
   engine::Routine RequestReviews();
-  std::uint64_t pendingDecision_ = 0;             // the decision of the pending interstitial (0: none)
-  bool firstFrameDone_ = false;                   // Start has run
+  std::uint64_t pendingDecision_ = 0;            // the decision of the pending interstitial (0: none)
+  bool firstFrameDone_ = false;                  // Start has run
   std::vector<sdk::ConfigOrigin> heldOutcomes_;  // outcomes that arrived before Start, in order
 };

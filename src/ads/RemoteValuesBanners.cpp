@@ -50,14 +50,14 @@ OakPosition OakPositionOf(const std::string& word, OakPosition otherwise) {
 
 // ---------------------------------------------------------------- banners
 
-#define RG_BANNER_PLACEMENT(Name)                                                          \
-  void RemoteValues::Show_##Name##_Banner_Ad() {                                            \
-    engine::Log::Debug("RemoteValues.Show_" #Name "_Banner_Ad");                            \
-    const remote::BannerPlacement& r = LoadRemoteValues.Banner.Name##_Banner;               \
-    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Banner", "banner");      \
-    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);     \
-    PlacementDecisions::Scope decision(id);                                                 \
-    Call_Banner_Ad(r.AdType, r.AdSize, r.BannerPosition, #Name "_Banner");                  \
+#define RG_BANNER_PLACEMENT(Name)                                                       \
+  void RemoteValues::Show_##Name##_Banner_Ad() {                                        \
+    engine::Log::Debug("RemoteValues.Show_" #Name "_Banner_Ad");                        \
+    const remote::BannerPlacement& r = LoadRemoteValues.Banner.Name##_Banner;           \
+    const std::uint64_t id = PlacementDecisions::Get().Ask(#Name "_Banner", "banner");  \
+    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff); \
+    PlacementDecisions::Scope decision(id);                                             \
+    Call_Banner_Ad(r.AdType, r.AdSize, r.BannerPosition, #Name "_Banner");              \
   }
 RG_BANNER_PLACEMENT(PrivacyPolicy)
 RG_BANNER_PLACEMENT(MainMenuScreen)
@@ -122,10 +122,8 @@ void RemoteValues::Acorn_BannerSize(const std::string& word) {
   if (word == "Collapsible") return;
   if (word == "Adaptive")
     Banner_adSize = sdk::AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(sdk::AcornAdSize::FullWidth);
-  else if (word == "Smart")
-    Banner_adSize = sdk::AcornAdSize::SmartBanner();
-  else
-    Banner_adSize = sdk::AcornAdSize::Banner();
+  else if (word == "Smart") Banner_adSize = sdk::AcornAdSize::SmartBanner();
+  else Banner_adSize = sdk::AcornAdSize::Banner();
 }
 
 void RemoteValues::Acorn_BannerPositon(const std::string& word) { Acorn_Banner_adPosition = AcornPosition(word); }
@@ -136,14 +134,14 @@ void RemoteValues::Oak_BannerPositon(const std::string& word) {
 
 // ---------------------------------------------------------------- square banners
 
-#define RG_SQUARE_BANNER_PLACEMENT(Operation, Record)                                           \
-  void RemoteValues::Show_##Operation##_SquareBanner_Ad() {                                       \
-    engine::Log::Debug("RemoteValues.Show_" #Operation "_SquareBanner_Ad");                       \
-    const remote::SquareBannerPlacement& r = LoadRemoteValues.SquareBanner.Record##_SquareBanner; \
+#define RG_SQUARE_BANNER_PLACEMENT(Operation, Record)                                                 \
+  void RemoteValues::Show_##Operation##_SquareBanner_Ad() {                                           \
+    engine::Log::Debug("RemoteValues.Show_" #Operation "_SquareBanner_Ad");                           \
+    const remote::SquareBannerPlacement& r = LoadRemoteValues.SquareBanner.Record##_SquareBanner;     \
     const std::uint64_t id = PlacementDecisions::Get().Ask(#Record "_SquareBanner", "square_banner"); \
-    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);         \
-    PlacementDecisions::Scope decision(id);                                                     \
-    Call_Square_Banner_Ad(r.AdType, r.SqaureBannerPosition, #Record "_SquareBanner");           \
+    if (!r.AdStatus) return PlacementDecisions::Get().Decide(id, AdOutcome::SwitchOff);               \
+    PlacementDecisions::Scope decision(id);                                                           \
+    Call_Square_Banner_Ad(r.AdType, r.SqaureBannerPosition, #Record "_SquareBanner");                 \
   }
 RG_SQUARE_BANNER_PLACEMENT(ExitPanel, ExitPanel)
 RG_SQUARE_BANNER_PLACEMENT(LoadingScreen, LoadingScreen)
@@ -192,7 +190,9 @@ void RemoteValues::Call_Square_Banner_Ad(const std::string& AdType, const std::s
   JsonEvents::Log_JsonEvents_Ad_Event(JsonEvents::AdFormat::Oak_MREC, PlacementName);
 }
 
-void RemoteValues::Acorn_Square_BannerPositon(const std::string& word) { Acorn_SquareBanner_adPosition = AcornPosition(word); }
+void RemoteValues::Acorn_Square_BannerPositon(const std::string& word) {
+  Acorn_SquareBanner_adPosition = AcornPosition(word);
+}
 
 void RemoteValues::Oak_Square_BannerPositon(const std::string& word) {
   Oak_SquareBanner_Position = OakPositionOf(word, OakPosition::TopLeft);

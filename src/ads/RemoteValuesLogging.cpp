@@ -245,7 +245,8 @@ void RemoteValues::LogSelectedEnviornmentModeLevel(const std::string& selectedMo
 // --- Economy. ---
 
 void RemoteValues::LogResourceEvent(bool isAdd, float Ammount, const std::string& ItemType) {
-  Progression().AddResourceEvent(isAdd ? sdk::ResourceFlow::Source : sdk::ResourceFlow::Sink, "Coins", Ammount, ItemType, "");
+  Progression().AddResourceEvent(isAdd ? sdk::ResourceFlow::Source : sdk::ResourceFlow::Sink, "Coins", Ammount,
+                                 ItemType, "");
   const std::string flow = isAdd ? "Source_Coins" : "Sink_Coins";
   JsonEvents::Log_Design_Event({"Design", flow, X(Ammount)});
   Log_CustomEventAnalytics_Event(flow + "_" + X(Ammount));

@@ -125,7 +125,8 @@ struct TableBuilder {
     M R::*member = declared;
     const RecordTable* sub = nullptr;
     if constexpr (KindOf<M>() == Kind::Record) sub = &TableOf<M>();
-    table.fields.push_back({n, KindOf<M>(), [member](void* rec) -> void* { return &(static_cast<R*>(rec)->*member); }, sub});
+    table.fields.push_back(
+        {n, KindOf<M>(), [member](void* rec) -> void* { return &(static_cast<R*>(rec)->*member); }, sub});
   }
 };
 
@@ -417,7 +418,8 @@ std::string RemoteValuesParseResult::Summary() const {
   if (rejected == 0) return {};
   std::string s = std::to_string(rejected) + (rejected == 1 ? " value" : " values") + " kept the previous value: ";
   for (std::size_t i = 0; i < problems.size(); ++i) s += (i ? "; " : "") + problems[i];
-  if (std::size_t(rejected) > problems.size()) s += "; and " + std::to_string(rejected - int(problems.size())) + " more";
+  if (std::size_t(rejected) > problems.size())
+    s += "; and " + std::to_string(rejected - int(problems.size())) + " more";
   return s;
 }
 

@@ -71,7 +71,8 @@ class RemoteValuesParser {
   // Every field of the tree, records before their fields, in declared order: the
   // parse's own field tables.
   static const std::vector<RemoteFieldInfo>& Fields();
-  // Every field of the tree as a document of the same shape (an infinity as 1e39 of its sign), which reads back to the same tree.
+  // Every field of the tree as a document of the same shape (an infinity as 1e39 of its sign), which reads back to the
+  // same tree.
   static nlohmann::json ToJson(const RemoteValuesLoad& tree);
 };
 

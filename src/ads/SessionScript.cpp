@@ -13,9 +13,10 @@ namespace {
 // Each event and how many values it takes.
 const std::map<std::string, int>& Arity() {
   static const std::map<std::string, int> arity = {
-      {"win", 0},        {"restart", 0}, {"mission-start", 0}, {"character-panel", 0}, {"rewarded", 1},
-      {"placement", 1},  {"background", 0}, {"foreground", 0}, {"ram", 2},           {"offline", 0},
-      {"online", 0},     {"remove-ads", 1}, {"end", 0},
+      {"win", 0},      {"restart", 0},   {"mission-start", 0}, {"character-panel", 0},
+      {"rewarded", 1}, {"placement", 1}, {"background", 0},    {"foreground", 0},
+      {"ram", 2},      {"offline", 0},   {"online", 0},        {"remove-ads", 1},
+      {"end", 0},
   };
   return arity;
 }
@@ -32,8 +33,8 @@ double SessionScript::Length() const {
   return events.empty() ? 10.0 : events.back().time + 10.0;
 }
 
-bool SessionScript::Parse(const std::string& text, const std::string& name, const std::string& folder, SessionScript& out,
-                          std::string& error) {
+bool SessionScript::Parse(const std::string& text, const std::string& name, const std::string& folder,
+                          SessionScript& out, std::string& error) {
   SessionScript s;
   std::istringstream lines(text);
   std::string raw;
@@ -61,7 +62,8 @@ bool SessionScript::Parse(const std::string& text, const std::string& name, cons
         s.profilePath = (std::filesystem::path(folder) / w[1]).string();
       } else {
         const auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), s.seed);
-        if (ec != std::errc() || end != w[1].data() + w[1].size()) return fail("seed: expected a whole number, got \"" + w[1] + "\"");
+        if (ec != std::errc() || end != w[1].data() + w[1].size())
+          return fail("seed: expected a whole number, got \"" + w[1] + "\"");
       }
       continue;
     }
@@ -76,8 +78,8 @@ bool SessionScript::Parse(const std::string& text, const std::string& name, cons
     if (arity == Arity().end()) return fail("unknown event \"" + e.kind + "\" (see --help)");
     e.values.assign(w.begin() + 2, w.end());
     if (int(e.values.size()) != arity->second)
-      return fail(e.kind + " takes " + std::to_string(arity->second) + (arity->second == 1 ? " value" : " values") + ", got " +
-                  std::to_string(e.values.size()));
+      return fail(e.kind + " takes " + std::to_string(arity->second) + (arity->second == 1 ? " value" : " values") +
+                  ", got " + std::to_string(e.values.size()));
     double v = 0;
     if (e.kind == "ram" && (!Number(e.values[0], v) || v < 0 || !Number(e.values[1], v) || v < 0))
       return fail("ram: expected total and free memory in MB, got \"" + e.values[0] + " " + e.values[1] + "\"");

@@ -65,8 +65,8 @@ class MemoryReport {
     fs::remove(path_, ec);
   }
   void Set(double totalMB, double freeMB) {
-    std::ofstream(path_) << "MemTotal:       " << (long long)(totalMB * 1024) << " kB\nMemFree:        1000 kB\nMemAvailable:   "
-                         << (long long)(freeMB * 1024) << " kB\n";
+    std::ofstream(path_) << "MemTotal:       " << (long long)(totalMB * 1024)
+                         << " kB\nMemFree:        1000 kB\nMemAvailable:   " << (long long)(freeMB * 1024) << " kB\n";
     Manager()->SetSource(path_);  // also drops the reading kept from before
   }
 
@@ -222,12 +222,14 @@ class Driver {
 
   void Fire(const SessionEvent& ev) {
     const std::string& k = ev.kind;
-    const std::string what = k + (ev.values.empty() ? "" : " " + ev.values[0]) + (ev.values.size() > 1 ? " " + ev.values[1] : "");
+    const std::string what =
+        k + (ev.values.empty() ? "" : " " + ev.values[0]) + (ev.values.size() > 1 ? " " + ev.values[1] : "");
     if ((k == "win" || k == "restart") && reloading_) return Note(what + ": ignored, the mission is already ending");
     Note(what);
     if (k == "win") {
       reloading_ = true;
-      if (RemoteValues* rv = Facade()) rv->LogLevelCompleteSuccessful("Level_Comp", e_.prefs().GetInt("LevelNo"), 50.0f);
+      if (RemoteValues* rv = Facade())
+        rv->LogLevelCompleteSuccessful("Level_Comp", e_.prefs().GetInt("LevelNo"), 50.0f);
       After(true, kLevelCompleteDelay, [this] { LevelComplete(); });
     } else if (k == "restart") {
       reloading_ = true;
@@ -236,7 +238,8 @@ class Driver {
     } else if (k == "mission-start") {
       MissionStart();
     } else if (k == "character-panel") {
-      Ask("DirectControlled_Interstitial_Ad", [](RemoteValues& rv) { rv.DirectControlled_Interstitial_Ad("OpenCharacter"); });
+      Ask("DirectControlled_Interstitial_Ad",
+          [](RemoteValues& rv) { rv.DirectControlled_Interstitial_Ad("OpenCharacter"); });
     } else if (k == "rewarded") {
       const std::string name = ev.values[0];
       auto granted = [this, name] { Note("  reward granted: " + name); };
@@ -331,7 +334,8 @@ bool SessionSimulator::Simulate(const std::string& document, const SessionScript
         line += "shown on " + d.network;
       } else {
         ++reasons[AdOutcomeText(d.outcome)];
-        line += std::string("not shown: ") + AdOutcomeText(d.outcome) + (d.network.empty() ? "" : " (" + d.network + ")");
+        line +=
+            std::string("not shown: ") + AdOutcomeText(d.outcome) + (d.network.empty() ? "" : " (" + d.network + ")");
       }
       if (!d.detail.empty()) line += "; " + d.detail;
       if (d.decidedAt - d.askedAt > 1e-6) {
@@ -386,7 +390,8 @@ bool SessionSimulator::Simulate(const std::string& document, const SessionScript
 
 int SessionSimulator::Run(const std::string& documentPath, const std::string& scriptPath) {
   std::string document, error;
-  if (std::string e = engine::TextFile::Read(documentPath, sdk::RemoteSettingsOptions{}.maxResponseBytes, "settings document", document);
+  if (std::string e = engine::TextFile::Read(documentPath, sdk::RemoteSettingsOptions{}.maxResponseBytes,
+                                             "settings document", document);
       !e.empty()) {
     std::fprintf(stderr, "ragdoll_game: --simulate-session: %s\n", e.c_str());
     return 2;

@@ -24,14 +24,15 @@ struct SessionResult {
   std::string timeline;                      // the printed timeline and totals
   double revenue = 0;                        // of the ads shown, by the profile's terms
   std::string currency = "USD";
-  int frames = 0;                            // engine frames run
+  int frames = 0;  // engine frames run
 };
 
 class SessionSimulator {
  public:
   // Plays `script` against the document text `document`. False with `error` set
   // when the scene file, the profile or the document cannot be used.
-  static bool Simulate(const std::string& document, const SessionScript& script, SessionResult& out, std::string& error);
+  static bool Simulate(const std::string& document, const SessionScript& script, SessionResult& out,
+                       std::string& error);
   // The program's --simulate-session DOC --session SCRIPT: prints the timeline; returns the exit code.
   static int Run(const std::string& documentPath, const std::string& scriptPath);
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kKeys[] = {"remoteSettingsUrl", "fetchTimeoutSeconds", "reachabilityUrl", "reachabilityExpectedStatus",
-                             "reachabilityIntervalSeconds"};
+const char* const kKeys[] = {"remoteSettingsUrl", "fetchTimeoutSeconds", "reachabilityUrl",
+                             "reachabilityExpectedStatus", "reachabilityIntervalSeconds"};
 
 // True when `key` starts a remote settings document: a section of the record
 // tree, a key the built-in document carries, or the service's key that holds the document.
@@ -25,8 +25,8 @@ bool IsDocumentKey(const std::string& key) {
 // Why a top-level key does not belong in the settings file at `path`; empty when it does.
 std::string KeyProblem(const std::string& key, const std::string& path) {
   if (IsDocumentKey(key))
-    return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " + path +
-           " to play with it";
+    return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " +
+           path + " to play with it";
   if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
     return "\"" + path + "\": unknown key \"" + key +
            "\" (the keys are remoteSettingsUrl, fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, "
@@ -65,7 +65,8 @@ std::string SettingsFile::Read(std::string_view text, const std::string& path, s
   auto number = [&](const char* key, auto& out, double low, double high) {
     if (!doc.contains(key)) return;
     if (!doc[key].is_number() || doc[key].get<double>() < low || doc[key].get<double>() > high)
-      error = std::string("\"") + key + "\" must be a number from " + std::to_string(low) + " to " + std::to_string(high);
+      error =
+          std::string("\"") + key + "\" must be a number from " + std::to_string(low) + " to " + std::to_string(high);
     else out = static_cast<std::remove_reference_t<decltype(out)>>(doc[key].get<double>());
   };
   text_("remoteSettingsUrl", r.url);

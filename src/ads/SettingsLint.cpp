@@ -37,8 +37,9 @@ class Watcher : public RemoteValuesParseObserver {
   void Written(const std::string& path, int line) override {
     auto [it, fresh] = written.emplace(path, line);
     if (!fresh && !IsRecord(path))
-      findings.push_back({line, path, "duplicate-key",
-                          "the key appears again (first on line " + std::to_string(it->second) + "); the later value wins"});
+      findings.push_back(
+          {line, path, "duplicate-key",
+           "the key appears again (first on line " + std::to_string(it->second) + "); the later value wins"});
     it->second = line;
   }
   void Rejected(const std::string& path, const std::string& why, bool null, int line) override {
@@ -120,7 +121,7 @@ std::string Watcher::UnknownKeyMessage(const std::string& recordPath, const std:
 
 const std::vector<std::string> kTags = {"Acorn", "OAK", "TimerAd"};
 const std::vector<std::string> kSizes = {"Banner", "Adaptive", "Smart", "Collapsible"};
-const std::vector<std::string> kPositions = {"TopLeft",    "TopCenter",  "TopRight",    "Center",     "CenterLeft",
+const std::vector<std::string> kPositions = {"TopLeft",     "TopCenter",  "TopRight",     "Center",     "CenterLeft",
                                              "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
 bool Known(const std::vector<std::string>& words, const std::string& w) {
   return std::find(words.begin(), words.end(), w) != words.end();
@@ -187,15 +188,17 @@ std::string TagProblem(const Placement& p, const std::string& tag) {
   std::string unknown;
   if (!known) {
     unknown = tag.empty() ? "no network tag" : "unknown network tag " + Quoted(tag);
-    if (std::string near = Nearest(tag, kTags); !near.empty()) unknown += " (did you mean " + Quoted(near) + "? tags match letter for letter)";
+    if (std::string near = Nearest(tag, kTags); !near.empty())
+      unknown += " (did you mean " + Quoted(near) + "? tags match letter for letter)";
   }
   const bool onPause = p.record == "AppOpen.OnPause_AppOpen";
   switch (p.format) {
     case Format::AppOpen: {
       if (tag == "Acorn") return {};
       std::string what = known ? Quoted(tag) : unknown;
-      std::string msg = "app-open ads always come from the first network; " + what +
-                        (tag == "OAK" ? " only stops the ad event from being logged" : " logs the ad event as \"Acorn\" does");
+      std::string msg =
+          "app-open ads always come from the first network; " + what +
+          (tag == "OAK" ? " only stops the ad event from being logged" : " logs the ad event as \"Acorn\" does");
       if (onPause) msg += "; the ad on return from the background shows only with \"Acorn\", so it is off";
       return msg;
     }
@@ -209,7 +212,8 @@ std::string TagProblem(const Placement& p, const std::string& tag) {
              ": the ad goes to the second network";
     case Format::Banner:
       if (tag == "Acorn" || tag == "OAK") return {};
-      return (known ? std::string("banners ignore \"TimerAd\"") : unknown) + ": the banner goes to the second network, as with \"OAK\"";
+      return (known ? std::string("banners ignore \"TimerAd\"") : unknown) +
+             ": the banner goes to the second network, as with \"OAK\"";
     case Format::SquareBanner:
       if (tag == "Acorn" || tag == "OAK") return {};
       return (known ? std::string("square banners ignore \"TimerAd\"") : unknown) +
@@ -260,7 +264,8 @@ class Checker {
     if (Has(p.size)) {
       const std::string w = Text(p.size);
       if (!Known(kSizes, w)) {
-        std::string msg = "unknown size word " + Quoted(w) + ": a first-network banner takes the standard size, as with \"Banner\"";
+        std::string msg =
+            "unknown size word " + Quoted(w) + ": a first-network banner takes the standard size, as with \"Banner\"";
         if (std::string near = Nearest(w, kSizes); !near.empty()) msg += "; did you mean " + Quoted(near) + "?";
         Add(p.size, "size", msg);
       }
@@ -269,14 +274,17 @@ class Checker {
       const std::string w = Text(p.position);
       const std::string tag = Has(p.tag) ? Text(p.tag) : std::string();
       if (!Known(kPositions, w)) {
-        std::string msg = "unknown position word " + Quoted(w) + ": " +
-                          (p.format == Format::Banner ? "the banner shows at the top-left corner on the first network and at the top centre on the second"
-                                                      : "the square banner shows at the top-left corner");
+        std::string msg =
+            "unknown position word " + Quoted(w) + ": " +
+            (p.format == Format::Banner
+                 ? "the banner shows at the top-left corner on the first network and at the top centre on the second"
+                 : "the square banner shows at the top-left corner");
         if (std::string near = Nearest(w, kPositions); !near.empty()) msg += "; did you mean " + Quoted(near) + "?";
         Add(p.position, "position", msg);
       } else if ((w == "CenterLeft" || w == "CenterRight") && tag == "Acorn") {
-        Add(p.position, "position", "the first network has no " + Quoted(w) + " position: the " + FormatName(p.format) +
-                                         " shows at the top-left corner");
+        Add(p.position, "position",
+            "the first network has no " + Quoted(w) + " position: the " + FormatName(p.format) +
+                " shows at the top-left corner");
       }
     }
   }
@@ -298,25 +306,29 @@ class Checker {
     const std::string session = "longer than a session of an hour, so it never runs out in play";
     CheckNumber("AdBreak_Interstitial.AdBreakPanelTimer", "s", SettingsLint::kSessionSeconds, session,
                 True("AdBreak_Interstitial.AdStatus"), "the ad-break panel opens again as soon as it closes");
-    CheckNumber("AdBreak_Interstitial.AdBreakAdTimer", "s", 60, "a countdown of more than a minute before every ad break", false, "");
-    CheckNumber("DelayAds_Work.AdsDelay_Timer", "s", SettingsLint::kSessionSeconds, session, True("DelayAds_Work.DelayTimer"),
-                "the delay-ad timer is on but never holds an interstitial back");
+    CheckNumber("AdBreak_Interstitial.AdBreakAdTimer", "s", 60,
+                "a countdown of more than a minute before every ad break", false, "");
+    CheckNumber("DelayAds_Work.AdsDelay_Timer", "s", SettingsLint::kSessionSeconds, session,
+                True("DelayAds_Work.DelayTimer"), "the delay-ad timer is on but never holds an interstitial back");
     CheckNumber("Initial_GearUpTimerWork.InitialDelay_Timer", "s", SettingsLint::kSessionSeconds, session,
-                True("Initial_GearUpTimerWork.InitialTimer"), "the gear-up timer is on but never holds an interstitial back");
+                True("Initial_GearUpTimerWork.InitialTimer"),
+                "the gear-up timer is on but never holds an interstitial back");
     CheckNumber("Interstitial_LoadingPanel.Interstitial_AdTimer", "s", 30,
                 "the loading panel stays up for more than 30 s before every interstitial", false, "");
     // The interstitial is asked for 0.3 s before the panel closes: a shorter panel gives a negative wait.
     const std::string panel = "Interstitial_LoadingPanel.Interstitial_AdTimer";
-    if (Has(panel) && True("Interstitial_LoadingPanel.ShowPanel") && std::isfinite(Number(panel)) && Number(panel) >= 0 &&
-        Number(panel) < 0.3f)
+    if (Has(panel) && True("Interstitial_LoadingPanel.ShowPanel") && std::isfinite(Number(panel)) &&
+        Number(panel) >= 0 && Number(panel) < 0.3f)
       Add(panel, "range", "under 0.3 s: the interstitial is asked for before the panel opens (the wait acts as none)");
     const char* ram = "no phone of today has that much memory, so no device gets ads";
     CheckNumber("Other_Varibles.Min_Total_RAM", "MB", 32768, ram, true, "every device passes the total-memory gate");
-    CheckNumber("Other_Varibles.Available_RAM_Threshold", "MB", 32768, ram, true, "every device passes the free-memory gate");
+    CheckNumber("Other_Varibles.Available_RAM_Threshold", "MB", 32768, ram, true,
+                "every device passes the free-memory gate");
     const std::string total = "Other_Varibles.Min_Total_RAM", avail = "Other_Varibles.Available_RAM_Threshold";
     if (Has(total) && Has(avail) && std::isfinite(Number(avail)) && Number(avail) > Number(total) && Number(total) > 0)
-      Add(avail, "range", "more free memory asked for than total memory: only devices above " +
-                              std::to_string(int(Number(avail))) + " MB of total memory get ads");
+      Add(avail, "range",
+          "more free memory asked for than total memory: only devices above " + std::to_string(int(Number(avail))) +
+              " MB of total memory get ads");
   }
 
   // Which unit identifiers this document puts to use: a format's identifiers
@@ -357,10 +369,11 @@ class Checker {
       if (id.empty())
         Add(f.path, "unit-id", "empty unit identifier while its format is on: requests with it never fill");
       else if (!SettingsLint::LooksLikeUnitId(first, id))
-        Add(f.path, "unit-id", Quoted(id) + " is not shaped like a " + (first ? "first" : "second") + "-network unit identifier (" +
-                                   (first ? "NAME-16 digits/10 digits, as acorn-test-0000000000000001/1000000001"
-                                          : "16 hexadecimal digits, as 0a1b2c3d4e5f6789") +
-                                   ")");
+        Add(f.path, "unit-id",
+            Quoted(id) + " is not shaped like a " + (first ? "first" : "second") + "-network unit identifier (" +
+                (first ? "NAME-16 digits/10 digits, as acorn-test-0000000000000001/1000000001"
+                       : "16 hexadecimal digits, as 0a1b2c3d4e5f6789") +
+                ")");
     }
   }
 
@@ -403,7 +416,8 @@ int LintReport::ExitCode() const {
 std::string LintReport::Text(const std::string& name) const {
   std::ostringstream out;
   for (const LintFinding& f : findings)
-    out << name << ":" << f.line << ": " << (f.path.empty() ? "" : f.path + ": ") << f.message << " [" << f.kind << "]\n";
+    out << name << ":" << f.line << ": " << (f.path.empty() ? "" : f.path + ": ") << f.message << " [" << f.kind
+        << "]\n";
   if (!parsed) out << name << ": does not parse; the game would keep every value it had\n";
   else if (findings.empty()) out << name << ": no findings\n";
   else out << name << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings") << "\n";

@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 struct LintFinding {
-  int line = 0;          // line of the key in the text (from 1)
-  std::string path;      // "Banner.GamePlay_Banner.AdType"; "" for the document itself
-  std::string kind;      // "unknown-key", "wrong-type", "null", "duplicate-key", "tag", "size",
-                         // "position", "range", "unit-id", "not-json"
-  std::string message;   // what the game does with it
+  int line = 0;         // line of the key in the text (from 1)
+  std::string path;     // "Banner.GamePlay_Banner.AdType"; "" for the document itself
+  std::string kind;     // "unknown-key", "wrong-type", "null", "duplicate-key", "tag", "size",
+                        // "position", "range", "unit-id", "not-json"
+  std::string message;  // what the game does with it
   bool operator==(const LintFinding&) const = default;
 };
 

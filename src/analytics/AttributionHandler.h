@@ -26,7 +26,7 @@ class AttributionHandler : public engine::Component {
   static void Describe(engine::TypeBuilder<AttributionHandler>& t);
 
  private:
-  int AdsPersonalized = 0;  // 1 when the last answer allows personalised ads
-  int AdUserData = 0;       // 1 when the last answer allows the use of user data for ads
+  int AdsPersonalized = 0;           // 1 when the last answer allows personalised ads
+  int AdUserData = 0;                // 1 when the last answer allows the use of user data for ads
   [[maybe_unused]] int EurArea = 0;  // not used
 };

@@ -36,7 +36,8 @@ void EventAnalyticsHandler::Log_MyEventAnalytics_Event(const std::string& EventN
 }
 
 void EventAnalyticsHandler::SendEventAnalyticsConsentDetail(char ad_Personalization) {
-  const sdk::ConsentStatus status = ad_Personalization == '1' ? sdk::ConsentStatus::Granted : sdk::ConsentStatus::Denied;
+  const sdk::ConsentStatus status =
+      ad_Personalization == '1' ? sdk::ConsentStatus::Granted : sdk::ConsentStatus::Denied;
   _consentStatus = status;
   for (sdk::ConsentType type : {sdk::ConsentType::AnalyticsStorage, sdk::ConsentType::AdStorage,
                                 sdk::ConsentType::AdUserData, sdk::ConsentType::AdPersonalization})

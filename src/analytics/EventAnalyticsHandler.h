@@ -15,10 +15,10 @@
 
 class EventAnalyticsHandler : public engine::Component {
  public:
-  static inline engine::Ref<EventAnalyticsHandler> Instance;  // the published handler
+  static inline engine::Ref<EventAnalyticsHandler> Instance;                         // the published handler
   sdk::DependencyStatus dependencyStatus = sdk::DependencyStatus::UnavailableOther;  // not updated after creation
-  std::atomic<bool> analyticsInitialized{false};   // the service is up and collecting
-  sdk::EventAnalyticsApp* app = nullptr;           // the service's default app, after a good start
+  std::atomic<bool> analyticsInitialized{false};                                     // the service is up and collecting
+  sdk::EventAnalyticsApp* app = nullptr;                           // the service's default app, after a good start
   sdk::ConsentStatus _consentStatus = sdk::ConsentStatus::Denied;  // the last consent status sent
   std::map<sdk::ConsentType, sdk::ConsentStatus> consentdata;      // the consent map handed to the service
 

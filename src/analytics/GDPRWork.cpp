@@ -94,7 +94,8 @@ void GDPRWork::OnShowForm(std::optional<sdk::FormError> error) {
     else if (all({0, 1, 6, 8, 9})) ispersonlizd = '0';
     purposeOneString = purposeConsentsDefault[0];
     engine::Log::Info("GDPRWork: the consent answer was read (" + std::to_string(purposes.size()) + " purposes)");
-    if (EventAnalyticsHandler* h = EventAnalyticsHandler::Instance.get()) h->SendEventAnalyticsConsentDetail(ispersonlizd);
+    if (EventAnalyticsHandler* h = EventAnalyticsHandler::Instance.get())
+      h->SendEventAnalyticsConsentDetail(ispersonlizd);
     if (AttributionHandler* a = AttributionHandler::Instance.get())
       a->AttributionUpdateOption(std::to_string(gdprApplies), ispersonlizd, ispersonlizd);
   }

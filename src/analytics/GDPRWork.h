@@ -26,7 +26,7 @@ class GDPRWork : public engine::Component {
   std::array<char, 11> purposeConsentsDefault{};   // the purpose string, '0' where it has none
   char purposeOneString = '\0';                    // purpose 1 after the copy
   char purposetwoString = '\0', purposethreeString = '\0', purposefourString = '\0';  // not used
-  char ispersonlizd = '\0';                        // the reduced answer; zero until the first decision
+  char ispersonlizd = '\0';  // the reduced answer; zero until the first decision
 
   // The debug settings of the consent request (build settings).
   static const sdk::DebugGeography kDebugGeography;

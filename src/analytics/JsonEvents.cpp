@@ -73,7 +73,8 @@ const std::string& JsonEvents::GetJsonFromParams(const std::vector<std::string>&
 }
 
 void JsonEvents::Log_Design_Event(const std::vector<std::string>& data) {
-  if (!IsNullOrEmpty(data)) sdk::JsonEventsService::ReportEvent(Name(AnalyticsType::GameEvents), GetJsonFromParams(data));
+  if (!IsNullOrEmpty(data))
+    sdk::JsonEventsService::ReportEvent(Name(AnalyticsType::GameEvents), GetJsonFromParams(data));
   sdk::JsonEventsService::SendEvents();
 }
 

@@ -17,7 +17,7 @@ std::string SetUrl(const std::string& url) {
 }
 
 std::string SetAnswer(const std::string& v) {
-  std::string purposes = v == "accept" ? sdk::ConsentInformation::kAcceptAll
+  std::string purposes = v == "accept"   ? sdk::ConsentInformation::kAcceptAll
                          : v == "reject" ? sdk::ConsentInformation::kRejectAll
                                          : v;
   bool ok = !purposes.empty() && purposes.size() <= 24;
@@ -50,7 +50,8 @@ std::string ResetConsent(const std::string&) {
 std::vector<SettingsFlag> AnalyticsCommands::Flags() {
   return {
       {"analytics-url", true, "deliver analytics batches to this collector (default: files in DATA/analytics)", SetUrl},
-      {"consent", true, "answer the consent form at once: accept, reject, or a purpose string such as 1100000000", SetAnswer, "ANSWER"},
+      {"consent", true, "answer the consent form at once: accept, reject, or a purpose string such as 1100000000",
+       SetAnswer, "ANSWER"},
       {"consent-region", true, "the debug geography of the consent form: eea or other", SetRegion, "REGION"},
       {"reset-consent", false, "forget the stored consent answer", ResetConsent},
   };

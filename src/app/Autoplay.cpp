@@ -9,9 +9,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
-#include "platform/engine/Time.h"
 #include "platform/sdk/TestAdView.h"
 
 Autoplay::Autoplay(int missions, float timeoutSeconds, std::FILE* out)
@@ -124,7 +124,9 @@ void Autoplay::EndFrame() {
     heldForAd_ = false;
     if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeAd_);
   }
-  int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size()) ? m.NoOfCharacterToDead[std::size_t(m.levelNo)] : 1;
+  int quota = m.levelNo >= 0 && m.levelNo < int(m.NoOfCharacterToDead.size())
+                  ? m.NoOfCharacterToDead[std::size_t(m.levelNo)]
+                  : 1;
   double taken = e->gameTime() - missionStartGame_;
   if (!wonThisMission_ && m.charactersDead >= quota) {
     wonThisMission_ = true;

@@ -1,10 +1,10 @@
 #pragma once
 // Headless autoplay: plays missions of the stored cycle with their solution
 // tracks (scripted touch timelines under <assets>/tracks/mission_NN.txt for
-// "GamePlay Puppet" and kit_mission_NN.txt for "GamePlay", in the touch script format; times count from the mission's first frame; finger
-// positions are stage coordinates, world x and y on the plane z = 0, mapped to
-// the screen through the main camera as each event falls due), prints one
-// line per won mission and asks the engine to quit after the requested number.
+// "GamePlay Puppet" and kit_mission_NN.txt for "GamePlay", in the touch script format; times count from the mission's
+// first frame; finger positions are stage coordinates, world x and y on the plane z = 0, mapped to the screen through
+// the main camera as each event falls due), prints one line per won mission and asks the engine to quit after the
+// requested number.
 //
 // It is both the input source of the headless input system and an engine
 // subsystem that watches the mission flow at the end of every frame.
@@ -66,8 +66,8 @@ class Autoplay : public input::InputSource, public engine::Subsystem {
   bool wonThisMission_ = false;
   bool releaseHeldTouch_ = false;  // a touch still held from the previous mission
   bool finished_ = false;
-  bool heldForAd_ = false;     // the game is held still under an ad
-  float scaleBeforeAd_ = 1;    // the time scale to go back to after the ad
+  bool heldForAd_ = false;   // the game is held still under an ad
+  float scaleBeforeAd_ = 1;  // the time scale to go back to after the ad
   bool failed_ = false;
   std::vector<Won> won_;
 };

@@ -27,14 +27,20 @@ using engine::Vec2;
 using engine::Vec3;
 
 void DemoShapes::Describe(engine::TypeBuilder<DemoShapes>& t) {
-  t.Field("line", &DemoShapes::line).Field("burst", &DemoShapes::burst).Field("bar", &DemoShapes::bar).Operation("DropShape", &DemoShapes::DropShape);
+  t.Field("line", &DemoShapes::line)
+      .Field("burst", &DemoShapes::burst)
+      .Field("bar", &DemoShapes::bar)
+      .Operation("DropShape", &DemoShapes::DropShape);
 }
 RG_COMPONENT(DemoShapes)
 
 namespace {
 constexpr float kFloorTop = 0;
-const Color kShapeColors[] = {{0.93f, 0.33f, 0.31f, 1}, {0.98f, 0.78f, 0.25f, 1}, {0.27f, 0.56f, 0.93f, 1},
-                              {0.36f, 0.78f, 0.46f, 1}, {0.67f, 0.45f, 0.86f, 1}};
+const Color kShapeColors[] = {{0.93f, 0.33f, 0.31f, 1},
+                              {0.98f, 0.78f, 0.25f, 1},
+                              {0.27f, 0.56f, 0.93f, 1},
+                              {0.36f, 0.78f, 0.46f, 1},
+                              {0.67f, 0.45f, 0.86f, 1}};
 }  // namespace
 
 void DemoShapes::Start() {
@@ -42,8 +48,8 @@ void DemoShapes::Start() {
 }
 
 void DemoShapes::DropShape() {
-  static const render::PrimitiveType kinds[] = {render::PrimitiveType::Box, render::PrimitiveType::Sphere, render::PrimitiveType::Capsule,
-                                               render::PrimitiveType::Cylinder};
+  static const render::PrimitiveType kinds[] = {render::PrimitiveType::Box, render::PrimitiveType::Sphere,
+                                                render::PrimitiveType::Capsule, render::PrimitiveType::Cylinder};
   const render::PrimitiveType kind = kinds[dropped_ % 4];
   Object* o = engine::Engine::Get().CreateObject(std::string("Shape") + std::to_string(dropped_));
   auto* r = o->AddComponent<render::MeshRenderer>();
@@ -51,10 +57,14 @@ void DemoShapes::DropShape() {
   r->material = render::Material::Create("shape", kShapeColors[dropped_ % 5]);
   const float scale = kind == render::PrimitiveType::Capsule || kind == render::PrimitiveType::Cylinder ? 0.7f : 1.0f;
   o->SetLocalScale({scale, scale, scale});
-  o->SetPosition({-4.5f + float(dropped_ % 6) * 1.8f + engine::Random::Range(-0.3f, 0.3f), 5.5f + float(dropped_ % 3), 0});
+  o->SetPosition(
+      {-4.5f + float(dropped_ % 6) * 1.8f + engine::Random::Range(-0.3f, 0.3f), 5.5f + float(dropped_ % 3), 0});
   o->SetEulerAngles({0, 0, engine::Random::Range(-30.0f, 30.0f)});
-  const float half = (kind == render::PrimitiveType::Capsule || kind == render::PrimitiveType::Cylinder ? 1.0f : 0.5f) * scale;
-  shapes_.push_back({engine::Ref<Object>(o), {engine::Random::Range(-0.5f, 0.5f), 0, 0}, half,
+  const float half =
+      (kind == render::PrimitiveType::Capsule || kind == render::PrimitiveType::Cylinder ? 1.0f : 0.5f) * scale;
+  shapes_.push_back({engine::Ref<Object>(o),
+                     {engine::Random::Range(-0.5f, 0.5f), 0, 0},
+                     half,
                      {0, engine::Random::Range(-40.0f, 40.0f), engine::Random::Range(-60.0f, 60.0f)}});
   ++dropped_;
   engine::Log::Info("demo: dropped shape " + std::to_string(dropped_));
@@ -117,7 +127,8 @@ ui::RectTransform* Rect(Object* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, V
   return rt;
 }
 
-ui::Text* Label(Object* o, const std::string& text, float size, Color color, ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
+ui::Text* Label(Object* o, const std::string& text, float size, Color color,
+                ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
   auto* t = o->AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = size;

@@ -9,9 +9,18 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; class Object; }
-namespace render { class LineRenderer; class ParticleSystem; }
-namespace ui { class Image; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+class Object;
+}  // namespace engine
+namespace render {
+class LineRenderer;
+class ParticleSystem;
+}  // namespace render
+namespace ui {
+class Image;
+}
 
 namespace app {
 

@@ -19,9 +19,8 @@
 #include "app/Autoplay.h"
 #include "app/DemoScene.h"
 #include "app/GameCommands.h"
-#include "game/GameManager.h"
 #include "app/HintRecorder.h"
-#include "ragdoll/KitCharacterController.h"
+#include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
@@ -51,8 +50,8 @@ std::int64_t Nanoseconds(std::chrono::steady_clock::time_point t) {
 void ReportStartup() {
   if (!std::getenv("RG_STARTUP_REPORT")) return;
   const auto firstFrame = std::chrono::steady_clock::now();
-  std::fprintf(stderr, "startup: main entry %lld ns, first frame %lld ns\n", static_cast<long long>(Nanoseconds(g_mainEntry)),
-               static_cast<long long>(Nanoseconds(firstFrame)));
+  std::fprintf(stderr, "startup: main entry %lld ns, first frame %lld ns\n",
+               static_cast<long long>(Nanoseconds(g_mainEntry)), static_cast<long long>(Nanoseconds(firstFrame)));
 }
 }  // namespace
 
@@ -71,7 +70,8 @@ std::string ParseWhole(const std::string& v, T min, T max, T& out) {
   unsigned long long n = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
   if (!digits || ec == std::errc::invalid_argument || end != v.data() + v.size()) return range + ", got \"" + v + "\"";
-  if (ec == std::errc::result_out_of_range || n < static_cast<unsigned long long>(min) || n > static_cast<unsigned long long>(max))
+  if (ec == std::errc::result_out_of_range || n < static_cast<unsigned long long>(min) ||
+      n > static_cast<unsigned long long>(max))
     return range + ", got " + v + " (out of range)";
   out = static_cast<T>(n);
   return {};
@@ -125,7 +125,8 @@ void FindAssets() {
   if (const char* env = std::getenv("RG_ASSETS"); env && *env) return;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  for (const fs::path& p : {fs::path("assets"), exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
+  for (const fs::path& p :
+       {fs::path("assets"), exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
     if (fs::is_directory(p, ec)) {
       setenv("RG_ASSETS", fs::absolute(p, ec).string().c_str(), 1);
       return;
@@ -138,12 +139,19 @@ std::vector<Flag>& GameApp::Flags() {
   constexpr int kMostInt = std::numeric_limits<int>::max();
   static std::vector<Flag> flags = {
       {"headless", false, "run without a window: nothing is drawn, the clock is fixed",
-       [](GameApp& a, const std::string&) { a.headless = true; return std::string(); }},
-      {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt), "N"},
+       [](GameApp& a, const std::string&) {
+         a.headless = true;
+         return std::string();
+       }},
+      {"frames", true, "run N frames, then exit (headless default: 600)", WholeFlag(&GameApp::frames, 1, kMostInt),
+       "N"},
       {"real-pace", false,
        "with the fixed clock, let no frame start before the wall clock reaches it, so outside services (an ad "
        "server, the settings server) answer within the game time they would take on a phone",
-       [](GameApp& a, const std::string&) { a.realPace = true; return std::string(); }},
+       [](GameApp& a, const std::string&) {
+         a.realPace = true;
+         return std::string();
+       }},
       {"screenshot", true, "write a PNG of the last frame (needs a window; works under xvfb-run)",
        TextFlag(&GameApp::screenshotPath, "expected a file name"), "FILE"},
       {"contact-sheet", true,
@@ -166,32 +174,41 @@ std::vector<Flag>& GameApp::Flags() {
          return std::string();
        },
        "WxH"},
-      {"script", true, "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
-                       "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
+      {"script", true,
+       "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
+       "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
        TextFlag(&GameApp::scriptPath, "expected a file name"), "FILE"},
       {"seed", true, "seed of the random source (default 1)",
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
-      {"data-dir", true, "where the stored settings (settings.db) live", TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
-      {"mission", true, "play mission N (0 to 36; 0 to 39 with --scene GamePlay), as if the N before it were won "
-                        "(the label shows LEVEL N+1); stored, so later runs go on from it",
+      {"data-dir", true, "where the stored settings (settings.db) live",
+       TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
+      {"mission", true,
+       "play mission N (0 to 36; 0 to 39 with --scene GamePlay), as if the N before it were won "
+       "(the label shows LEVEL N+1); stored, so later runs go on from it",
        WholeFlag(&GameApp::mission, 0, KitCharacterController::kMissionCount - 1), "N"},
-      {"character", true, "play with character N (0 to 5); stored as the chosen one", WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
-      {"quality", true, "how much of the look is drawn: low (no shadows, thinner effects), medium, high (default: high)",
+      {"character", true, "play with character N (0 to 5); stored as the chosen one",
+       WholeFlag(&GameApp::character, 0, kCharacters - 1), "N"},
+      {"quality", true,
+       "how much of the look is drawn: low (no shadows, thinner effects), medium, high (default: high)",
        [](GameApp& a, const std::string& v) {
          render::Quality q;
          a.quality = v;
          return render::ParseQuality(v, q) ? std::string() : "expected low, medium or high, got \"" + v + "\"";
        },
        "LEVEL"},
-      {"scene", true, "load this registered scene first (e.g. Demo)", TextFlag(&GameApp::sceneOverride, "expected a scene name"), "NAME"},
-      {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"), "FILE"},
+      {"scene", true, "load this registered scene first (e.g. Demo)",
+       TextFlag(&GameApp::sceneOverride, "expected a scene name"), "NAME"},
+      {"log-file", true, "also write the log there (appended)", TextFlag(&GameApp::logFile, "expected a file name"),
+       "FILE"},
       {"check-assets", false, "validate every scene and prefab file, print the errors, exit (5 on errors)",
-       [](GameApp& a, const std::string&) { a.checkAssets = true; return std::string(); }},
+       [](GameApp& a, const std::string&) {
+         a.checkAssets = true;
+         return std::string();
+       }},
       {"autoplay", true,
        "play N missions headless with their solution tracks, print each win, exit (6 on a failure); with "
        "--screenshot they play in a window and the last frame is written",
-       [](GameApp& a, const std::string& v) { return ParseWhole(v, 1, kMostInt, a.autoplay); },
-       "N"},
+       [](GameApp& a, const std::string& v) { return ParseWhole(v, 1, kMostInt, a.autoplay); }, "N"},
       {"record-hints", true,
        "play the missions headless with their solution tracks and record their hint clips into the assets (all, or one "
        "mission 0 to 36), then exit (6 when one does not win)",
@@ -249,9 +266,10 @@ std::string GameApp::HelpText() {
     out += line + "\n";
   };
 
-  out += "usage: ragdoll_game [flags]\n"
-         "Plays the game in a window, or without one with --headless or --autoplay.\n"
-         "A flag's value follows it (--frames 600) or joins it (--frames=600).\n\nFlags:\n";
+  out +=
+      "usage: ragdoll_game [flags]\n"
+      "Plays the game in a window, or without one with --headless or --autoplay.\n"
+      "A flag's value follows it (--frames 600) or joins it (--frames=600).\n\nFlags:\n";
   for (const auto& [left, help] : rows) row(left, help, column);
   out += "\nWindow keys:\n";
   row("mouse", "the finger: press on a puppet, drag, release to throw", 22);
@@ -259,15 +277,20 @@ std::string GameApp::HelpText() {
   row("Right or D", "horizontal axis +1 while held", 22);
   row("Esc", "quit (as closing the window does)", 22);
   row("F9", "open or close the mediation debugger (both ad networks, their units, the last ad decisions)", 22);
-  row("F10", "open or close the placement inspector (the settings in force, gates, pacing timers, each placement's last decision)", 22);
-  out += "\nClock: headless runs, and every run with --frames, advance a fixed 1/60 s\n"
-         "per frame whatever the wall clock (physics in 0.02 s steps); with the seeded\n"
-         "random source (--seed), the same flags and script play the same run. A\n"
-         "windowed run without --frames follows the wall clock. Script times count on\n"
-         "this clock from the start of the run.\n";
-  out += "\nNo display: without DISPLAY or WAYLAND_DISPLAY (and no SDL_VIDEODRIVER), a run\n"
-         "that needs a window exits with code 3; add --headless, or use a virtual\n"
-         "display: xvfb-run -a ragdoll_game --frames 600 --screenshot shot.png\n";
+  row("F10",
+      "open or close the placement inspector (the settings in force, gates, pacing timers, each placement's last "
+      "decision)",
+      22);
+  out +=
+      "\nClock: headless runs, and every run with --frames, advance a fixed 1/60 s\n"
+      "per frame whatever the wall clock (physics in 0.02 s steps); with the seeded\n"
+      "random source (--seed), the same flags and script play the same run. A\n"
+      "windowed run without --frames follows the wall clock. Script times count on\n"
+      "this clock from the start of the run.\n";
+  out +=
+      "\nNo display: without DISPLAY or WAYLAND_DISPLAY (and no SDL_VIDEODRIVER), a run\n"
+      "that needs a window exits with code 3; add --headless, or use a virtual\n"
+      "display: xvfb-run -a ragdoll_game --frames 600 --screenshot shot.png\n";
   out += "\nExit codes:\n";
   row("0", "done", 6);
   row("2", "a bad flag, value or input file (one message on standard error)", 6);
@@ -288,8 +311,10 @@ int GameApp::Run(int argc, char** argv) {
   engine::CommandLine cl(argc, argv);
   std::vector<std::string> known{"help"};
   for (const Flag& f : Flags()) known.push_back(f.name);
-  if (auto unknown = cl.Unknown(known); !unknown.empty()) return Fail(kBadArguments, "unknown flag " + unknown.front() + " (see --help)");
-  if (!cl.positional().empty()) return Fail(kBadArguments, "unexpected argument \"" + cl.positional().front() + "\" (see --help)");
+  if (auto unknown = cl.Unknown(known); !unknown.empty())
+    return Fail(kBadArguments, "unknown flag " + unknown.front() + " (see --help)");
+  if (!cl.positional().empty())
+    return Fail(kBadArguments, "unexpected argument \"" + cl.positional().front() + "\" (see --help)");
   if (!cl.repeated().empty()) return Fail(kBadArguments, cl.repeated().front() + " is given more than once");
   if (cl.Has("help") && !cl.Get("help").empty()) return Fail(kBadArguments, "--help takes no value");
   for (const Flag& f : Flags()) {
@@ -300,8 +325,9 @@ int GameApp::Run(int argc, char** argv) {
   }
   // Missions 37 to 39 exist only in the kit characters' scene.
   if (mission >= GameManager::kMissionCount && sceneOverride != KitCharacterController::kSceneName)
-    return Fail(kBadArguments, "--mission: expected a whole number from 0 to " + std::to_string(GameManager::kMissionCount - 1) +
-                                   ", got " + std::to_string(mission) + " (out of range)");
+    return Fail(kBadArguments, "--mission: expected a whole number from 0 to " +
+                                   std::to_string(GameManager::kMissionCount - 1) + ", got " + std::to_string(mission) +
+                                   " (out of range)");
   if (cl.Has("help")) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;
@@ -311,7 +337,8 @@ int GameApp::Run(int argc, char** argv) {
 
   // The tracks play headless, unless a screenshot of them is asked for.
   if (autoplay > 0 && screenshotPath.empty()) headless = true;
-  if (headless && !screenshotPath.empty()) return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
+  if (headless && !screenshotPath.empty())
+    return Fail(kBadArguments, "--screenshot needs a window (headless runs draw nothing)");
   if (headless && !contactSheetPath.empty())
     return Fail(kBadArguments, "--contact-sheet needs a window (headless runs draw nothing)");
   if (headless && !characterSheetPath.empty())
@@ -331,8 +358,10 @@ int GameApp::Run(int argc, char** argv) {
   }
   // Input files are checked first, so a bad one is reported the same way with or without a display.
   if (!headless && !checkAssets && !HasDisplay())
-    return Fail(kNoWindow, "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
-                           "without a window, or run under a virtual display: xvfb-run -a " + std::string(argv[0]));
+    return Fail(kNoWindow,
+                "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
+                "without a window, or run under a virtual display: xvfb-run -a " +
+                    std::string(argv[0]));
   FindAssets();
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();
@@ -360,7 +389,8 @@ int GameApp::Run(int argc, char** argv) {
 
   // With --autoplay or --contact-sheet the mission lines are the output: the
   // log's info lines go to the log file only.
-  if (autoplayer || !contactSheetPath.empty() || !characterSheetPath.empty()) engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  if (autoplayer || !contactSheetPath.empty() || !characterSheetPath.empty())
+    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
 
   engine::EngineConfig config;
   config.seed = seed;
@@ -403,7 +433,8 @@ int GameApp::Run(int argc, char** argv) {
     if (!contactSheetPath.empty()) {
       code = GameCommands::MakeContactSheet(e, *rendererPtr, contactSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
     } else if (!characterSheetPath.empty()) {
-      code = GameCommands::MakeCharacterSheet(e, *rendererPtr, characterSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
+      code =
+          GameCommands::MakeCharacterSheet(e, *rendererPtr, characterSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
     } else {
       e.LoadSceneAsync(first);
       engine::Log::Info("first scene: " + first);
@@ -411,7 +442,9 @@ int GameApp::Run(int argc, char** argv) {
 
     // Fixed frame times whenever the run is bounded, so it plays the same each time.
     const bool fixedClock = headless || frames > 0;
-    const int total = !contactSheetPath.empty() || !characterSheetPath.empty() ? 0 : frames > 0 ? frames : (headless && !autoplayer ? 600 : -1);
+    const int total = !contactSheetPath.empty() || !characterSheetPath.empty() ? 0
+                      : frames > 0                                             ? frames
+                                                                               : (headless && !autoplayer ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     const auto start = last;
     const std::chrono::duration<double> frameTime(e.config().frameDelta);
@@ -419,7 +452,8 @@ int GameApp::Run(int argc, char** argv) {
       if (fixedClock) {
         // A headless frame takes far less than its 1/60 s; paced, it waits for it.
         if (realPace)
-          std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime * i));
+          std::this_thread::sleep_until(start +
+                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime * i));
         e.Frame();
       } else {
         auto now = std::chrono::steady_clock::now();
@@ -444,8 +478,8 @@ int GameApp::Run(int argc, char** argv) {
         seconds += w.gameSeconds;
         dead += w.deaths;
       }
-      std::printf("autoplay: %zu of %d mission(s) won in %.2f s of game time, %d dead\n", autoplayer->won().size(), autoplay,
-                  seconds, dead);
+      std::printf("autoplay: %zu of %d mission(s) won in %.2f s of game time, %d dead\n", autoplayer->won().size(),
+                  autoplay, seconds, dead);
     }
   }
   audio::AudioSystem::Shutdown();

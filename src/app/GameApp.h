@@ -47,9 +47,9 @@ class GameApp {
   // --- Settings the flags fill. ---
   bool headless = false;
   bool realPace = false;  // fixed clock, but no faster than the wall clock
-  int frames = -1;  // -1: until the window closes (headless: 600 frames)
+  int frames = -1;        // -1: until the window closes (headless: 600 frames)
   std::string screenshotPath;
-  std::string contactSheetPath;  // --contact-sheet: every mission's opening frame in one PNG, then exit
+  std::string contactSheetPath;    // --contact-sheet: every mission's opening frame in one PNG, then exit
   std::string characterSheetPath;  // --character-sheet: the six characters side by side in one PNG, then exit
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
   std::string scriptPath;
@@ -57,11 +57,11 @@ class GameApp {
   std::string dataDir;
   std::string logFile;
   std::string sceneOverride;  // --scene: replaces firstScene
-  bool checkAssets = false;  // --check-assets: validate every scene and prefab file, then exit
-  std::string recordHints;   // --record-hints all|N: record the missions' hints and exit
-  int autoplay = 0;          // --autoplay N: play N missions with their solution tracks (headless)
-  int mission = -1;          // --mission N: store N as the mission to play and as won so far (-1: keep the stored progress)
-  int character = -1;        // --character N: store N as the chosen character (-1: keep the stored one)
+  bool checkAssets = false;   // --check-assets: validate every scene and prefab file, then exit
+  std::string recordHints;    // --record-hints all|N: record the missions' hints and exit
+  int autoplay = 0;           // --autoplay N: play N missions with their solution tracks (headless)
+  int mission = -1;    // --mission N: store N as the mission to play and as won so far (-1: keep the stored progress)
+  int character = -1;  // --character N: store N as the chosen character (-1: keep the stored one)
   std::string quality = "high";  // --quality: how much of the look is drawn (low, medium, high)
   // A flag that does its own work instead of playing (--print-default-settings):
   // run once every flag has been checked; its result is the exit code.

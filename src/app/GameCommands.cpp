@@ -6,24 +6,23 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "app/Autoplay.h"
 #include "game/ContactSheet.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
-#include "props/ObjectRotation.h"
-#include "platform/engine/Prefs.h"
-#include "platform/render/Renderer.h"
-#include "platform/sdk/ConsentService.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/SceneData.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneData.h"
 #include "platform/engine/SceneLoadError.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/sdk/ConsentService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "props/ObjectRotation.h"
 
 namespace {
 
@@ -107,13 +106,15 @@ sdk::ConsentOptions StartForSheet(engine::Engine& e) {
 std::string CharacterName(int index) {
   std::ifstream in(engine::SceneData::AssetsRoot() + "/prefabs/characters/Character" + std::to_string(index) + ".json");
   const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.contains("object") || !j["object"].contains("name")) return "Character " + std::to_string(index);
+  if (j.is_discarded() || !j.contains("object") || !j["object"].contains("name"))
+    return "Character " + std::to_string(index);
   return j["object"]["name"].get<std::string>();
 }
 
 }  // namespace
 
-int GameCommands::MakeCharacterSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out) {
+int GameCommands::MakeCharacterSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path,
+                                     std::FILE* out) {
   KeptProgress kept(e.prefs());
   const sdk::ConsentOptions consent = StartForSheet(e);
   e.prefs().SetInt("TempLevelNo", 0);
@@ -179,7 +180,8 @@ int GameCommands::MakeCharacterSheet(engine::Engine& e, render::Renderer& render
   return 0;
 }
 
-int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path, std::FILE* out) {
+int GameCommands::MakeContactSheet(engine::Engine& e, render::Renderer& renderer, const std::string& path,
+                                   std::FILE* out) {
   engine::Prefs& prefs = e.prefs();
   // The missions played here are not the player's: their progress is put back afterwards.
   KeptProgress kept(prefs);

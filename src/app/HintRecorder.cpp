@@ -30,7 +30,9 @@ std::string HintRecorder::ClipName(int mission) {
   return name;
 }
 
-std::string HintRecorder::HintPath(int mission) { return (fs::path(engine::SceneData::AssetsRoot()) / ClipName(mission)).string(); }
+std::string HintRecorder::HintPath(int mission) {
+  return (fs::path(engine::SceneData::AssetsRoot()) / ClipName(mission)).string();
+}
 
 std::string HintRecorder::Digest(const std::string& text) {
   std::uint64_t h = 1469598103934665603ull;
@@ -138,8 +140,8 @@ bool HintRecorder::Record(int mission, const std::string& outPath, std::string& 
   video::VideoClipRef clip = recorder->StopRecording();
   clip->width = kWidth;
   clip->height = int(std::round(float(kWidth) * float(render::Screen::height()) / float(render::Screen::width())));
-  const nlohmann::json file = {{"fps", kFrameRate}, {"width", clip->width}, {"height", clip->height}, {"mission", mission},
-                               {"track", digest}, {"frames", Frames(*clip)}};
+  const nlohmann::json file = {{"fps", kFrameRate},  {"width", clip->width}, {"height", clip->height},
+                               {"mission", mission}, {"track", digest},      {"frames", Frames(*clip)}};
   std::error_code ec;
   fs::create_directories(fs::path(outPath).parent_path(), ec);
   std::ofstream out(outPath, std::ios::binary);

@@ -51,7 +51,8 @@ void Preview(const std::string& kind) {
   sdk::AcornAds::Get().Initialize([kind](const sdk::AcornInitializationStatus&) {
     const sdk::AcornAdRequest request = sdk::AcornAdRequest::Builder().AddKeyword("preview").Build();
     if (kind == "interstitial")
-      sdk::AcornInterstitialAd::Load(sdk::AcornAds::kTestInterstitialUnit, request, ShowWhenLoaded<sdk::AcornInterstitialAd>);
+      sdk::AcornInterstitialAd::Load(sdk::AcornAds::kTestInterstitialUnit, request,
+                                     ShowWhenLoaded<sdk::AcornInterstitialAd>);
     else if (kind == "rewarded")
       sdk::AcornRewardedAd::Load(sdk::AcornAds::kTestRewardedUnit, request, ShowWhenLoaded<sdk::AcornRewardedAd>);
     else
@@ -64,7 +65,8 @@ void Preview(const std::string& kind) {
 
 std::vector<Flag> SdkFlags::Flags() {
   return {
-      {"ad-profile", true, "the ad exchange's fill profile (JSON: fill, latency, timeout, error, revenue per network, format, unit)",
+      {"ad-profile", true,
+       "the ad exchange's fill profile (JSON: fill, latency, timeout, error, revenue per network, format, unit)",
        [](GameApp&, const std::string& v) {
          if (v.empty()) return std::string("expected a file name");
          std::string error;
@@ -76,7 +78,8 @@ std::vector<Flag> SdkFlags::Flags() {
        "FILE"},
       {"ad-server", true, "make every ad load an HTTP request to the ad server there (build/ad_server)",
        [](GameApp&, const std::string& v) {
-         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) return "expected an http:// or https:// URL, got \"" + v + "\"";
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+           return "expected an http:// or https:// URL, got \"" + v + "\"";
          sdk::AdExchange::Get().SetServer(v);
          return std::string();
        },
@@ -89,10 +92,12 @@ std::vector<Flag> SdkFlags::Flags() {
        },
        "FILE"},
       {"show-test-ad", true,
-       "show a test ad (interstitial, rewarded, app_open), the review card (review), the mediation debugger (debugger) or "
+       "show a test ad (interstitial, rewarded, app_open), the review card (review), the mediation debugger (debugger) "
+       "or "
        "the placement inspector (inspector) at start",
        [](GameApp&, const std::string& v) {
-         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review" && v != "debugger" && v != "inspector")
+         if (v != "interstitial" && v != "rewarded" && v != "app_open" && v != "review" && v != "debugger" &&
+             v != "inspector")
            return "expected interstitial, rewarded, app_open, review, debugger or inspector, got \"" + v + "\"";
          // Runs in the engine's first frame.
          engine::MainThreadQueue::Get().Post([v] { Preview(v); });

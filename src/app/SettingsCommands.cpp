@@ -70,7 +70,8 @@ std::string SettingsCommands::LoadSettingsFile(const std::string& path) {
 std::string SettingsCommands::LoadSettingsDocument(const std::string& path) {
   if (Current().remoteUrlFlag) return "give either --remote-settings-url or --settings-document, not both";
   std::string text;
-  if (auto e = engine::TextFile::Read(path, sdk::RemoteSettingsOptions{}.maxResponseBytes, "settings document", text); !e.empty())
+  if (auto e = engine::TextFile::Read(path, sdk::RemoteSettingsOptions{}.maxResponseBytes, "settings document", text);
+      !e.empty())
     return e;
   // A whole service response ({"RemoteJsonValues": ...}) is taken as the document it holds.
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
@@ -81,7 +82,9 @@ std::string SettingsCommands::LoadSettingsDocument(const std::string& path) {
   }
   RemoteValuesLoad scratch;
   RemoteValuesParseResult parsed = RemoteValuesParser::Parse(text, scratch);
-  if (!parsed.ok) return path + " does not parse as a settings document (" + parsed.error + "); --lint-settings " + path + " shows where";
+  if (!parsed.ok)
+    return path + " does not parse as a settings document (" + parsed.error + "); --lint-settings " + path +
+           " shows where";
   if (doc.is_object() && SettingsFile::LooksLikeSettingsFile(doc))
     return path + " is a remote settings file of URLs, not a settings document: give it to --remote-settings-file";
   Current().document = std::move(text);
@@ -95,10 +98,12 @@ std::vector<SettingsFlag> SettingsCommands::Flags() {
       {"remote-settings-file", true, "JSON file with the remote settings and reachability URLs", LoadSettingsFile},
       {"reachability-url", true, "URL probed for the internet connection", SetReachabilityUrl},
       {"settings-document", true,
-       "a remote settings document on disk (as --print-default-settings prints one), in force as if it had been fetched",
+       "a remote settings document on disk (as --print-default-settings prints one), in force as if it had been "
+       "fetched",
        LoadSettingsDocument, "FILE"},
       {"ad-breaks", false,
-       "start the free-play ad-break cycle with every gameplay scene (the document's \"AdBreak_Interstitial\" decides the breaks)",
+       "start the free-play ad-break cycle with every gameplay scene (the document's \"AdBreak_Interstitial\" decides "
+       "the breaks)",
        [](const std::string&) {
          AdBreakPanelHandler::startWithScene = true;
          return std::string();

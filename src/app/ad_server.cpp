@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   httplib::Server server;
   ads.Install(server);
   const int port = cl.GetInt("port", 0);
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) {
     std::fprintf(stderr, "ad server: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

@@ -65,7 +65,8 @@ class Store {
       if (!e.is_object() || !e.contains("id") || !e["id"].is_string() || !e.contains("service") ||
           !e["service"].is_string() || !e.contains("name") || !e["name"].is_string())
         return "an event needs text fields id, service and name";
-      if (!SafeServiceName(e["service"].get<std::string>())) return "a service name is lower-case letters and underscores";
+      if (!SafeServiceName(e["service"].get<std::string>()))
+        return "a service name is lower-case letters and underscores";
     }
     for (const auto& e : events) {
       const std::string id = e["id"].get<std::string>();
@@ -79,7 +80,8 @@ class Store {
       out["service"] = e["service"];
       out["name"] = e["name"];
       out["params"] = e.contains("params") ? e["params"] : nlohmann::ordered_json::object();
-      lines[e["service"].get<std::string>()] += out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      lines[e["service"].get<std::string>()] +=
+          out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
       ++accepted;
     }
     for (const auto& [service, text] : lines) {
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
     res.set_content(nlohmann::json{{"accepted", accepted}, {"duplicates", duplicates}}.dump(), "application/json");
   });
 
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) {
     std::fprintf(stderr, "analytics collector: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

@@ -7,7 +7,6 @@
 #include "ads/SessionSimulator.h"
 #include "ads/SettingsLint.h"
 #include "app/AnalyticsCommands.h"
-#include "app/SettingsCommands.h"
 #include "app/GameApp.h"
 #include "app/SdkFlags.h"
 #include "app/SettingsCommands.h"
@@ -15,7 +14,8 @@
 int main(int argc, char** argv) {
   app::GameApp::NoteMainEntry();
   for (SettingsFlag& f : SettingsCommands::Flags())
-    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
+    app::GameApp::AddFlag({f.name, f.takesValue, f.help,
+                           [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   app::GameApp::AddFlag({"print-default-settings", false,
                          "print the built-in remote settings document (JSON, a starting point for authors) and exit",
                          [](app::GameApp& game, const std::string&) {
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
                          },
                          "SCRIPT"});
   for (SettingsFlag& f : AnalyticsCommands::Flags())
-    app::GameApp::AddFlag({f.name, f.takesValue, f.help, [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
+    app::GameApp::AddFlag({f.name, f.takesValue, f.help,
+                           [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   for (app::Flag& f : app::SdkFlags::Flags()) app::GameApp::AddFlag(std::move(f));
   const int code = app::GameApp().Run(argc, argv);
   AnalyticsCommands::FinishRun();

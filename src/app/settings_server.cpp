@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
       if (ep) std::rethrow_exception(ep);
     } catch (const std::exception& e) {
       what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::fprintf(stderr, "settings server: request failed: %s\n", what.c_str());
     res.status = 500;
     res.set_content("settings server: the request failed (see the server's output)\n", "text/plain");

@@ -24,10 +24,10 @@ class Camera;
 
 class CameraResolutionAdjustment : public engine::Component {
  public:
-  bool maintainwidth = true;   // true: keep the width; false: shift the camera instead
-  int adaptposition = 0;       // factor of the sideways shift (typically -1, 0 or 1)
-  float referenceAspect = 0;   // aspect the orthographic size is authored for; 0: the screen's at start
-  bool keepHeight = false;     // with maintainwidth, never show less than the starting height
+  bool maintainwidth = true;  // true: keep the width; false: shift the camera instead
+  int adaptposition = 0;      // factor of the sideways shift (typically -1, 0 or 1)
+  float referenceAspect = 0;  // aspect the orthographic size is authored for; 0: the screen's at start
+  bool keepHeight = false;    // with maintainwidth, never show less than the starting height
 
   static void Describe(engine::TypeBuilder<CameraResolutionAdjustment>& t);
 

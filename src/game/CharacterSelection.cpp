@@ -51,7 +51,9 @@ void CharacterSelection::Update() {
   if (!_swipe) return;
   const int centred = _swipe->CharacterIndex;
   const bool unlocked = IsUnlocked(centred);
-  const char* label = !unlocked ? "UNLOCK" : centred == engine().prefs().GetInt("CurrentCharacter") ? "SELECTED" : "SELECT";
+  const char* label = !unlocked                                                ? "UNLOCK"
+                      : centred == engine().prefs().GetInt("CurrentCharacter") ? "SELECTED"
+                                                                               : "SELECT";
   if (ui::Text* t = selectLabel.get(); t && t->text != label) t->SetText(label);
   if (ui::Image* i = selectIcon.get()) i->sprite = unlocked ? selectSprite : unlockSprite;
 }

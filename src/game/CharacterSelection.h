@@ -26,17 +26,17 @@ class CharacterSelection : public engine::Component {
   // The carousel button of each character; its children: 0 lock badge,
   // 1 selected badge, 2 unlocked badge.
   std::vector<engine::Ref<engine::Object>> characterBtns;
-  render::SpriteRef selectedState;                      // button image of the selected character
-  render::SpriteRef unlockedState;                      // button image of an unlocked, unselected character
-  engine::Ref<swipe> _swipe;                            // the carousel
-  engine::Ref<GameManager> manager;                     // the mission controller
-  int counter = 0;                                      // selections in a row of the same locked character
+  render::SpriteRef selectedState;   // button image of the selected character
+  render::SpriteRef unlockedState;   // button image of an unlocked, unselected character
+  engine::Ref<swipe> _swipe;         // the carousel
+  engine::Ref<GameManager> manager;  // the mission controller
+  int counter = 0;                   // selections in a row of the same locked character
   // The select button's label and icon, which say what it does for the centred
   // character: "SELECTED" (the stored one), "SELECT", or "UNLOCK" with the ad icon.
   engine::Ref<ui::Text> selectLabel;
   engine::Ref<ui::Image> selectIcon;
-  render::SpriteRef selectSprite;                        // the icon for SELECT and SELECTED
-  render::SpriteRef unlockSprite;                        // the icon for UNLOCK (a rewarded ad)
+  render::SpriteRef selectSprite;  // the icon for SELECT and SELECTED
+  render::SpriteRef unlockSprite;  // the icon for UNLOCK (a rewarded ad)
 
   static void Describe(engine::TypeBuilder<CharacterSelection>& t);
 

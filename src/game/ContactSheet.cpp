@@ -63,7 +63,8 @@ float Coverage(const render::Texture& atlas, float x, float y) {
   };
   const int ix = int(std::floor(x)), iy = int(std::floor(y));
   const float fx = x - float(ix), fy = y - float(iy);
-  return (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) + (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
+  return (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
+         (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ void ContactSheet::Add(int width, int height, const std::vector<std::uint8_t>& r
   cells_.push_back({Scale(width, height, rgba, layout_.tileWidth, layout_.tileHeight), title, line});
 }
 
-void ContactSheet::DrawText(Image& image, const ui::Font& font, const std::string& text, float size, int x, int baseline,
-                            engine::Color color, int maxWidth) {
+void ContactSheet::DrawText(Image& image, const ui::Font& font, const std::string& text, float size, int x,
+                            int baseline, engine::Color color, int maxWidth) {
   const render::Texture& atlas = *font.atlas();
   if (atlas.pixels.empty()) return;
   const float s = size / ui::Font::kAtlasSize;
@@ -128,8 +129,8 @@ ContactSheet::Image ContactSheet::Compose() const {
     const int pad = std::max(4, l.captionHeight / 8);
     DrawText(sheet, titleFont, c.title, titleSize, x + pad, y + l.tileHeight + pad + int(titleSize * 0.8f), kTitle,
              l.tileWidth - 2 * pad);
-    DrawText(sheet, lineFont, c.line, lineSize, x + pad, y + l.tileHeight + l.captionHeight - pad - int(lineSize * 0.2f),
-             kLine, l.tileWidth - 2 * pad);
+    DrawText(sheet, lineFont, c.line, lineSize, x + pad,
+             y + l.tileHeight + l.captionHeight - pad - int(lineSize * 0.2f), kLine, l.tileWidth - 2 * pad);
   }
   return sheet;
 }

@@ -9,7 +9,9 @@
 
 #include "platform/engine/Math.h"
 
-namespace ui { class Font; }
+namespace ui {
+class Font;
+}
 
 // The grid of a contact sheet, in pixels.
 struct ContactSheetLayout {
@@ -40,7 +42,8 @@ class ContactSheet {
   // scaled to the tile by averaging, with `title` and `line` under it. A frame
   // of the wrong byte count gives a grey tile, so one bad capture does not
   // shift every later cell.
-  void Add(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& title, const std::string& line);
+  void Add(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& title,
+           const std::string& line);
   int count() const { return int(cells_.size()); }
 
   // The whole sheet: as many rows as the tiles need (at least one).

@@ -62,7 +62,8 @@ int GameManager::MissionIndexFor(int stored) {
   // "GamePlay" 40); the stored index is shared between them.
   const int count = missions.empty() ? kMissionCount : int(missions.size());
   if (stored < 0) {
-    engine::Log::Warning("GameManager: stored TempLevelNo " + std::to_string(stored) + " is negative; playing mission 0");
+    engine::Log::Warning("GameManager: stored TempLevelNo " + std::to_string(stored) +
+                         " is negative; playing mission 0");
     return 0;
   }
   if (stored < count) return stored;
@@ -76,7 +77,8 @@ RemoteValues* GameManager::Facade() {
   RemoteValues* rv = RemoteValues::Instance.get();
   if (!rv && !facadeMissingLogged_) {
     facadeMissingLogged_ = true;
-    engine::Log::Error("GameManager: no RemoteValues is running (it lives in the first scene); ads and logging are skipped");
+    engine::Log::Error(
+        "GameManager: no RemoteValues is running (it lives in the first scene); ads and logging are skipped");
   }
   return rv;
 }
@@ -198,7 +200,8 @@ void GameManager::OnLevelComplete() {
   if (shake && firstChild) firstChild->SetActive(true);
   else if (rigShake && firstChild->childCount() > 0) firstChild->child(0)->SetActive(true);
   if (ControlBtn) ControlBtn->SetActive(true);
-  if (RemoteValues* rv = Facade()) rv->LogLevelCompleteSuccessful("Level_Comp", engine().prefs().GetInt("LevelNo"), 50.0f);
+  if (RemoteValues* rv = Facade())
+    rv->LogLevelCompleteSuccessful("Level_Comp", engine().prefs().GetInt("LevelNo"), 50.0f);
   Invoke("LevelComplete", 1.5f);
 }
 

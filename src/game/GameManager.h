@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/ui/Text.h"
 
 class RemoteValues;
@@ -20,31 +20,31 @@ class GameManager : public engine::Component {
  public:
   static constexpr int kMissionCount = 37;
 
-  int levelNo = 0;                                          // mission being played (0 to 36)
-  std::vector<engine::Ref<engine::Object>> missions;        // mission objects by index, each with a LevelData
-  engine::Ref<engine::Object> currentMission;               // the mission activated for this scene load
-  std::vector<int> NoOfCharacterToDead;                     // quota of deaths per mission index
-  int charactersDead = 0;                                   // deaths reported in this scene load
-  bool isEditor = false;                                    // scene flag; not read
-  engine::Ref<ui::Text> LevelNoTxt;                         // the level label
-  engine::Ref<ui::Text> GoalTxt;                            // the mission's goal line under the level label
-  engine::Ref<engine::Object> ControlBtn;                   // shown when the mission is won
-  engine::Ref<engine::Object> levelComplete;                // scene reference; not read
-  engine::Ref<engine::Object> settingPanel;                 // the settings panel
-  engine::Ref<engine::Object> Loading;                      // the loading panel, with a LoadingManager
-  bool isResetScene = false;                                // a reload has started; blocks a second one
-  engine::Ref<engine::Object> camera_Obj;                   // the gameplay camera (CameraShake, or RigCameraShake on child 0)
-  engine::Ref<engine::Object> characterSelectionPanel;      // the character selection panel
-  bool isInGamePlay = false;                                // finger drags are accepted
-  engine::Ref<engine::Object> characters;                   // root of the selection showcase
-  engine::Ref<engine::Object> characterCam;                 // the showcase camera
-  engine::Ref<engine::Component> charSelection;             // the selection panel's controller
-  engine::Ref<engine::Object> charSelectionBtn;             // opens the selection; hidden at the first drag
-  bool isDragOnScreen = false;                              // the first drag of this scene load happened
-  engine::Ref<audio::AudioSource> deadSource;                // played once per death
-  static inline engine::Ref<GameManager> Instance;          // the published controller
-  int levelNoAdd = 0;                                       // scene value; not read
-  bool isNothanksCmp = false;                               // scene value; not read
+  int levelNo = 0;                                    // mission being played (0 to 36)
+  std::vector<engine::Ref<engine::Object>> missions;  // mission objects by index, each with a LevelData
+  engine::Ref<engine::Object> currentMission;         // the mission activated for this scene load
+  std::vector<int> NoOfCharacterToDead;               // quota of deaths per mission index
+  int charactersDead = 0;                             // deaths reported in this scene load
+  bool isEditor = false;                              // scene flag; not read
+  engine::Ref<ui::Text> LevelNoTxt;                   // the level label
+  engine::Ref<ui::Text> GoalTxt;                      // the mission's goal line under the level label
+  engine::Ref<engine::Object> ControlBtn;             // shown when the mission is won
+  engine::Ref<engine::Object> levelComplete;          // scene reference; not read
+  engine::Ref<engine::Object> settingPanel;           // the settings panel
+  engine::Ref<engine::Object> Loading;                // the loading panel, with a LoadingManager
+  bool isResetScene = false;                          // a reload has started; blocks a second one
+  engine::Ref<engine::Object> camera_Obj;             // the gameplay camera (CameraShake, or RigCameraShake on child 0)
+  engine::Ref<engine::Object> characterSelectionPanel;  // the character selection panel
+  bool isInGamePlay = false;                            // finger drags are accepted
+  engine::Ref<engine::Object> characters;               // root of the selection showcase
+  engine::Ref<engine::Object> characterCam;             // the showcase camera
+  engine::Ref<engine::Component> charSelection;         // the selection panel's controller
+  engine::Ref<engine::Object> charSelectionBtn;         // opens the selection; hidden at the first drag
+  bool isDragOnScreen = false;                          // the first drag of this scene load happened
+  engine::Ref<audio::AudioSource> deadSource;           // played once per death
+  static inline engine::Ref<GameManager> Instance;      // the published controller
+  int levelNoAdd = 0;                                   // scene value; not read
+  bool isNothanksCmp = false;                           // scene value; not read
 
   // The kit character whose own delayed completion is pending after a win in
   // "GamePlay" (set by it when it schedules the completion); the NEXT button runs it.

@@ -12,14 +12,16 @@
 #include "platform/engine/Handle.h"
 #include "platform/video/VideoClip.h"
 
-namespace video { class VideoPlayer; }
+namespace video {
+class VideoPlayer;
+}
 
 class HintTutorial : public engine::Component {
  public:
-  engine::Ref<video::VideoPlayer> vid_player;   // plays the hint in the panel
-  std::vector<std::string> lvl_clips;           // one clip path per mission index
-  engine::Ref<engine::Object> tutorialHint;     // the hint panel
-  int counter = 0;                              // hints used so far (stored "HintCounter")
+  engine::Ref<video::VideoPlayer> vid_player;    // plays the hint in the panel
+  std::vector<std::string> lvl_clips;            // one clip path per mission index
+  engine::Ref<engine::Object> tutorialHint;      // the hint panel
+  int counter = 0;                               // hints used so far (stored "HintCounter")
   engine::Ref<engine::Object> hintBtnVideoIcon;  // the button's badge: a hint costs an ad
 
   static void Describe(engine::TypeBuilder<HintTutorial>& t);

@@ -36,8 +36,8 @@ void LevelComplete::GetRandomCharacter() {
   for (int i = 1; i < int(characters.size()); ++i)
     if (i != oldCharacterIndex) candidates.push_back(i);
   if (candidates.empty()) {
-    engine::Log::Info("LevelComplete: no character to offer besides " + std::to_string(oldCharacterIndex) +
-                      " (" + std::to_string(characters.size()) + " showcase copies); leaving as declined");
+    engine::Log::Info("LevelComplete: no character to offer besides " + std::to_string(oldCharacterIndex) + " (" +
+                      std::to_string(characters.size()) + " showcase copies); leaving as declined");
     newCharacterIndex = -1;
     NoThanks();
     return;

@@ -14,9 +14,9 @@
 class LevelComplete : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Object>> characters;  // one showcase copy per character index
-  engine::Ref<engine::Object> Loading;                   // the loading panel (LoadingManager)
-  engine::Ref<engine::Object> characterObj;              // the showcase stage, shown with the offer
-  engine::Ref<engine::Object> levelCompleteCamera;       // the showcase camera, shown with the offer
+  engine::Ref<engine::Object> Loading;                  // the loading panel (LoadingManager)
+  engine::Ref<engine::Object> characterObj;             // the showcase stage, shown with the offer
+  engine::Ref<engine::Object> levelCompleteCamera;      // the showcase camera, shown with the offer
 
   static void Describe(engine::TypeBuilder<LevelComplete>& t);
 

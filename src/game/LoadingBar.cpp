@@ -5,7 +5,9 @@
 #include "platform/engine/Time.h"
 
 void LoadingBar::Describe(engine::TypeBuilder<LoadingBar>& t) {
-  t.Field("time", &LoadingBar::time).Field("loadingBar", &LoadingBar::loadingBar).Field("SceneName", &LoadingBar::SceneName);
+  t.Field("time", &LoadingBar::time)
+      .Field("loadingBar", &LoadingBar::loadingBar)
+      .Field("SceneName", &LoadingBar::SceneName);
 }
 
 void LoadingBar::LoadScene(float Timer, std::string _sceneName) {

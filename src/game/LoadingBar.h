@@ -13,10 +13,10 @@
 
 class LoadingBar : public engine::Component {
  public:
-  float time = 0;                           // seconds of game time since the bar started
-  engine::Ref<ui::Image> loadingBar;        // the bar; its fill runs from 0 towards 1
-  engine::AsyncHandle operation;            // the scene load handle; not used by any operation
-  std::string SceneName;                    // the scene to load when the bar is done
+  float time = 0;                     // seconds of game time since the bar started
+  engine::Ref<ui::Image> loadingBar;  // the bar; its fill runs from 0 towards 1
+  engine::AsyncHandle operation;      // the scene load handle; not used by any operation
+  std::string SceneName;              // the scene to load when the bar is done
 
   static void Describe(engine::TypeBuilder<LoadingBar>& t);
 

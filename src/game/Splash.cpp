@@ -2,9 +2,7 @@
 
 #include "platform/engine/Engine.h"
 
-void Splash::Describe(engine::TypeBuilder<Splash>& t) {
-  t.Base<LoadingBar>();
-}
+void Splash::Describe(engine::TypeBuilder<Splash>& t) { t.Base<LoadingBar>(); }
 
 void Splash::Start() {
   engine::Prefs& prefs = engine().prefs();

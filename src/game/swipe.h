@@ -13,18 +13,20 @@
 #include "platform/engine/Math.h"
 
 class CharacterSelection;
-namespace ui { class Button; }
+namespace ui {
+class Button;
+}
 
 class swipe : public engine::Component {
  public:
   // 0: tint of the images of the entries not centred; 1: tint of the centred entry's image.
   std::vector<engine::Color> colors{engine::Color{0.55f, 0.55f, 0.6f, 1}, engine::Color::White()};
-  engine::Ref<engine::Object> scrollbar;      // carries the carousel's scroll bar (value 0..1)
-  engine::Ref<engine::Object> imageContent;   // child i: character i's image holder; its child 0 is tinted
-  std::vector<float> pos;                     // scroll position of each entry, rebuilt every frame
+  engine::Ref<engine::Object> scrollbar;     // carries the carousel's scroll bar (value 0..1)
+  engine::Ref<engine::Object> imageContent;  // child i: character i's image holder; its child 0 is tinted
+  std::vector<float> pos;                    // scroll position of each entry, rebuilt every frame
   engine::Ref<CharacterSelection> charSelection;
-  int CharacterIndex = 0;                     // the centred entry
-  int PreviousCharacterIndex = 0;             // the entry selected before
+  int CharacterIndex = 0;          // the centred entry
+  int PreviousCharacterIndex = 0;  // the entry selected before
 
   static void Describe(engine::TypeBuilder<swipe>& t);
 

@@ -8,9 +8,7 @@
 
 RG_COMPONENT(AcidBoiller)
 
-void AcidBoiller::Describe(engine::TypeBuilder<AcidBoiller>& t) {
-  t.Field("_dragHandler", &AcidBoiller::_dragHandler);
-}
+void AcidBoiller::Describe(engine::TypeBuilder<AcidBoiller>& t) { t.Field("_dragHandler", &AcidBoiller::_dragHandler); }
 
 void AcidBoiller::OnTriggerEnter(physics::Collider& other) {
   if (other.object().layer() != physics::Layers::NameToLayer("Ragdoll")) return;

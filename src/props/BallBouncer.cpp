@@ -20,10 +20,8 @@ engine::Vec3 BallBouncer::DirectionOf(engine::Vec3 v) {
 
 void BallBouncer::OnEnable() {
   rb_.Reset(object().GetComponent<physics::Rigidbody>());
-  if (physics::Rigidbody* b = rb_.get())
-    b->SetVelocity(initialVelocity);
-  else
-    engine::Log::Warning("BallBouncer on " + object().name() + ": no rigid body to bounce");
+  if (physics::Rigidbody* b = rb_.get()) b->SetVelocity(initialVelocity);
+  else engine::Log::Warning("BallBouncer on " + object().name() + ": no rigid body to bounce");
 }
 
 void BallBouncer::Update() {

@@ -13,9 +13,9 @@ class BlinkingLight : public engine::Component {
  public:
   engine::Color onColor{1, 0.15f, 0.1f, 1};
   engine::Color offColor{0.3f, 0.05f, 0.05f, 1};
-  float period = 0.8f;  // seconds per blink; 0 or less keeps the light on
-  float onShare = 0.35f;  // part of the period the light is on, 0 to 1
-  float phase = 0;  // seconds added to the clock
+  float period = 0.8f;      // seconds per blink; 0 or less keeps the light on
+  float onShare = 0.35f;    // part of the period the light is on, 0 to 1
+  float phase = 0;          // seconds added to the clock
   float phasePerMetre = 0;  // seconds added per metre of world x
 
   static void Describe(engine::TypeBuilder<BlinkingLight>& t);

@@ -10,7 +10,9 @@
 RG_COMPONENT(BoneMount)
 
 void BoneMount::Describe(engine::TypeBuilder<BoneMount>& t) {
-  t.Field("bone", &BoneMount::bone).Field("puppet", &BoneMount::puppet).Field("secondCharacter", &BoneMount::secondCharacter);
+  t.Field("bone", &BoneMount::bone)
+      .Field("puppet", &BoneMount::puppet)
+      .Field("secondCharacter", &BoneMount::secondCharacter);
 }
 
 engine::Object* BoneMount::PuppetObject() const {

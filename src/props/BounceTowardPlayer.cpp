@@ -29,10 +29,8 @@ void BounceTowardPlayer::Describe(engine::TypeBuilder<BounceTowardPlayer>& t) {
 
 void BounceTowardPlayer::OnEnable() {
   rb_.Reset(object().GetComponent<physics::Rigidbody>());
-  if (physics::Rigidbody* b = rb_.get())
-    b->SetVelocity(initialVelocity);
-  else
-    engine::Log::Warning("BounceTowardPlayer on " + object().name() + ": no rigid body to bounce");
+  if (physics::Rigidbody* b = rb_.get()) b->SetVelocity(initialVelocity);
+  else engine::Log::Warning("BounceTowardPlayer on " + object().name() + ": no rigid body to bounce");
 }
 
 void BounceTowardPlayer::Update() {

@@ -18,13 +18,13 @@ class WheelControl;
 
 class CarControl : public engine::Component {
  public:
-  float motorTorque = 2000;             // drive torque at standstill (newton metres)
-  float brakeTorque = 2000;             // brake torque at full input (newton metres)
-  float maxSpeed = 20;                  // forward speed (units per second) at which the drive has faded to 0
-  float steeringRange = 30;             // steering range in degrees at standstill
-  float steeringRangeAtMaxSpeed = 10;   // steering range in degrees at maxSpeed
-  float centreOfGravityOffset = -1;     // shift of the centre of mass along the car's own y, applied once
-  float vInput = 0;                     // throttle: positive forward, negative backward; its size scales torque
+  float motorTorque = 2000;            // drive torque at standstill (newton metres)
+  float brakeTorque = 2000;            // brake torque at full input (newton metres)
+  float maxSpeed = 20;                 // forward speed (units per second) at which the drive has faded to 0
+  float steeringRange = 30;            // steering range in degrees at standstill
+  float steeringRangeAtMaxSpeed = 10;  // steering range in degrees at maxSpeed
+  float centreOfGravityOffset = -1;    // shift of the centre of mass along the car's own y, applied once
+  float vInput = 0;                    // throttle: positive forward, negative backward; its size scales torque
 
   static void Describe(engine::TypeBuilder<CarControl>& t);
 

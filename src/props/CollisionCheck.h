@@ -14,10 +14,10 @@ class DragPlayer;
 
 class CollisionCheck : public engine::Component {
  public:
-  float RagdollForce = 10;                     // impact speed at or above which a hit kills
-  engine::Ref<DragRigidbody> activeRagdoll;    // the character's "Player" dragger, if any
-  engine::Ref<DragPlayer> activeRagdollPlayer; // the character's "Player1" dragger, if any
-  bool isJointBroke = false;                   // a joint break on this limb kills
+  float RagdollForce = 10;                      // impact speed at or above which a hit kills
+  engine::Ref<DragRigidbody> activeRagdoll;     // the character's "Player" dragger, if any
+  engine::Ref<DragPlayer> activeRagdollPlayer;  // the character's "Player1" dragger, if any
+  bool isJointBroke = false;                    // a joint break on this limb kills
 
   static void Describe(engine::TypeBuilder<CollisionCheck>& t);
 

@@ -11,8 +11,7 @@ namespace props {
 
 physics::Rigidbody* FieldBody(const engine::Component& field, std::string_view typeName) {
   physics::Rigidbody* body = field.object().GetComponentInParent<physics::Rigidbody>();
-  if (!body)
-    engine::Log::Warning(std::string(typeName) + " on " + field.object().name() + ": no rigid body to push");
+  if (!body) engine::Log::Warning(std::string(typeName) + " on " + field.object().name() + ": no rigid body to push");
   return body;
 }
 

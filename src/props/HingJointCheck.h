@@ -13,8 +13,8 @@ class HingeJoint;
 
 class HingJointCheck : public engine::Component {
  public:
-  bool isJointBroke = false;               // the hinge has been broken
-  engine::Ref<physics::HingeJoint> _joint; // the hinge on the same object
+  bool isJointBroke = false;                // the hinge has been broken
+  engine::Ref<physics::HingeJoint> _joint;  // the hinge on the same object
 
   static void Describe(engine::TypeBuilder<HingJointCheck>& t);
 

@@ -59,7 +59,8 @@ void LightningBolt::OnEnable() {
       auto m = r->ownMaterial();
       lit_.emplace_back(engine::Ref<render::MeshRenderer>(r), m->color);
       const float k = engine::Clamp01(flashAmount);
-      m->color = {engine::LerpF(m->color.r, 1, k), engine::LerpF(m->color.g, 1, k), engine::LerpF(m->color.b, 1, k), m->color.a};
+      m->color = {engine::LerpF(m->color.r, 1, k), engine::LerpF(m->color.g, 1, k), engine::LerpF(m->color.b, 1, k),
+                  m->color.a};
     }
 }
 

@@ -16,7 +16,10 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
-namespace render { class LineRenderer; class MeshRenderer; }
+namespace render {
+class LineRenderer;
+class MeshRenderer;
+}  // namespace render
 
 class LightningBolt : public engine::Component {
  public:
@@ -35,7 +38,8 @@ class LightningBolt : public engine::Component {
 
   // A zig-zag from `top` to `bottom` (world points), `segments` pieces, corners
   // at most `width` / 2 off the straight line along x; `strike` picks the shape.
-  static std::vector<engine::Vec3> Zigzag(engine::Vec3 top, engine::Vec3 bottom, int segments, float width, std::uint64_t strike);
+  static std::vector<engine::Vec3> Zigzag(engine::Vec3 top, engine::Vec3 bottom, int segments, float width,
+                                          std::uint64_t strike);
 
   // Strikes drawn so far.
   int strikes() const { return strikes_; }

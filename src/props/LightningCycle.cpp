@@ -14,10 +14,8 @@ void LightningCycle::Describe(engine::TypeBuilder<LightningCycle>& t) {
 }
 
 void LightningCycle::Start() {
-  if (interval > 0)
-    InvokeRepeating("Strike", firstDelay, interval);
-  else
-    Invoke("Strike", firstDelay);
+  if (interval > 0) InvokeRepeating("Strike", firstDelay, interval);
+  else Invoke("Strike", firstDelay);
 }
 
 void LightningCycle::Strike() {

@@ -16,10 +16,8 @@ void MineDestroy::Describe(engine::TypeBuilder<MineDestroy>& t) {
 void MineDestroy::OnCollisionEnter(const physics::Collision& collision) {
   if (isCollide_) return;
   isCollide_ = true;
-  if (engine::Object* effect = explosionParticle.get())
-    effect->SetActive(true);
-  else
-    engine::Log::Warning("MineDestroy on " + object().name() + ": no explosionParticle to show");
+  if (engine::Object* effect = explosionParticle.get()) effect->SetActive(true);
+  else engine::Log::Warning("MineDestroy on " + object().name() + ": no explosionParticle to show");
   // The mesh goes; the collider stays in place.
   if (auto* mesh = object().GetComponent<render::MeshRenderer>()) mesh->SetEnabled(false);
   DragHandler* victim = CollisionCheckPuppet::HandlerOf(collision.object);

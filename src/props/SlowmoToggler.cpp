@@ -4,9 +4,7 @@
 
 RG_COMPONENT(SlowmoToggler)
 
-void SlowmoToggler::Describe(engine::TypeBuilder<SlowmoToggler>& t) {
-  t.Operation("Slowmo", &SlowmoToggler::Slowmo);
-}
+void SlowmoToggler::Describe(engine::TypeBuilder<SlowmoToggler>& t) { t.Operation("Slowmo", &SlowmoToggler::Slowmo); }
 
 void SlowmoToggler::Slowmo(bool slowmo) {
   slowmoOn_ = slowmo;

@@ -28,7 +28,8 @@ void SpikeField::Awake() {
   for (int i = 0; i < nx; ++i)
     for (int k = 0; k < nz; ++k) {
       engine::Object* s = e.CreateObject("Spike", &object());
-      s->SetLocalPosition({(float(i) + 0.5f) / float(nx) - 0.5f, 0.5f + size.y / 2, (float(k) + 0.5f) / float(nz) - 0.5f});
+      s->SetLocalPosition(
+          {(float(i) + 0.5f) / float(nx) - 0.5f, 0.5f + size.y / 2, (float(k) + 0.5f) / float(nz) - 0.5f});
       s->SetLocalScale(size);
       auto* r = s->AddComponent<render::MeshRenderer>();
       r->mesh = render::PrimitiveType::Cone;

@@ -30,9 +30,7 @@ void ThunderBlast::OnTriggerEnter(physics::Collider& other) {
 }
 
 void ThunderBlast::BrustParticleOff() {
-  if (engine::Object* burst = thunderBrustParticle.get())
-    burst->SetActive(true);
-  else
-    engine::Log::Warning("ThunderBlast on " + object().name() + ": no thunderBrustParticle to show");
+  if (engine::Object* burst = thunderBrustParticle.get()) burst->SetActive(true);
+  else engine::Log::Warning("ThunderBlast on " + object().name() + ": no thunderBrustParticle to show");
   object().SetActive(false);
 }

@@ -26,9 +26,7 @@ void Treadmill::OnTriggerEnter(physics::Collider& other) {
   handler->PinWiegthOnReleaseDrag = kLimpWeight;
   handler->muscleWeigthOnReleaseDrag = kLimpWeight;
   handler->SetPuppetWeights(handler->puppetController.get(), kLimpWeight, kLimpWeight);
-  if (engine::Object* hard = colliderObj.get())
-    hard->SetLayer(physics::Layers::NameToLayer("HitObject"));
-  else
-    engine::Log::Warning("Treadmill on " + object().name() + ": no colliderObj to make lethal");
+  if (engine::Object* hard = colliderObj.get()) hard->SetLayer(physics::Layers::NameToLayer("HitObject"));
+  else engine::Log::Warning("Treadmill on " + object().name() + ": no colliderObj to make lethal");
   object().SetActive(false);
 }

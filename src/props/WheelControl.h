@@ -13,10 +13,10 @@ class WheelCollider;
 
 class WheelControl : public engine::Component {
  public:
-  engine::Ref<engine::Object> wheelModel;                // the visible wheel; may be empty
-  engine::Ref<physics::WheelCollider> WheelCollider;     // the physical wheel; the own one, taken on the first frame
-  bool steerable = false;                                // this wheel steers
-  bool motorized = false;                                // this wheel is driven
+  engine::Ref<engine::Object> wheelModel;             // the visible wheel; may be empty
+  engine::Ref<physics::WheelCollider> WheelCollider;  // the physical wheel; the own one, taken on the first frame
+  bool steerable = false;                             // this wheel steers
+  bool motorized = false;                             // this wheel is driven
 
   static void Describe(engine::TypeBuilder<WheelControl>& t);
 

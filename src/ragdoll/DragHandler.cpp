@@ -232,13 +232,10 @@ void DragHandler::ChangeMaterialAfterDeath() { DeathSequence(0); }
 
 void DragHandler::DeathSequence(int index) {
   puppetDead_[index] = true;
-  if (engine::Object* skin = animatedSkin.get())
-    skin->SetActive(false);
-  else
-    engine::Log::Warning("DragHandler on " + object().name() + ": no animatedSkin to hide at death");
+  if (engine::Object* skin = animatedSkin.get()) skin->SetActive(false);
+  else engine::Log::Warning("DragHandler on " + object().name() + ": no animatedSkin to hide at death");
   // The puppet that died goes limp for good.
-  if (puppet::PuppetController* puppet = PuppetAt(index))
-    puppet->SetEnabled(false);
+  if (puppet::PuppetController* puppet = PuppetAt(index)) puppet->SetEnabled(false);
   else
     engine::Log::Warning("DragHandler on " + object().name() + ": no puppet controller " + std::to_string(index) +
                          " to release at death");

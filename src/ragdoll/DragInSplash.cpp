@@ -6,8 +6,8 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/Camera.h"
 #include "platform/physics/SpringJoint.h"
+#include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 

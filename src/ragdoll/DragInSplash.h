@@ -22,22 +22,22 @@ class SpriteRenderer;
 
 class DragInSplash : public engine::Component {
  public:
-  float maxDistance = 100;            // not read
-  float spring = 50;                  // spring strength of the joint
-  float damper = 5;                   // damping of the joint
-  float drag = 10;                    // linear drag of the body from the first demo drag on
-  float angularDrag = 5;              // angular drag of the body from the first demo drag on
-  float distance = 0.2f;              // the joint's maximum distance (slack)
-  bool attachToCenterOfMass = false;  // not read
-  engine::Ref<render::Camera> mainCamera;           // not read
-  engine::Ref<physics::SpringJoint> springJoint;    // the dragger's joint; created on the first frame
-  engine::Ref<physics::Rigidbody> ConnectedBody;    // the body that is pulled
-  engine::Ref<engine::Object> transformPoint;       // the guide point the dragger follows
-  engine::Ref<engine::Object> nextPos;              // the goal of the guide point
-  float speed = 0;                                  // blend rate of the guide point toward the goal, per second
-  engine::Ref<render::SpriteRenderer> spRender;     // the hand sprite
-  render::SpriteRef HandPress;                      // the pressed hand image
-  bool isDrag = false;                              // the demo drag is running
+  float maxDistance = 100;                        // not read
+  float spring = 50;                              // spring strength of the joint
+  float damper = 5;                               // damping of the joint
+  float drag = 10;                                // linear drag of the body from the first demo drag on
+  float angularDrag = 5;                          // angular drag of the body from the first demo drag on
+  float distance = 0.2f;                          // the joint's maximum distance (slack)
+  bool attachToCenterOfMass = false;              // not read
+  engine::Ref<render::Camera> mainCamera;         // not read
+  engine::Ref<physics::SpringJoint> springJoint;  // the dragger's joint; created on the first frame
+  engine::Ref<physics::Rigidbody> ConnectedBody;  // the body that is pulled
+  engine::Ref<engine::Object> transformPoint;     // the guide point the dragger follows
+  engine::Ref<engine::Object> nextPos;            // the goal of the guide point
+  float speed = 0;                                // blend rate of the guide point toward the goal, per second
+  engine::Ref<render::SpriteRenderer> spRender;   // the hand sprite
+  render::SpriteRef HandPress;                    // the pressed hand image
+  bool isDrag = false;                            // the demo drag is running
   // The script's pauses: the hand shows handDelay s after the first frame, is
   // pressed pressDelay s later and the drag starts dragDelay s after that. A
   // splash screen that leaves sooner sets shorter pauses, so the demo is seen.

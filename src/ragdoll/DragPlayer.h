@@ -13,11 +13,11 @@ class GameManager;
 class DragPlayer : public SpringJointDragger {
  public:
   engine::Ref<kit::RagdollCharacterController> activeRbController;  // the grabbed character's controller
-  bool isDrag = false;           // a held drag with the limp timer running
-  int BrakeObjectCounter = 0;    // scene value; not read
-  bool isDead = false;           // the character is dead (set by its limbs' damage watchers)
+  bool isDrag = false;                                              // a held drag with the limp timer running
+  int BrakeObjectCounter = 0;                                       // scene value; not read
+  bool isDead = false;               // the character is dead (set by its limbs' damage watchers)
   engine::Ref<GameManager> Manager;  // receives the first-drag notice; GameManager.Instance when empty
-  float maxTimer = 0.5f;         // seconds of holding after which the character goes limp
+  float maxTimer = 0.5f;             // seconds of holding after which the character goes limp
 
   static void Describe(engine::TypeBuilder<DragPlayer>& t);
 

@@ -16,14 +16,14 @@ class GameManager;
 class DragRigidbody : public SpringJointDragger {
  public:
   engine::Ref<kit::RagdollCharacterController> activeRbController;  // the grabbed character's controller
-  bool isDrag = false;           // a held drag with the limp timer running
-  int BrakeObjectCounter = 0;    // scene value; not read
-  bool isDead = false;           // the character is dead (set by its limbs' damage watchers)
-  bool isFreeFall = false;       // the character fell free of its holding joint
-  bool isInJoint = false;        // the character hangs in a joint
+  bool isDrag = false;                                              // a held drag with the limp timer running
+  int BrakeObjectCounter = 0;                                       // scene value; not read
+  bool isDead = false;               // the character is dead (set by its limbs' damage watchers)
+  bool isFreeFall = false;           // the character fell free of its holding joint
+  bool isInJoint = false;            // the character hangs in a joint
   engine::Ref<GameManager> Manager;  // receives the first-drag notice; GameManager.Instance when empty
-  int mask = 0;                  // layers the grab ray may hit
-  float maxTimer = 0.5f;         // seconds of holding after which the character goes limp
+  int mask = 0;                      // layers the grab ray may hit
+  float maxTimer = 0.5f;             // seconds of holding after which the character goes limp
 
   static void Describe(engine::TypeBuilder<DragRigidbody>& t);
 

@@ -54,7 +54,8 @@ void KitCharacterController::GoLimpAfterDestruction() {
 
   GameManager* gm = GameManager::Instance.get();
   if (!gm) {
-    engine::Log::Error("KitCharacterController on \"" + object().name() + "\": no GameManager; the death is not counted");
+    engine::Log::Error("KitCharacterController on \"" + object().name() +
+                       "\": no GameManager; the death is not counted");
     return;
   }
   gm->charactersDead += 1;
@@ -70,14 +71,14 @@ void KitCharacterController::GoLimpAfterDestruction() {
   int quota = 1;
   if (gm->levelNo >= 0 && gm->levelNo < int(gm->NoOfCharacterToDead.size()))
     quota = gm->NoOfCharacterToDead[std::size_t(gm->levelNo)];
-  else
-    engine::Log::Error("KitCharacterController: no quota for mission " + std::to_string(gm->levelNo) + "; taking 1");
+  else engine::Log::Error("KitCharacterController: no quota for mission " + std::to_string(gm->levelNo) + "; taking 1");
   if (gm->charactersDead != quota) return;
 
   if (shake && firstChild) firstChild->SetActive(true);
   else if (rigShake && firstChild->childCount() > 0) firstChild->child(0)->SetActive(true);
   if (gm->ControlBtn) gm->ControlBtn->SetActive(true);
-  if (RemoteValues* rv = Facade()) rv->LogLevelCompleteSuccessful("Level_Comp", engine().prefs().GetInt("LevelNo"), 50.0f);
+  if (RemoteValues* rv = Facade())
+    rv->LogLevelCompleteSuccessful("Level_Comp", engine().prefs().GetInt("LevelNo"), 50.0f);
   Invoke("LevelComplete", 1.5f);
   gm->kitCompletion.Reset(this);
 }

@@ -27,10 +27,10 @@ class KitCharacterController : public kit::RagdollCharacterController {
   static constexpr int kMissionCount = 40;
   static constexpr const char* kSceneName = "GamePlay";
 
-  bool isFinish = false;                                        // the character has died; never cleared
-  bool isElectricSpark = false;                                 // play the electric effects at death
+  bool isFinish = false;                                              // the character has died; never cleared
+  bool isElectricSpark = false;                                       // play the electric effects at death
   std::vector<engine::Ref<render::ParticleSystem>> electricParticle;  // the electric effects
-  engine::Ref<engine::Object> explosiveparticle;                // activated at death; may be empty
+  engine::Ref<engine::Object> explosiveparticle;                      // activated at death; may be empty
 
   static void Describe(engine::TypeBuilder<KitCharacterController>& t);
 

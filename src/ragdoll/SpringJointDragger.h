@@ -26,16 +26,16 @@ class GameManager;
 
 class SpringJointDragger : public engine::Component {
  public:
-  float maxDistance = 100;              // reach of the grab ray
-  float spring = 50;                    // spring strength of the joint
-  float damper = 5;                     // damping of the joint
-  float drag = 10;                      // linear drag of the grabbed body while held
-  float angularDrag = 5;                // angular drag of the grabbed body while held
-  float distance = 0.2f;                // the joint's maximum distance: slack before the spring acts
-  bool attachToCenterOfMass = false;    // anchor at the body's centre of mass instead of the grab point
-  engine::Ref<render::Camera> mainCamera;           // casts the rays; filled on the first frame
-  engine::Ref<physics::SpringJoint> springJoint;    // the dragger's joint; created at the first grab
-  engine::Ref<engine::Object> ConnectedBody;        // the grabbed object while held
+  float maxDistance = 100;                        // reach of the grab ray
+  float spring = 50;                              // spring strength of the joint
+  float damper = 5;                               // damping of the joint
+  float drag = 10;                                // linear drag of the grabbed body while held
+  float angularDrag = 5;                          // angular drag of the grabbed body while held
+  float distance = 0.2f;                          // the joint's maximum distance: slack before the spring acts
+  bool attachToCenterOfMass = false;              // anchor at the body's centre of mass instead of the grab point
+  engine::Ref<render::Camera> mainCamera;         // casts the rays; filled on the first frame
+  engine::Ref<physics::SpringJoint> springJoint;  // the dragger's joint; created at the first grab
+  engine::Ref<engine::Object> ConnectedBody;      // the grabbed object while held
 
   static void Describe(engine::TypeBuilder<SpringJointDragger>& t);
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "ads/AcornAdsController.h"
-#include "ads/PlacementDecisions.h"
 #include "ads/InterstitialAdHandler.h"
+#include "ads/PlacementDecisions.h"
 #include "ads/RemoteValues.h"
 #include "analytics/AttributionHandler.h"
 #include "platform/engine/Log.h"
@@ -28,7 +28,8 @@ namespace {
 using sdk::AcornAds;
 
 // Ads answer at once and close themselves after a short show.
-const char* kQuickFill = R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2, "revenue": 1.5}})";
+const char* kQuickFill =
+    R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2, "revenue": 1.5}})";
 
 class AcornAdsControllerTest : public testing_support::AnalyticsFixture {
  protected:
@@ -135,9 +136,9 @@ TEST_F(AcornAdsControllerTest, FailedLoadsWalkTheIdentifiersAndStopAtTheLast) {
   a.RequestAndLoadInterstitialAd();
   Frames(8);
   EXPECT_EQ(Units(Traced("load", "interstitial")), (std::vector<std::string>{"inter-0", "inter-1", "inter-2"}));
-  EXPECT_EQ(LogSince(from, "Failed"), (std::vector<std::string>{"Failed To load Acorn Interstitial = 0",
-                                                                 "Failed To load Acorn Interstitial = 1",
-                                                                 "Failed to load all Acorn Interstitials."}));
+  EXPECT_EQ(LogSince(from, "Failed"),
+            (std::vector<std::string>{"Failed To load Acorn Interstitial = 0", "Failed To load Acorn Interstitial = 1",
+                                      "Failed to load all Acorn Interstitials."}));
   EXPECT_EQ(LogSince(from, "Now Calling"),
             (std::vector<std::string>{"Now Calling Acorn Interstitial = 1", "Now Calling Acorn Interstitial = 2"}));
   EXPECT_EQ(a.currentInterstitialId, 2);
@@ -171,8 +172,7 @@ TEST_F(AcornAdsControllerTest, ASuccessKeepsTheCursorAndTestModeKeepsTheTestIden
   a.currentRewardedId = 0;
   a.RequestAndLoadRewardedAd();
   Frames(8);
-  EXPECT_EQ(Units(Traced("load", "rewarded")),
-            std::vector<std::string>(3, AcornAds::kTestRewardedUnit));
+  EXPECT_EQ(Units(Traced("load", "rewarded")), std::vector<std::string>(3, AcornAds::kTestRewardedUnit));
   EXPECT_EQ(a.currentRewardedId, 2);
 }
 
@@ -233,7 +233,7 @@ TEST_F(AcornAdsControllerTest, ThePacingRuleAndRemovedAdsDecideWhetherAnIntersti
       {true, true, false, false, true, true},
       {true, false, true, false, true, false},
       {false, false, false, false, true, false},
-      {true, true, false, true, false, true},     // ads removed: no show, the period still starts
+      {true, true, false, true, false, true},  // ads removed: no show, the period still starts
   };
   AcornAdsController& a = Started();
   RemoteValues& rv = *RemoteValues::Instance;
@@ -306,7 +306,7 @@ TEST_F(AcornAdsControllerTest, AnAppOpenAdExpiresAfterFourHoursAndIsReplaced) {
   const std::size_t from = engine::Log::Lines().size();
   a.ShowAppOpenAd();
   EXPECT_EQ(LogSince(from, "The Varible"), (std::vector<std::string>{"The Varible !IsAppOpenAdAvailable value is =True",
-                                                                      "The Varible ShowingAd value is =False"}));
+                                                                     "The Varible ShowingAd value is =False"}));
   EXPECT_TRUE(held->destroyed()) << "the expired ad is released";
   EXPECT_TRUE(Traced("show", "app_open").empty());
   ASSERT_TRUE(Until([&] { return a.appOpenAd != nullptr; })) << "and another one loads";
@@ -335,7 +335,7 @@ TEST_F(AcornAdsControllerTest, TheForegroundShowsAnAppOpenAdUnlessSomethingForbi
     const char* name;
     bool showingAd, switchOn;
     int removeAds;
-    const char* line;  // the line that says why (empty: the ad shows)
+    const char* line;   // the line that says why (empty: the ad shows)
     AdOutcome outcome;  // the return's decision record
   } cases[] = {
       {"shows", false, true, 0, "", AdOutcome::Shown},
@@ -421,7 +421,8 @@ class InterstitialPlacementsTest : public AcornAdsControllerTest {
   std::size_t Shows() {
     std::size_t n = Traced("show", "interstitial").size();
     for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == "OAK" && l.value("event", "") == "show" && l.value("format", "") == "interstitial") ++n;
+      if (l.value("network", "") == "OAK" && l.value("event", "") == "show" && l.value("format", "") == "interstitial")
+        ++n;
     return n;
   }
   // Ad events of the placements, as "<format>:<placement>".
@@ -447,34 +448,88 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
     AdOutcome outcome;  // the placement's decision record: the first reason, or the show
     const char* via;    // the network that decided ("": the placement itself)
   } cases[] = {
-      {"all open", [](RemoteValues&) {}, true, true, {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::Shown, "Acorn"},
-      {"switch off", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdStatus = false; },
-       false, false, {}, AdOutcome::SwitchOff, ""},
-      {"RAM gate closed", [this](RemoteValues&) { gate->deviceMemNeeded = 1e9f; }, false, false, {}, AdOutcome::RamGate, ""},
-      {"gear-up not done", [](RemoteValues& rv) {
+      {"all open",
+       [](RemoteValues&) {},
+       true,
+       true,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"},
+       AdOutcome::Shown,
+       "Acorn"},
+      {"switch off",
+       [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdStatus = false; },
+       false,
+       false,
+       {},
+       AdOutcome::SwitchOff,
+       ""},
+      {"RAM gate closed",
+       [this](RemoteValues&) { gate->deviceMemNeeded = 1e9f; },
+       false,
+       false,
+       {},
+       AdOutcome::RamGate,
+       ""},
+      {"gear-up not done",
+       [](RemoteValues& rv) {
          rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
          rv.Initial_GearUp_Complete = false;
-       }, false, false, {}, AdOutcome::GearUpTimer, ""},
-      {"gear-up done, delay-ad pending", [](RemoteValues& rv) {
+       },
+       false,
+       false,
+       {},
+       AdOutcome::GearUpTimer,
+       ""},
+      {"gear-up done, delay-ad pending",
+       [](RemoteValues& rv) {
          rv.LoadRemoteValues.Initial_GearUpTimerWork.InitialTimer = true;
          rv.Initial_GearUp_Complete = true;
          rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
          rv.ShowAdNow = false;
-       }, false, false, {}, AdOutcome::DelayAdTimer, ""},
-      {"no gear-up, delay-ad pending: the controller refuses, the event is logged", [](RemoteValues& rv) {
+       },
+       false,
+       false,
+       {},
+       AdOutcome::DelayAdTimer,
+       ""},
+      {"no gear-up, delay-ad pending: the controller refuses, the event is logged",
+       [](RemoteValues& rv) {
          rv.LoadRemoteValues.DelayAds_Work.DelayTimer = true;
          rv.ShowAdNow = false;
-       }, true, false, {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::DelayAdTimer, "Acorn"},
-      {"ads removed", [](RemoteValues& rv) { rv.AdsPurchased = true; }, true, false,
-       {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::AdsRemoved, "Acorn"},
-      {"tag TimerAd", [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
-       true, false, {}, AdOutcome::TimerAd, ""},
+       },
+       true,
+       false,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"},
+       AdOutcome::DelayAdTimer,
+       "Acorn"},
+      {"ads removed",
+       [](RemoteValues& rv) { rv.AdsPurchased = true; },
+       true,
+       false,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"},
+       AdOutcome::AdsRemoved,
+       "Acorn"},
+      {"tag TimerAd",
+       [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "TimerAd"; },
+       true,
+       false,
+       {},
+       AdOutcome::TimerAd,
+       ""},
       // The second network shows its own ad or, while it has none, the first network's.
-      {"an unknown tag goes to the second network", [](RemoteValues& rv) {
-         rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody";
-       }, true, true, {"Oak_Interstitial:GameOverHome_Interstitial"}, AdOutcome::Shown, "Acorn"},
-      {"no ad ready", [this](RemoteValues&) { acorn->interstitialAd.reset(); }, true, false,
-       {"Acorn_Interstitial:GameOverHome_Interstitial"}, AdOutcome::NoFill, "Acorn"},
+      {"an unknown tag goes to the second network",
+       [](RemoteValues& rv) { rv.LoadRemoteValues.Interstitial.GameOverHome_Interstitial.AdType = "Nobody"; },
+       true,
+       true,
+       {"Oak_Interstitial:GameOverHome_Interstitial"},
+       AdOutcome::Shown,
+       "Acorn"},
+      {"no ad ready",
+       [this](RemoteValues&) { acorn->interstitialAd.reset(); },
+       true,
+       false,
+       {"Acorn_Interstitial:GameOverHome_Interstitial"},
+       AdOutcome::NoFill,
+       "Acorn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -612,7 +667,13 @@ TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTa
   } cases[] = {
       {"first network", true, "Acorn", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}, AdOutcome::Shown},
       {"second network's tag: shown, no event", true, "OAK", true, true, {}, AdOutcome::Shown},
-      {"an unknown tag logs like the first network", true, "Other", true, true, {"AppOpen:MoreGames_AppOpen_Ad"}, AdOutcome::Shown},
+      {"an unknown tag logs like the first network",
+       true,
+       "Other",
+       true,
+       true,
+       {"AppOpen:MoreGames_AppOpen_Ad"},
+       AdOutcome::Shown},
       {"switch off", false, "Acorn", true, false, {}, AdOutcome::SwitchOff},
       {"RAM gate closed", true, "Acorn", false, false, {}, AdOutcome::RamGate},
   };

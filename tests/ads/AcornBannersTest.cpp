@@ -18,8 +18,8 @@
 namespace {
 
 using sdk::AcornAdPosition;
-using sdk::AcornAdSize;
 using sdk::AcornAds;
+using sdk::AcornAdSize;
 
 class AcornBannersTest : public testing_support::AnalyticsFixture {
  protected:
@@ -125,10 +125,15 @@ TEST_F(AcornBannersTest, FailedLoadsWalkTheIdentifiersWithTheSameArguments) {
     std::vector<std::string> units;
     const char* exhausted;
   } cases[] = {
-      {"banner", [](AcornAdsController& a) { a.RequestBannerAd(AcornAdSize::SmartBanner(), AcornAdPosition::BottomRight); },
-       &AcornAdsController::currentBanner, {"banner-0", "banner-1", "banner-2"}, "Failed to load all Acorn Banners."},
-      {"medium_rectangle", [](AcornAdsController& a) { a.RequestSquareBannerAd(AcornAdPosition::Center); },
-       &AcornAdsController::currentSquareBanner, {"square-0", "square-1", "square-2"},
+      {"banner",
+       [](AcornAdsController& a) { a.RequestBannerAd(AcornAdSize::SmartBanner(), AcornAdPosition::BottomRight); },
+       &AcornAdsController::currentBanner,
+       {"banner-0", "banner-1", "banner-2"},
+       "Failed to load all Acorn Banners."},
+      {"medium_rectangle",
+       [](AcornAdsController& a) { a.RequestSquareBannerAd(AcornAdPosition::Center); },
+       &AcornAdsController::currentSquareBanner,
+       {"square-0", "square-1", "square-2"},
        "Failed to load all Acorn Square Banner."},
   };
   AcornAdsController& a = Started();
@@ -186,10 +191,12 @@ TEST_F(AcornBannersTest, EachPaidImpressionIsReportedAndTestModeUsesTheBannerTes
   AcornAdsController& a = Started();
   rv->TestAds = true;
   a.RequestBannerAd(AcornAdSize::Banner(), AcornAdPosition::Bottom);
-  ASSERT_TRUE(Until([&] { return engine::Log::Contains("Banner ad received a paid event. (currency: USD, value: 250000"); }));
+  ASSERT_TRUE(
+      Until([&] { return engine::Log::Contains("Banner ad received a paid event. (currency: USD, value: 250000"); }));
   a.RequestBannerAd(AcornAdSize::Banner(), AcornAdPosition::Bottom);  // the placement again: a second impression
   a.RequestSquareBannerAd(AcornAdPosition::TopLeft);
-  ASSERT_TRUE(Until([&] { return engine::Log::Contains("Square Banner ad received a paid event. (currency: USD, value: 250000"); }));
+  ASSERT_TRUE(Until(
+      [&] { return engine::Log::Contains("Square Banner ad received a paid event. (currency: USD, value: 250000"); }));
   Frames(4);
   EXPECT_EQ(Units(Traced("load", "banner")), std::vector<std::string>(2, AcornAds::kTestBannerUnit));
   EXPECT_EQ(Units(Traced("load", "medium_rectangle")), std::vector<std::string>{AcornAds::kTestBannerUnit});
@@ -199,7 +206,8 @@ TEST_F(AcornBannersTest, EachPaidImpressionIsReportedAndTestModeUsesTheBannerTes
   for (auto& e : Received("progression_analytics"))
     if (e["params"].value("category", "") == "ad" && e["params"].value("adType", "") == "Banner")
       adEvents[e["params"]["placement"]].push_back(e["params"]["action"]);
-  EXPECT_EQ(adEvents["Banner"], (std::vector<std::string>{"Loaded", "Show", "RewardReceived", "Loaded", "Show", "RewardReceived"}));
+  EXPECT_EQ(adEvents["Banner"],
+            (std::vector<std::string>{"Loaded", "Show", "RewardReceived", "Loaded", "Show", "RewardReceived"}));
   EXPECT_EQ(adEvents["SquareBanner"], (std::vector<std::string>{"Loaded", "Show", "RewardReceived"}));
   EXPECT_EQ(adEvents.size(), 2u);
   auto revenue = Received("attribution", "ad_revenue");

@@ -23,7 +23,8 @@ class AdBreakTest : public testing_support::AnalyticsFixture {
     AnalyticsFixture::SetUp();
     E().AdoptSubsystem(std::make_unique<ui::UISystem>());
     std::string error;
-    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2}})", "p", error);
+    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2}})", "p",
+                                   error);
     ASSERT_TRUE(p) << error;
     sdk::AdExchange::Get().SetProfile(*p);
     rv = CreateRemoteValues();
@@ -166,17 +167,23 @@ TEST_F(AdBreakTest, RefusalsAndWhatTheyLeaveBehind) {
   struct Case {
     const char* name;
     std::function<void()> beforeStart, atBreak;
-    bool starts;      // the cycle starts
+    bool starts;  // the cycle starts
     std::size_t shows;
     std::vector<std::string> events;
-    bool rearmed;     // the wait is armed again after the countdown
+    bool rearmed;  // the wait is armed again after the countdown
   } cases[] = {
       {"switched off at the start", [this] { Settings().AdStatus = false; }, nullptr, false, 0, {}, false},
       {"RAM gate closed at the start", [this] { gate->deviceMemNeeded = 1e9f; }, nullptr, false, 0, {}, false},
       {"tag TimerAd", [this] { Settings().AdType = "TimerAd"; }, nullptr, true, 0, {}, true},
       {"RAM gate closed at the break", nullptr, [this] { gate->deviceMemNeeded = 1e9f; }, true, 0, {}, true},
       {"switched off at the break", nullptr, [this] { Settings().AdStatus = false; }, true, 0, {}, false},
-      {"tag OAK", [this] { Settings().AdType = "OAK"; }, nullptr, true, 1, {"Oak_Interstitial:AdBreak_Interstitial"}, true},
+      {"tag OAK",
+       [this] { Settings().AdType = "OAK"; },
+       nullptr,
+       true,
+       1,
+       {"Oak_Interstitial:AdBreak_Interstitial"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -81,7 +81,8 @@ class BannerPlacementsTest : public testing_support::AnalyticsFixture {
     }
     return out;
   }
-  static std::vector<nlohmann::json> Traced(const std::string& network, const std::string& event, const std::string& format) {
+  static std::vector<nlohmann::json> Traced(const std::string& network, const std::string& event,
+                                            const std::string& format) {
     std::vector<nlohmann::json> out;
     for (auto& l : sdk::SdkTrace::Get().Lines())
       if (l.value("network", "") == network && l.value("event", "") == event && l.value("format", "") == format)
@@ -128,7 +129,7 @@ TEST_F(BannerPlacementsTest, EachPositionWordOnEachNetwork) {
   Start();
   struct Case {
     const char* word;
-    AcornAdPosition acorn;        // banner and square banner
+    AcornAdPosition acorn;  // banner and square banner
     OakAdPosition oakBanner, oakSquare;
   } cases[] = {
       {"TopCenter", AcornAdPosition::Top, OakAdPosition::TopCenter, OakAdPosition::TopCenter},
@@ -171,10 +172,12 @@ TEST_F(BannerPlacementsTest, ASecondNetworkBannerFallsBackToTheFirstWhileNoneIsL
   ASSERT_FALSE(oak->BannerLoaded);
   Banner("OAK", "Adaptive", "CenterLeft");
   ASSERT_TRUE(acorn->bannerView);
-  EXPECT_EQ(acorn->bannerView->size(), AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth));
+  EXPECT_EQ(acorn->bannerView->size(),
+            AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth));
   EXPECT_EQ(acorn->bannerView->position(), AcornAdPosition::TopLeft);
   EXPECT_TRUE(engine::Log::Contains("Oak Banner Not Loaded Till Now. Showing Acorn Banner."));
-  EXPECT_EQ(AdEvents(), (std::vector<std::string>{"Oak_Banner:GamePlay_Banner"})) << "the event still names the second network";
+  EXPECT_EQ(AdEvents(), (std::vector<std::string>{"Oak_Banner:GamePlay_Banner"}))
+      << "the event still names the second network";
 
   // Once the second network has its banner, the same record shows it at centre left.
   ASSERT_TRUE(Until([&] { return oak->BannerLoaded; }));
@@ -238,7 +241,7 @@ TEST_F(BannerPlacementsTest, RemoveAdsAsEachNetworkConsultsIt) {
   struct Case {
     const char* name;
     bool purchased;
-    int storedNow;    // stored "RemoveAds" at the placement
+    int storedNow;  // stored "RemoveAds" at the placement
     int storedAtStart;
     bool acornBanner, acornSquare, oakBanner, oakSquare;
   } cases[] = {

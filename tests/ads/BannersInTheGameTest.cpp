@@ -83,8 +83,8 @@ TEST_F(BannersInTheGameTest, TheGameplayBannerAndTheLoadingPanelsSquareBanner) {
   // It is hidden before the scene loads; the new mission start shows the banner again.
   ASSERT_TRUE(Until([&] { return !before && GameManager::Instance && !Visible("banner").empty(); }));
   EXPECT_TRUE(Visible("mrec").empty());
-  EXPECT_EQ(Oak("mrec"), (std::vector<std::string>{"hide@LoadingScreen_SquareBanner", "show@LoadingScreen_SquareBanner",
-                                                   "hide@"}));
+  EXPECT_EQ(Oak("mrec"),
+            (std::vector<std::string>{"hide@LoadingScreen_SquareBanner", "show@LoadingScreen_SquareBanner", "hide@"}));
   const auto shows = Oak("banner");
   ASSERT_GE(shows.size(), 4u);
   EXPECT_EQ(shows.back(), "show@GamePlay_Banner");

@@ -136,7 +136,8 @@ TEST_F(ConnectivityGateTest, PanelFollowsTheConnectionWhileBothSwitchesAreOn) {
   using R = host::NetworkReachability;
   const Row rows[] = {
       {"connected over Wi-Fi", true, S::InternetAvailable, R::ReachableViaLocalAreaNetwork, false, true, false},
-      {"connected over carrier data", true, S::InternetAvailable, R::ReachableViaCarrierDataNetwork, false, true, false},
+      {"connected over carrier data", true, S::InternetAvailable, R::ReachableViaCarrierDataNetwork, false, true,
+       false},
       {"checker connected, device unreachable: panel without the line", true, S::InternetAvailable, R::NotReachable,
        true, false, false},
       {"no DNS connection", true, S::NoDnsConnection, R::ReachableViaLocalAreaNetwork, true, false, true},

@@ -142,9 +142,11 @@ TEST_F(GatesInTheGameTest, TheGameExitsWithoutWaitingForAStalledFetch) {
   // The server holds the request far longer than the run; the fetch time-out is longer still.
   testing_support::StallingServer stalling(20);
   std::string url = stalling.Start();
-  std::string settings = dir.Write("settings.json", R"({"remoteSettingsUrl":")" + url + R"(","fetchTimeoutSeconds":60})");
+  std::string settings =
+      dir.Write("settings.json", R"({"remoteSettingsUrl":")" + url + R"(","fetchTimeoutSeconds":60})");
   std::string out;
-  int code = RunGame("--headless --frames 300 --data-dir " + dir.File("data") + " --remote-settings-file " + settings, out);
+  int code =
+      RunGame("--headless --frames 300 --data-dir " + dir.File("data") + " --remote-settings-file " + settings, out);
   EXPECT_FALSE(stalling.answered()) << "the game left before the server answered";
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("ran 300 frames"), std::string::npos) << out;
@@ -174,7 +176,8 @@ TEST_F(GatesInTheGameTest, TheGameShowsTheNoInternetPanelWhenItsProbeFails) {
   // first frame, and its probe is answered 500.
   std::string log = dir.File("game.log");
   std::string out;
-  int code = RunGame("--headless --frames 600" + data + " --log-file " + log + " --reachability-url " + probe.Start(), out);
+  int code =
+      RunGame("--headless --frames 600" + data + " --log-file " + log + " --reachability-url " + probe.Start(), out);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("Using Cached Remote Values"), std::string::npos) << out;
   std::ifstream in(log);
@@ -256,7 +259,8 @@ TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentEveryWonMissionShowsAFreshInter
     const std::string network = l.value("network", ""), event = l.value("event", "");
     if (network == "placements" && l.value("placement", "") == "GameOverHome_Interstitial") {
       events.push_back(event == "ask" ? "ask" : "decision " + l.value("outcome", "") + " " + l.value("via", ""));
-    } else if (network == "OAK" && (event == "load" || event == "loaded" || event == "displayed" || event == "hidden")) {
+    } else if (network == "OAK" &&
+               (event == "load" || event == "loaded" || event == "displayed" || event == "hidden")) {
       events.push_back(event);
       if (event == "loaded") loaded.insert(l.value("ad", std::uint64_t(0)));
       if (event == "displayed") {
@@ -282,7 +286,8 @@ TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentEveryWonMissionShowsAFreshInter
 TEST_F(GatesInTheGameTest, WithTheBuiltInDocumentComingBackFromTheBackgroundShowsOneAppOpenAd) {
   const std::string trace = dir.File("trace.ndjson"), script = dir.Write("s.txt", "3 background\n3.5 foreground\n");
   std::string out;
-  ASSERT_EQ(RunGame("--headless --frames 400 --data-dir " + dir.File("data") + " --script " + script + " --sdk-trace " + trace,
+  ASSERT_EQ(RunGame("--headless --frames 400 --data-dir " + dir.File("data") + " --script " + script + " --sdk-trace " +
+                        trace,
                     out),
             0)
       << out;

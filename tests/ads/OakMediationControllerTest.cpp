@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <sstream>
 #include <random>
+#include <sstream>
 
 #include "ads/AcornAdsController.h"
 #include "ads/InterstitialAdHandler.h"
@@ -33,7 +33,8 @@ using sdk::TestAdView;
 using Pos = OakMediationController::MRECBannerPosition;
 
 // Answers come at once; ads close themselves soon; a rewarded ad counts down 0.3 s.
-const char* kQuickFill = R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1, "revenue": 0.5}})";
+const char* kQuickFill =
+    R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1, "revenue": 0.5}})";
 
 class OakMediationControllerTest : public testing_support::AnalyticsFixture {
  protected:
@@ -51,7 +52,8 @@ class OakMediationControllerTest : public testing_support::AnalyticsFixture {
   // A profile where one network's format never fills and everything else fills at once.
   static std::string NeverFills(const std::string& network, const std::string& format) {
     return R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1},
-               "rules": [{"network": ")" + network + R"(", "format": ")" + format + R"(", "fill": 0, "error": "NoFill"}]})";
+               "rules": [{"network": ")" +
+           network + R"(", "format": ")" + format + R"(", "fill": 0, "error": "NoFill"}]})";
   }
   // RemoteValues with both controllers, started, the second network's formats created and loaded.
   OakMediationController& Started(int removeAds = 0, Pos mrecPosition = Pos::TopLeft) {
@@ -131,8 +133,10 @@ TEST_F(OakMediationControllerTest, FailedLoadsBackOffFromTwoToSixtyFourSecondsAn
     int OakMediationController::*attempt;
     const char* text;
   } cases[] = {
-      {"interstitial", &OakMediationController::interstitialRetryAttempt, "OAK Interstitial failed to load with error code: NoFill"},
-      {"rewarded", &OakMediationController::rewardedRetryAttempt, "OAK Rewarded ad failed to load with error code: NoFill"},
+      {"interstitial", &OakMediationController::interstitialRetryAttempt,
+       "OAK Interstitial failed to load with error code: NoFill"},
+      {"rewarded", &OakMediationController::rewardedRetryAttempt,
+       "OAK Rewarded ad failed to load with error code: NoFill"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -247,10 +251,26 @@ TEST_F(OakMediationControllerTest, TheRewardedActionRunsOnceAndOnlyWhenARewardAr
   const Case cases[] = {
       {"watched to the end", kQuickFill, watch, 1},
       {"closed before the reward", kQuickFill, closeEarly, 0},
-      {"reward received twice", kQuickFill, [&] { watch(); raiseReward(); }, 1},
-      {"dismissed first, reward late and twice", kQuickFill, [&] { closeEarly(); raiseReward(); raiseReward(); }, 1},
+      {"reward received twice", kQuickFill,
+       [&] {
+         watch();
+         raiseReward();
+       },
+       1},
+      {"dismissed first, reward late and twice", kQuickFill,
+       [&] {
+         closeEarly();
+         raiseReward();
+         raiseReward();
+       },
+       1},
       // The first network shows and pays; a stray reward here later finds the action spent.
-      {"handed to the first network", NeverFills("OAK", "rewarded"), [&] { watch(); raiseReward(); }, 1},
+      {"handed to the first network", NeverFills("OAK", "rewarded"),
+       [&] {
+         watch();
+         raiseReward();
+       },
+       1},
       {"neither network has an ad", R"({"default": {"fill": 0, "latency": 0}})", watch, 0},
   };
   for (const Case& c : cases) {
@@ -341,9 +361,9 @@ TEST_F(OakMediationControllerTest, BannersMoveShowAndHideAtTheNinePositionsAndTh
     Pos position;
     bool adaptive;  // "adaptive_banner" is "true" after this show
   } steps[] = {
-      {Pos::TopLeft, false},     {Pos::TopRight, false},     {Pos::Centered, false},
-      {Pos::CenterLeft, false},  {Pos::CenterRight, false},  {Pos::BottomLeft, false},
-      {Pos::BottomRight, false}, {Pos::BottomCenter, true},  {Pos::TopLeft, true},  // set once, never set back
+      {Pos::TopLeft, false},     {Pos::TopRight, false},    {Pos::Centered, false},
+      {Pos::CenterLeft, false},  {Pos::CenterRight, false}, {Pos::BottomLeft, false},
+      {Pos::BottomRight, false}, {Pos::BottomCenter, true}, {Pos::TopLeft, true},  // set once, never set back
       {Pos::TopCenter, true},
   };
   for (const Step& s : steps) {
@@ -434,7 +454,8 @@ TEST_F(OakMediationControllerTest, TheDebuggerListsBothNetworksTheirUnitsAndTheE
 // duplicated callbacks: at most one full-screen ad is ever up, and every
 // completion action runs at most once and only inside a reward event.
 TEST_F(OakMediationControllerTest, PropertyRandomEventSequencesFromBothNetworks) {
-  UseProfile(R"({"seed": 3, "default": {"fill": 0.6, "latency": 0.05, "timeout": 0.05, "duration": 0.1, "closeAfter": 0.05}})");
+  UseProfile(
+      R"({"seed": 3, "default": {"fill": 0.6, "latency": 0.05, "timeout": 0.05, "duration": 0.1, "closeAfter": 0.05}})");
   sdk::AdExchange::Get().SetRequestTimeout(0.1);
   OakMediationController& o = Started();
   OakSdk& sdkOak = OakSdk::Get();

@@ -51,8 +51,10 @@ TEST_F(PlacementInspectorTest, ItListsTheGatesTheTimersAndEachPlacementsLastDeci
   EXPECT_TRUE(Has("Settings in force: default")) << PlacementInspector::Report().front();
   EXPECT_TRUE(Has("RAM gate: open   device 4096 MB total, 1000 MB free   needs 2048 MB total, 300 MB free"));
   EXPECT_TRUE(Has("Gear-up timer: 2.0 of 30.0 s"));
-  EXPECT_EQ(Row("AppOpen.OnPause_AppOpen"), (std::vector<std::string>{"AppOpen.OnPause_AppOpen", "on", "Acorn", "not asked yet"}));
-  EXPECT_TRUE(Row("Interstitial.PauseHome_Interstitial").empty()) << "a placement switched off and never asked is left out";
+  EXPECT_EQ(Row("AppOpen.OnPause_AppOpen"),
+            (std::vector<std::string>{"AppOpen.OnPause_AppOpen", "on", "Acorn", "not asked yet"}));
+  EXPECT_TRUE(Row("Interstitial.PauseHome_Interstitial").empty())
+      << "a placement switched off and never asked is left out";
 
   rv->GameOverHome_Interstitial_Ad();
   rv->PauseHome_Interstitial_Ad();
@@ -61,7 +63,8 @@ TEST_F(PlacementInspectorTest, ItListsTheGatesTheTimersAndEachPlacementsLastDeci
   std::vector<std::string> first;
   for (const auto& line : table)
     if (line.size() == 4 && first.size() < 3) first.push_back(line[0]);
-  EXPECT_EQ(first, (std::vector<std::string>{"PLACEMENT", "Interstitial.PauseHome_Interstitial", "Interstitial.GameOverHome_Interstitial"}));
+  EXPECT_EQ(first, (std::vector<std::string>{"PLACEMENT", "Interstitial.PauseHome_Interstitial",
+                                             "Interstitial.GameOverHome_Interstitial"}));
   EXPECT_TRUE(Has("more switched on, not asked yet"));
   const std::vector<std::string> won = Row("Interstitial.GameOverHome_Interstitial");
   ASSERT_EQ(won.size(), 4u);

@@ -43,8 +43,9 @@ TEST(RemoteValuesDocument, BuiltInDocumentIs4431CharactersWithoutSpaces) {
   EXPECT_EQ(doc.find_first_of(" \n\r\t"), std::string_view::npos);
   json parsed = json::parse(doc);
   // nlohmann's object sorts keys; the text order is checked on the raw text instead.
-  std::vector<std::string> order = {"AdIds", "AppOpen", "Banner", "SquareBanner", "Interstitial", "Rewarded",
-                                    "AutoAd_Interstitial", "Other_Varibles"};
+  std::vector<std::string> order = {
+      "AdIds",         "AppOpen", "Banner", "SquareBanner", "Interstitial", "Rewarded", "AutoAd_Interstitial",
+      "Other_Varibles"};
   std::size_t last = 0;
   for (auto& k : order) {
     std::size_t at = doc.find("\"" + k + "\":{");
@@ -64,15 +65,16 @@ TEST(RemoteValuesDocument, BuiltInDocumentParsesToTheBuiltInValues) {
 
   // What the built-in document sets, written from the document's definition.
   json expected = json::object();
-  const char* acorn[] = {"AcornBannerId1", "AcornBannerId2", "AcornBannerId3", "AcornSquareBannerId1",
+  const char* acorn[] = {"AcornBannerId1",       "AcornBannerId2",       "AcornBannerId3",      "AcornSquareBannerId1",
                          "AcornSquareBannerId2", "AcornSquareBannerId3", "AcornIntersitialId1", "AcornIntersitialId2",
-                         "AcornIntersitialId3", "AcornRewardedId1", "AcornRewardedId2", "AcornRewardedId3",
+                         "AcornIntersitialId3",  "AcornRewardedId1",     "AcornRewardedId2",    "AcornRewardedId3",
                          "AcornAppOpenId"};
   for (int i = 0; i < 13; ++i)
     expected["/AdIds/AcornIds/" + std::string(acorn[i])] = std::string("000") + std::to_string(i + 1);
   const char* oakKeys[] = {"OakBannerId", "OakIntersitialId", "OakRewardedId", "OakMRecId"};
   for (int i = 0; i < 4; ++i) expected["/AdIds/OakIds/" + std::string(oakKeys[i])] = "000" + std::to_string(17 + i);
-  for (auto k : {"OnPause_AppOpen", "RateUs_AppOpen", "MoreGames_AppOpen", "CrossPromo_AppOpen", "PrivacyPolicy_AppOpen"}) {
+  for (auto k :
+       {"OnPause_AppOpen", "RateUs_AppOpen", "MoreGames_AppOpen", "CrossPromo_AppOpen", "PrivacyPolicy_AppOpen"}) {
     expected["/AppOpen/" + std::string(k) + "/AdStatus"] = true;
     expected["/AppOpen/" + std::string(k) + "/AdType"] = "Acorn";
   }
@@ -91,7 +93,8 @@ TEST(RemoteValuesDocument, BuiltInDocumentParsesToTheBuiltInValues) {
   }
   for (auto section : {"Interstitial", "Rewarded"})
     for (auto& [key, v] : written[section].items()) {
-      if (key == "DirectControlled_Interstitial" || key == "UnlockVehicle_Rewarded" || key == "DirectControlled_Rewarded")
+      if (key == "DirectControlled_Interstitial" || key == "UnlockVehicle_Rewarded" ||
+          key == "DirectControlled_Rewarded")
         continue;
       expected["/" + std::string(section) + "/" + key + "/AdStatus"] = true;
       expected["/" + std::string(section) + "/" + key + "/AdType"] = "OAK";
@@ -110,19 +113,22 @@ TEST(RemoteValuesDocument, BuiltInDocumentParsesToTheBuiltInValues) {
 struct OverwriteCase {
   const char* why;
   const char* document;
-  json changes;   // flattened path -> new value; every other field must stay as it was
-  int rejected;   // values reported and left unchanged
+  json changes;  // flattened path -> new value; every other field must stay as it was
+  int rejected;  // values reported and left unchanged
 };
 
 TEST(RemoteValuesDocument, OverwriteParseEdgeCases) {
   const OverwriteCase cases[] = {
       {"one leaf changes nothing else, not even its record's other fields",
-       R"({"Banner":{"GamePlay_Banner":{"AdStatus":true}}})", {{"/Banner/GamePlay_Banner/AdStatus", true}}, 0},
+       R"({"Banner":{"GamePlay_Banner":{"AdStatus":true}}})",
+       {{"/Banner/GamePlay_Banner/AdStatus", true}},
+       0},
       {"the correct spelling inside a square-banner record matches no field",
        R"({"SquareBanner":{"Gameplay_SquareBanner":{"SquareBannerPosition":"Center"}}})", json::object(), 0},
       {"inside the ad-break record the correct spelling is the field's own key",
        R"({"AdBreak_Interstitial":{"SquareBannerPosition":"Center","AdBreakSqaureBannerType":"OAK"}})",
-       {{"/AdBreak_Interstitial/SquareBannerPosition", "Center"}, {"/AdBreak_Interstitial/AdBreakSqaureBannerType", "OAK"}},
+       {{"/AdBreak_Interstitial/SquareBannerPosition", "Center"},
+        {"/AdBreak_Interstitial/AdBreakSqaureBannerType", "OAK"}},
        0},
       {"keys no record has change nothing",
        R"({"AutoAd_Interstitial":{"AdStatus":true,"AdType":"Acorn","AdShowTime":60},
@@ -130,13 +136,16 @@ TEST(RemoteValuesDocument, OverwriteParseEdgeCases) {
        json::object(), 0},
       {"an unknown key is skipped with its whole nested value",
        R"({"Future":{"a":[{"b":{"AdStatus":true}},[1,2,{"c":null}]]},"DelayAds_Work":{"DelayTimer":true}})",
-       {{"/DelayAds_Work/DelayTimer", true}}, 0},
+       {{"/DelayAds_Work/DelayTimer", true}},
+       0},
       {"integers and fractions fill float fields",
        R"({"DelayAds_Work":{"AdsDelay_Timer":45},"Interstitial_LoadingPanel":{"Interstitial_AdTimer":0.25}})",
-       {{"/DelayAds_Work/AdsDelay_Timer", 45.0}, {"/Interstitial_LoadingPanel/Interstitial_AdTimer", 0.25}}, 0},
+       {{"/DelayAds_Work/AdsDelay_Timer", 45.0}, {"/Interstitial_LoadingPanel/Interstitial_AdTimer", 0.25}},
+       0},
       {"a string where a bool stands is reported; its sibling still applies",
        R"({"Banner":{"GamePlay_Banner":{"AdStatus":"true","AdType":"Acorn"}}})",
-       {{"/Banner/GamePlay_Banner/AdType", "Acorn"}}, 1},
+       {{"/Banner/GamePlay_Banner/AdType", "Acorn"}},
+       1},
       {"a number is not a bool", R"({"AppOpen":{"OnPause_AppOpen":{"AdStatus":1}}})", json::object(), 1},
       {"a null leaves the field unchanged", R"({"Other_Varibles":{"Min_Total_RAM":null}})", json::object(), 1},
       {"a bool is not a number", R"({"Other_Varibles":{"Min_Total_RAM":true}})", json::object(), 1},
@@ -147,9 +156,12 @@ TEST(RemoteValuesDocument, OverwriteParseEdgeCases) {
        R"({"Other_Varibles":{"Min_Total_RAM":{"MB":1},"Available_RAM_Threshold":[300]}})", json::object(), 2},
       {"a tag differing only in case is kept as written",
        R"({"Interstitial":{"PauseHome_Interstitial":{"AdType":"acorn"}}})",
-       {{"/Interstitial/PauseHome_Interstitial/AdType", "acorn"}}, 0},
+       {{"/Interstitial/PauseHome_Interstitial/AdType", "acorn"}},
+       0},
       {"a repeated key: the last value is the one in force",
-       R"({"Other_Varibles":{"Min_Total_RAM":1,"Min_Total_RAM":2}})", {{"/Other_Varibles/Min_Total_RAM", 2.0}}, 0},
+       R"({"Other_Varibles":{"Min_Total_RAM":1,"Min_Total_RAM":2}})",
+       {{"/Other_Varibles/Min_Total_RAM", 2.0}},
+       0},
   };
   for (const OverwriteCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -203,7 +215,9 @@ TEST(RemoteValuesDocument, NumbersAreReadAsTheFloatConversionReadsThem) {
 
   // A number beyond a double's range among other values: the text and the other numbers are read as written.
   ASSERT_TRUE(RemoteValuesParser::Parse(R"({"AdIds":{"OakIds":{"OakBannerId":"-1e400"}},
-      "Other_Varibles":{"Min_Total_RAM":-1e400,"Available_RAM_Threshold":2.5e1}})", tree).ok);
+      "Other_Varibles":{"Min_Total_RAM":-1e400,"Available_RAM_Threshold":2.5e1}})",
+                                        tree)
+                  .ok);
   EXPECT_EQ(tree.AdIds.OakIds.OakBannerId, "-1e400");
   EXPECT_EQ(tree.Other_Varibles.Min_Total_RAM, -std::numeric_limits<float>::infinity());
   EXPECT_EQ(tree.Other_Varibles.Available_RAM_Threshold, 25.0f);

@@ -75,7 +75,8 @@ TEST_F(RemoteValuesTest, ThreeOutcomesAgainstTheSettingsServer) {
     EXPECT_EQ(sdk::RemoteSettingsService::Get().origin(), sdk::ConfigOrigin::Fetched);
     EXPECT_TRUE(engine::Log::Contains("Downloading New Remote Values"));
     EXPECT_EQ(rv->LoadRemoteValues.Banner.GamePlay_Banner.AdType, "Acorn");
-    EXPECT_EQ(rv->LoadRemoteValues.Banner.MainMenuScreen_Banner.AdType, "") << "the served document has no other banner";
+    EXPECT_EQ(rv->LoadRemoteValues.Banner.MainMenuScreen_Banner.AdType, "")
+        << "the served document has no other banner";
     EXPECT_EQ(acorn->Acorn_Banner_Ids[0], "ca-banner-1");
     EXPECT_EQ(oak->MRecAdUnitId, "oak-mrec");
     EXPECT_EQ(gate->deviceMemNeeded, 1024);
@@ -147,7 +148,8 @@ TEST_F(RemoteValuesTest, FetchedSettingsIsLoggedWhenTheRequestCompletes) {
   EXPECT_EQ(engine::Log::Count("Fetched Settings"), 1);
   const auto& lines = engine::Log::Lines();
   auto at = [&](const char* text) {
-    return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.find(text) != std::string::npos; });
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const auto& l) { return l.text.find(text) != std::string::npos; });
   };
   EXPECT_LT(at("Fetched Settings"), at("Downloading New Remote Values"));
 }
@@ -283,7 +285,8 @@ TEST_F(RemoteValuesTest, InvalidDocumentStopsTheApplyWithOneLogLine) {
 }
 
 TEST_F(RemoteValuesTest, WrongTypedValuesAreReportedAndTheApplyGoesOn) {
-  SettingsServer server(dir.Write("served.json", R"({"Other_Varibles":{"Min_Total_RAM":"lots","Available_RAM_Threshold":64}})"));
+  SettingsServer server(
+      dir.Write("served.json", R"({"Other_Varibles":{"Min_Total_RAM":"lots","Available_RAM_Threshold":64}})"));
   UseSettingsUrl(server.url());
   CreateRemoteValues([&](RemoteValues& r) { SceneValues(r); });
   ASSERT_TRUE(WaitForFetch());

@@ -26,14 +26,20 @@ struct Named {
   const char* name;  // the record key, logged as the placement name
 };
 
-#define RG_ROW(Name)                                                                                  \
-  {&RemoteValues::Name##_Rewarded_Ad, [](remote::Rewarded& r) -> remote::PlainPlacement& { return r.Name##_Rewarded; }, \
-   #Name "_Rewarded"}
+#define RG_ROW(Name)                                                                                        \
+  {                                                                                                         \
+    &RemoteValues::Name##_Rewarded_Ad,                                                                      \
+        [](remote::Rewarded& r) -> remote::PlainPlacement& { return r.Name##_Rewarded; }, #Name "_Rewarded" \
+  }
 const Named kPlacements[] = {
-    RG_ROW(ModeSelection3x),  RG_ROW(DailyReward2x),         RG_ROW(ShopPanelFreeCoins),   RG_ROW(UnlockMission),
-    RG_ROW(FuelGameplay),     RG_ROW(TimeGameplay),          RG_ROW(HealthGameplay),       RG_ROW(FreeCoinsVehicleSelection),
-    RG_ROW(TryCarVideo),      RG_ROW(UnlockTrialCar),        RG_ROW(SkipMissionGameFailed), RG_ROW(MissionComplete2xReward),
-    RG_ROW(SkipMissionGamePlay), RG_ROW(Revive),             RG_ROW(UnlockVehicle),
+    RG_ROW(ModeSelection3x),       RG_ROW(DailyReward2x),
+    RG_ROW(ShopPanelFreeCoins),    RG_ROW(UnlockMission),
+    RG_ROW(FuelGameplay),          RG_ROW(TimeGameplay),
+    RG_ROW(HealthGameplay),        RG_ROW(FreeCoinsVehicleSelection),
+    RG_ROW(TryCarVideo),           RG_ROW(UnlockTrialCar),
+    RG_ROW(SkipMissionGameFailed), RG_ROW(MissionComplete2xReward),
+    RG_ROW(SkipMissionGamePlay),   RG_ROW(Revive),
+    RG_ROW(UnlockVehicle),
 };
 #undef RG_ROW
 
@@ -43,7 +49,8 @@ class RewardedPlacementsTest : public testing_support::AnalyticsFixture {
     AnalyticsFixture::SetUp();
     E().AdoptSubsystem(std::make_unique<ui::UISystem>());
     std::string error;
-    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1}})", "p.json", error);
+    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1}})",
+                                   "p.json", error);
     ASSERT_TRUE(p) << error;
     sdk::AdExchange::Get().SetProfile(*p);
   }

@@ -95,20 +95,28 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
     std::vector<std::string> outcomes;
   } cases[] = {
       {"shown", {}, kWin, {"GameOverHome_Interstitial: shown [Acorn]"}},
-      {"switch off", {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdStatus", false}}}}}}, kWin,
+      {"switch off",
+       {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdStatus", false}}}}}},
+       kWin,
        {"GameOverHome_Interstitial: switch off"}},
       {"RAM gate", {}, "0 ram 1024 900\n" + kWin, {"GameOverHome_Interstitial: RAM gate"}},
       {"free memory under its threshold", {}, "3 ram 4096 200\n" + kWin, {"GameOverHome_Interstitial: RAM gate"}},
-      {"gear-up timer", {{"Initial_GearUpTimerWork", {{"InitialTimer", true}, {"InitialDelay_Timer", 30}}}}, kWin,
+      {"gear-up timer",
+       {{"Initial_GearUpTimerWork", {{"InitialTimer", true}, {"InitialDelay_Timer", 30}}}},
+       kWin,
        {"GameOverHome_Interstitial: gear-up timer"}},
       {"ads removed at start", {}, "0 remove-ads 1\n" + kWin, {"GameOverHome_Interstitial: ads removed [Acorn]"}},
       {"no fill", {}, "profile empty.json\n" + kWin, {"GameOverHome_Interstitial: no fill [Acorn]"}},
-      {"TimerAd", {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "TimerAd"}}}}}}, kWin,
+      {"TimerAd",
+       {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "TimerAd"}}}}}},
+       kWin,
        {"GameOverHome_Interstitial: TimerAd shows nothing"}},
       {"the second network without an ad hands the request to the first",
-       {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}}, kWin,
+       {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}},
+       kWin,
        {"GameOverHome_Interstitial: shown [Acorn] (OAK had no ad ready: back-off after 2 failed loads)"}},
-      {"a later request inside the panel's wait", {},
+      {"a later request inside the panel's wait",
+       {},
        "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n20 end\n",
        {"PauseHome_Interstitial: replaced by a later request", "_DC_Interstitial: shown [Acorn]"}},
       {"the delay-ad timer holds the second of two close wins",
@@ -116,11 +124,14 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
         {"DelayAds_Work", {{"DelayTimer", true}, {"AdsDelay_Timer", 20}}}},
        "5 win\n12 win\n30 end\n",
        {"GameOverHome_Interstitial: shown [Acorn]", "GameOverHome_Interstitial: delay-ad timer"}},
-      {"a return from the background under another ad, then on its own", {},
+      {"a return from the background under another ad, then on its own",
+       {},
        "5 character-panel\n6.5 background\n7 foreground\n20 background\n21 foreground\n30 end\n",
        {"_DC_Interstitial: shown [Acorn]", "AppOpen_FromBackGround: another ad up [Acorn]",
         "AppOpen_FromBackGround: shown [Acorn]"}},
-      {"a return after ads were removed", {}, "5 remove-ads 1\n6 background\n7 foreground\n20 end\n",
+      {"a return after ads were removed",
+       {},
+       "5 remove-ads 1\n6 background\n7 foreground\n20 end\n",
        {"AppOpen_FromBackGround: ads removed [Acorn]"}},
   };
   for (const Case& c : cases) {
@@ -135,28 +146,35 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
 // network, the square banner stays with the second.
 TEST_F(SessionSimulatorTest, TheSecondNetworksFallbacksAreNamedInTheDecision) {
   const json oak = {
-      {"Banner", {{"GamePlay_Banner", {{"AdStatus", true}, {"AdType", "OAK"}, {"AdSize", "Banner"}, {"BannerPosition", "BottomCenter"}}}}},
-      {"SquareBanner", {{"Gameplay_SquareBanner", {{"AdStatus", true}, {"AdType", "OAK"}, {"SqaureBannerPosition", "Center"}}}}},
+      {"Banner",
+       {{"GamePlay_Banner",
+         {{"AdStatus", true}, {"AdType", "OAK"}, {"AdSize", "Banner"}, {"BannerPosition", "BottomCenter"}}}}},
+      {"SquareBanner",
+       {{"Gameplay_SquareBanner", {{"AdStatus", true}, {"AdType", "OAK"}, {"SqaureBannerPosition", "Center"}}}}},
       {"Rewarded", {{"TryCarVideo_Rewarded", {{"AdStatus", true}, {"AdType", "OAK"}}}}},
-      {"AdIds", {{"AcornIds", {{"AcornBannerId1", "acorn-live-0000000000000007/1000000001"},
-                               {"AcornRewardedId1", "acorn-live-0000000000000007/3000000001"}}}}},
+      {"AdIds",
+       {{"AcornIds",
+         {{"AcornBannerId1", "acorn-live-0000000000000007/1000000001"},
+          {"AcornRewardedId1", "acorn-live-0000000000000007/3000000001"}}}}},
   };
-  const SessionResult r = Simulate(Document(oak),
-                                   "5 mission-start\n6 placement Show_Gameplay_SquareBanner_Ad\n7 rewarded TryCarVideo\n20 end\n");
+  const SessionResult r = Simulate(
+      Document(oak), "5 mission-start\n6 placement Show_Gameplay_SquareBanner_Ad\n7 rewarded TryCarVideo\n20 end\n");
   std::vector<std::string> got;
   for (const PlacementDecision& d : r.decisions)
     got.push_back(d.placement + ": " + AdOutcomeText(d.outcome) + " [" + d.network + "] " + d.detail);
-  EXPECT_EQ(got, (std::vector<std::string>{"GamePlay_Banner: shown [Acorn] OAK had no banner loaded",
-                                           "Gameplay_SquareBanner: shown [OAK] ",
-                                           "TryCarVideo_Rewarded: shown [Acorn] OAK had no ad ready: back-off after 2 failed loads"}))
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "GamePlay_Banner: shown [Acorn] OAK had no banner loaded", "Gameplay_SquareBanner: shown [OAK] ",
+                     "TryCarVideo_Rewarded: shown [Acorn] OAK had no ad ready: back-off after 2 failed loads"}))
       << r.timeline;
 }
 
 TEST_F(SessionSimulatorTest, TheTimelineCountsEachFormatAndPricesTheAdsShownByTheProfile) {
   dir.Write("paid.json", R"({"default": {"fill": 1, "latency": 0.2, "revenue": 0.01},
                             "rules": [{"format": "app_open", "revenue": 0.004}]})");
-  const SessionResult r = Simulate(Document(), "profile paid.json\n5 win\n30 win\n40 background\n50 foreground\n60 end\n");
-  EXPECT_EQ(Outcomes(r), (std::vector<std::string>{"GameOverHome_Interstitial: shown [Acorn]", "GameOverHome_Interstitial: shown [Acorn]",
+  const SessionResult r =
+      Simulate(Document(), "profile paid.json\n5 win\n30 win\n40 background\n50 foreground\n60 end\n");
+  EXPECT_EQ(Outcomes(r), (std::vector<std::string>{"GameOverHome_Interstitial: shown [Acorn]",
+                                                   "GameOverHome_Interstitial: shown [Acorn]",
                                                    "AppOpen_FromBackGround: shown [Acorn]"}));
   EXPECT_NEAR(r.revenue, 0.024, 1e-9);
   EXPECT_NE(r.timeline.find("interstitial        2      2  Acorn 2"), std::string::npos) << r.timeline;
@@ -242,11 +260,15 @@ TEST_F(SessionSimulatorTest, TheExampleSessionDecidesAsTheHeadlessGamePlaysIt) {
   const std::string sessions = std::string(RG_SOURCE_DIR) + "/tools/sessions/";
   const std::string doc = sessions + "autoplay-six-wins.json";
   const std::string game = dir.File("game.ndjson"), simulated = dir.File("simulated.ndjson");
-  ASSERT_EQ(RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game), 0);
-  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + sessions + "autoplay-six-wins.txt --sdk-trace " + simulated), 0);
+  ASSERT_EQ(
+      RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game),
+      0);
+  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + sessions + "autoplay-six-wins.txt --sdk-trace " +
+                    simulated),
+            0);
   const std::vector<std::string> played = TracedDecisions(game);
-  EXPECT_EQ(TracedDecisions(simulated), played)
-      << "if the game's missions now end at other times, take the completion times of the game's trace into the session";
+  EXPECT_EQ(TracedDecisions(simulated), played) << "if the game's missions now end at other times, take the completion "
+                                                   "times of the game's trace into the session";
   // The session is worth comparing: it shows ads and refuses some for each pacing timer.
   auto count = [&](const std::string& what) {
     int n = 0;

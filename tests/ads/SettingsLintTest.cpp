@@ -47,21 +47,32 @@ TEST(SettingsLint, EachKindOfFindingOnItsOwnDocument) {
   const std::string goodAcorn = "acorn-test-0000000000000001/2000000002", goodOak = "0a1b2c3d4e5f6789";
   const std::vector<Case> cases = {
       {"empty document", "{}", 0, {}},
-      {"a section misspelt", "{\n\"Other_Variables\": {\"Min_Total_RAM\": 2048}\n}", 1,
+      {"a section misspelt",
+       "{\n\"Other_Variables\": {\"Min_Total_RAM\": 2048}\n}",
+       1,
        {{2, "Other_Variables", "unknown-key", "did you mean \"Other_Varibles\"?"}}},
       {"the correct spelling where the record keeps the misspelt one",
-       "{\"SquareBanner\": {\"Gameplay_SquareBanner\": {\n  \"SquareBannerPosition\": \"TopLeft\"}}}", 1,
-       {{2, "SquareBanner.Gameplay_SquareBanner.SquareBannerPosition", "unknown-key", "did you mean \"SqaureBannerPosition\"?"}}},
-      {"a key in the wrong section", "{\"Other_Varibles\": {\"AdBreakAdTimer\": 5}}", 1,
+       "{\"SquareBanner\": {\"Gameplay_SquareBanner\": {\n  \"SquareBannerPosition\": \"TopLeft\"}}}",
+       1,
+       {{2, "SquareBanner.Gameplay_SquareBanner.SquareBannerPosition", "unknown-key",
+         "did you mean \"SqaureBannerPosition\"?"}}},
+      {"a key in the wrong section",
+       "{\"Other_Varibles\": {\"AdBreakAdTimer\": 5}}",
+       1,
        {{1, "Other_Varibles.AdBreakAdTimer", "unknown-key", "it is a key of AdBreak_Interstitial"}}},
-      {"an unknown key far from every known one", "{\"Banner\": {\"Shop\": {\"AdStatus\": true}}}", 1,
+      {"an unknown key far from every known one",
+       "{\"Banner\": {\"Shop\": {\"AdStatus\": true}}}",
+       1,
        {{1, "Banner.Shop", "unknown-key", "skipped with its value"}}},
       {"a string where a switch belongs, a null, a section given a value",
-       "{\"Banner\": {\"GamePlay_Banner\": {\n\"AdStatus\": \"true\",\n\"AdType\": null}},\n\"Rewarded\": true}", 1,
+       "{\"Banner\": {\"GamePlay_Banner\": {\n\"AdStatus\": \"true\",\n\"AdType\": null}},\n\"Rewarded\": true}",
+       1,
        {{2, "Banner.GamePlay_Banner.AdStatus", "wrong-type", "expected boolean, got string"},
         {3, "Banner.GamePlay_Banner.AdType", "null", "keeps its previous value"},
         {4, "Rewarded", "wrong-type", "expected object"}}},
-      {"a key given twice", "{\"DelayAds_Work\": {\"AdsDelay_Timer\": 30,\n\"AdsDelay_Timer\": 60}}", 1,
+      {"a key given twice",
+       "{\"DelayAds_Work\": {\"AdsDelay_Timer\": 30,\n\"AdsDelay_Timer\": 60}}",
+       1,
        {{2, "DelayAds_Work.AdsDelay_Timer", "duplicate-key", "first on line 1"}}},
       {"tags that route nowhere useful",
        "{\"Interstitial\": {\"PauseHome_Interstitial\": {\"AdStatus\": true, \"AdType\": \"acorn\"},\n"
@@ -89,7 +100,8 @@ TEST(SettingsLint, EachKindOfFindingOnItsOwnDocument) {
        1,
        {{1, "Banner.GamePlay_Banner.AdSize", "size", "did you mean \"Adaptive\"?"},
         {1, "Banner.GamePlay_Banner.BannerPosition", "position", "top centre on the second"},
-        {3, "SquareBanner.ExitPanel_SquareBanner.SqaureBannerPosition", "position", "the first network has no \"CenterLeft\""},
+        {3, "SquareBanner.ExitPanel_SquareBanner.SqaureBannerPosition", "position",
+         "the first network has no \"CenterLeft\""},
         {4, "AdBreak_Interstitial.SquareBannerPosition", "position", "did you mean \"TopLeft\"?"}}},
       {"timers and thresholds",
        "{\"DelayAds_Work\": {\"DelayTimer\": true, \"AdsDelay_Timer\": 0},\n"
@@ -107,11 +119,14 @@ TEST(SettingsLint, EachKindOfFindingOnItsOwnDocument) {
       {"zero thresholds switch the RAM gate off, a gate switched off ignores its timer",
        "{\"DelayAds_Work\": {\"DelayTimer\": false, \"AdsDelay_Timer\": 0},\n"
        " \"Other_Varibles\": {\"Min_Total_RAM\": 0, \"Available_RAM_Threshold\": 300}}",
-       1, {{2, "Other_Varibles.Min_Total_RAM", "range", "every device passes the total-memory gate"}}},
+       1,
+       {{2, "Other_Varibles.Min_Total_RAM", "range", "every device passes the total-memory gate"}}},
       {"unit identifiers while their format is on",
        "{\"AdIds\": {\"AcornIds\": {\"AcornIntersitialId1\": \"\", \"AcornIntersitialId2\": \"" + goodAcorn +
            "\",\n  \"AcornRewardedId1\": \"ca-7/1\"},\n"
-           " \"OakIds\": {\"OakIntersitialId\": \"00018\", \"OakRewardedId\": \"" + goodOak + "\"}},\n"
+           " \"OakIds\": {\"OakIntersitialId\": \"00018\", \"OakRewardedId\": \"" +
+           goodOak +
+           "\"}},\n"
            " \"Interstitial\": {\"PauseHome_Interstitial\": {\"AdStatus\": true, \"AdType\": \"OAK\"}}}",
        1,
        {{1, "AdIds.AcornIds.AcornIntersitialId1", "unit-id", "empty unit identifier"},
@@ -119,10 +134,14 @@ TEST(SettingsLint, EachKindOfFindingOnItsOwnDocument) {
       {"identifiers of an interstitial given to the first network only",
        "{\"AdIds\": {\"OakIds\": {\"OakIntersitialId\": \"\"}},\n"
        " \"Interstitial\": {\"PauseHome_Interstitial\": {\"AdStatus\": true, \"AdType\": \"Acorn\"}}}",
-       0, {}},
+       0,
+       {}},
       {"not JSON", "{\"Banner\": {\n\"GamePlay_Banner\": }", 2, {{2, "", "not-json", "not valid JSON"}}},
       {"an array", "[1, 2]", 2, {{1, "", "not-json", "not an object"}}},
-      {"a refused text reports only the refusal", "{\"Banner\": true, \"Nope\": 1,\n}", 2, {{2, "", "not-json", "not valid JSON"}}},
+      {"a refused text reports only the refusal",
+       "{\"Banner\": true, \"Nope\": 1,\n}",
+       2,
+       {{2, "", "not-json", "not valid JSON"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,11 +157,14 @@ TEST(SettingsLint, TheBuiltInDocumentHasOnlyItsKnownFindings) {
   std::vector<std::string> unknown, ids;
   for (const LintFinding& f : r.findings) {
     EXPECT_EQ(f.line, 1);
-    (f.kind == "unknown-key" ? unknown : f.kind == "unit-id" ? ids : unknown).push_back(f.kind == "unit-id" ? f.path : f.path + " " + f.kind);
+    (f.kind == "unknown-key" ? unknown
+     : f.kind == "unit-id"   ? ids
+                             : unknown)
+        .push_back(f.kind == "unit-id" ? f.path : f.path + " " + f.kind);
   }
-  EXPECT_EQ(unknown, (std::vector<std::string>{"AutoAd_Interstitial unknown-key", "Other_Varibles.Random_AdsTimer unknown-key",
-                                               "Other_Varibles.AdBreakPanelTimer unknown-key",
-                                               "Other_Varibles.AdBreakAdTimer unknown-key"}));
+  EXPECT_EQ(unknown, (std::vector<std::string>{
+                         "AutoAd_Interstitial unknown-key", "Other_Varibles.Random_AdsTimer unknown-key",
+                         "Other_Varibles.AdBreakPanelTimer unknown-key", "Other_Varibles.AdBreakAdTimer unknown-key"}));
   // Every identifier is a placeholder, and every format is on somewhere in the document.
   std::vector<std::string> allIds;
   for (const RemoteFieldInfo& f : RemoteValuesParser::Fields())
@@ -178,7 +200,8 @@ TEST(SettingsLint, EveryKeyMisspeltOnceIsFoundWithTheKeyItMeant) {
     ASSERT_EQ(r.findings.size(), 1u) << r.Text(misspelt);
     EXPECT_EQ(r.findings[0].kind, "unknown-key");
     EXPECT_EQ(r.findings[0].path, f.recordPath.empty() ? misspelt : f.recordPath + "." + misspelt);
-    EXPECT_NE(r.findings[0].message.find("did you mean \"" + f.name + "\"?"), std::string::npos) << r.findings[0].message;
+    EXPECT_NE(r.findings[0].message.find("did you mean \"" + f.name + "\"?"), std::string::npos)
+        << r.findings[0].message;
     ++checked;
   }
   EXPECT_EQ(checked, int(RemoteValuesParser::Fields().size()));

@@ -55,7 +55,8 @@ TEST(SettingsServerTest, RunsThatEndAtOnce) {
 
 TEST(SettingsServerTest, ServesUtf8TextAsItStandsAndAnswersABadEditPlainly) {
   TempDir dir;
-  const std::string text = "{\"Banner\":{\"GamePlay_Banner\":{\"AdType\":\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\"}}}";
+  const std::string text =
+      "{\"Banner\":{\"GamePlay_Banner\":{\"AdType\":\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae\"}}}";
   std::string path = dir.Write("doc.json", text);
   SettingsServer server(path);
   ASSERT_FALSE(server.url().empty());

@@ -23,7 +23,9 @@ class ToastMessageTest : public testing_support::EngineFixture {
     return out;
   }
   static std::string TextOf(engine::Object* toast) { return toast->child(0)->child(0)->GetComponent<ui::Text>()->text; }
-  static ui::RectTransform* PanelOf(engine::Object* toast) { return toast->child(0)->GetComponent<ui::RectTransform>(); }
+  static ui::RectTransform* PanelOf(engine::Object* toast) {
+    return toast->child(0)->GetComponent<ui::RectTransform>();
+  }
 };
 
 TEST_F(ToastMessageTest, PlacementAndLifetimeFollowTheRequest) {
@@ -35,13 +37,23 @@ TEST_F(ToastMessageTest, PlacementAndLifetimeFollowTheRequest) {
   };
   const Row rows[] = {
       {"default: bottom, 1 s", [] { ToastMessage::ShowMessage("No Ad Availble!"); }, {0.5f, 0}, {0.5f, 100}, 1},
-      {"bottom for a given time", [] { ToastMessage::ShowMessage("No Ad Availble!", 2.5f); }, {0.5f, 0}, {0.5f, 100}, 2.5f},
+      {"bottom for a given time",
+       [] { ToastMessage::ShowMessage("No Ad Availble!", 2.5f); },
+       {0.5f, 0},
+       {0.5f, 100},
+       2.5f},
       {"top, two seconds",
        [] { ToastMessage::ShowMessage("No Ad Availble!", ToastMessage::Position::top, ToastMessage::Time::twoSecond); },
-       {0.5f, 1}, {0.5f, -100}, 2},
+       {0.5f, 1},
+       {0.5f, -100},
+       2},
       {"threeSecond lasts 3 s",
-       [] { ToastMessage::ShowMessage("No Ad Availble!", ToastMessage::Position::bottom, ToastMessage::Time::threeSecond); },
-       {0.5f, 0}, {0.5f, 100}, 3},
+       [] {
+         ToastMessage::ShowMessage("No Ad Availble!", ToastMessage::Position::bottom, ToastMessage::Time::threeSecond);
+       },
+       {0.5f, 0},
+       {0.5f, 100},
+       3},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);

@@ -29,13 +29,14 @@ class AnalyticsRunTest : public ::testing::Test {
     fs::remove_all(root, ec);
   }
   std::vector<std::string> GameArgs(const std::string& data, int missions, const std::string& url = {}) {
-    std::vector<std::string> a = {RG_GAME_EXE, "--autoplay", std::to_string(missions), "--consent", "accept",
+    std::vector<std::string> a = {RG_GAME_EXE,  "--autoplay", std::to_string(missions), "--consent", "accept",
                                   "--data-dir", data};
     if (!url.empty()) a.insert(a.end(), {"--analytics-url", url});
     return a;
   }
   int Play(const std::string& data, int missions, const std::string& url = {}) {
-    return testing_support::WaitExit(testing_support::Spawn(GameArgs(data, missions, url), (root / "game.log").string()));
+    return testing_support::WaitExit(
+        testing_support::Spawn(GameArgs(data, missions, url), (root / "game.log").string()));
   }
   // Events in `dir` (a data folder's analytics/ or a collector's folder) by service.
   static std::map<std::string, std::vector<json>> Collected(const fs::path& dir) {
@@ -60,7 +61,8 @@ class AnalyticsRunTest : public ::testing::Test {
     if (sqlite3_open((data + "/analytics/queue.db").c_str(), &db) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(db, "SELECT id FROM events", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+          ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
       sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -126,7 +128,8 @@ std::vector<std::string> LevelEvents(const std::string& service, const std::vect
   std::vector<std::string> out;
   for (const auto& e : events) {
     if (service == "json_events") {
-      if (e["name"] != "Ads_Placements") out.push_back(e["params"]["data"]);  // placement ad events are not level events
+      if (e["name"] != "Ads_Placements")
+        out.push_back(e["params"]["data"]);  // placement ad events are not level events
     }
     // Consent and the ad layer's own events (loads, shows, impressions, revenue) are not level events.
     else if (e["name"] != "consent" && e["name"] != "ad" && e["name"] != "ad_revenue" && e["name"] != "impression" &&
@@ -194,7 +197,9 @@ TEST_F(AnalyticsRunTest, AGameKilledMidRunThenRestartedLosesNoEventAndRepeatsNon
       std::ifstream in(out / "progression_analytics.ndjson");
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       int wins = 0;
-      for (std::size_t at = text.find("Complete_Level"); at != std::string::npos; at = text.find("Complete_Level", at + 1)) ++wins;
+      for (std::size_t at = text.find("Complete_Level"); at != std::string::npos;
+           at = text.find("Complete_Level", at + 1))
+        ++wins;
       if (wins >= 3) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -273,8 +278,8 @@ TEST_F(AnalyticsRunTest, TheConsentDialogInTheWindowIsAnsweredByClicks) {
     const char* shared;
   };
   auto click = [](double t, int x, int y) {
-    return std::to_string(t) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(t + 0.05) +
-           " up " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(t) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(t + 0.05) + " up " + std::to_string(x) + " " + std::to_string(y) + "\n";
   };
   // Manage options, then the switches of purposes 1, 2, 7, 9 and 10 (rows 42 px apart from y 590), then confirm.
   std::string manage = click(0.5, 900, 200);

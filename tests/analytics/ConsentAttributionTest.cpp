@@ -99,7 +99,8 @@ TEST_F(ConsentTest, AnswersReachEventAnalyticsAndAttributionReducedToOneCharacte
   const std::vector<Case> cases = {
       {"accept: every purpose", sdk::ConsentInformation::kAcceptAll, '1', "granted", "1"},
       {"ten purposes, all consented", "1111111111", '1', "granted", "1"},
-      {"reject: purpose 1 refused, the answer stays undecided", sdk::ConsentInformation::kRejectAll, '\0', "denied", "0"},
+      {"reject: purpose 1 refused, the answer stays undecided", sdk::ConsentInformation::kRejectAll, '\0', "denied",
+       "0"},
       {"purposes 3 and 4 refused, 1 2 7 9 10 consented: non-personalised", "1100001011", '0', "denied", "0"},
       {"custom, ten characters: purposes 1 to 4 and 7, 9, 10", "1111001011", '1', "granted", "1"},
       {"three characters: the missing purposes count as refused", "111", '\0', "denied", "0"},
@@ -111,11 +112,14 @@ TEST_F(ConsentTest, AnswersReachEventAnalyticsAndAttributionReducedToOneCharacte
     EXPECT_EQ(out.storedPurposes, c.purposes) << "the answer is stored where the game reads it";
     EXPECT_EQ(out.ispersonlizd, c.ispersonlizd);
     ASSERT_EQ(out.consent.size(), 1u);
-    EXPECT_EQ(out.consent[0]["params"], (json{{"analytics_storage", c.status}, {"ad_storage", c.status},
-                                              {"ad_user_data", c.status}, {"ad_personalization", c.status}}));
+    EXPECT_EQ(out.consent[0]["params"], (json{{"analytics_storage", c.status},
+                                              {"ad_storage", c.status},
+                                              {"ad_user_data", c.status},
+                                              {"ad_personalization", c.status}}));
     ASSERT_EQ(out.sharing.size(), 1u);
-    EXPECT_EQ(out.sharing[0]["params"], (json{{"options", {{"ads_dma", {{"eea", "1"}, {"ad_personalization", c.shared},
-                                                                        {"ad_user_data", c.shared}}}}}}))
+    EXPECT_EQ(out.sharing[0]["params"],
+              (json{{"options",
+                     {{"ads_dma", {{"eea", "1"}, {"ad_personalization", c.shared}, {"ad_user_data", c.shared}}}}}}))
         << "eea is the stored gdprApplies value; no enabled state is given";
   }
 }
@@ -158,7 +162,8 @@ TEST_F(ConsentTest, AnErrorOfAnyStepIsLoggedAndEndsTheFlowWithoutReports) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {"the information update", &sdk::ConsentOptions::updateError, "GDPRWork: consent information update failed: broken (7)"},
+      {"the information update", &sdk::ConsentOptions::updateError,
+       "GDPRWork: consent information update failed: broken (7)"},
       {"loading the form", &sdk::ConsentOptions::loadError, "GDPRWork: the consent form did not load: broken (7)"},
       {"showing the form", &sdk::ConsentOptions::showError, "GDPRWork: the consent form failed: broken (7)"},
   };

@@ -21,7 +21,8 @@ TEST_F(JsonEventsTest, ListsBecomeNestedTextsAndTwoCallsNeverMix) {
   const std::vector<Case> cases = {
       {"two strings: one key and its value", {"Design", "Open_First"}, R"({"Design":"Open_First"})"},
       {"three strings nest once more", {"Design", "Selected_Level", "7"}, R"({"Design":{"Selected_Level":"7"}})"},
-      {"four strings", {"Progression", "Start_Level", "Start_Level_Level_3", "Start Level3"},
+      {"four strings",
+       {"Progression", "Start_Level", "Start_Level_Level_3", "Start Level3"},
        R"({"Progression":{"Start_Level":{"Start_Level_Level_3":"Start Level3"}}})"},
       {"one string: just the quoted value", {"Alone"}, R"("Alone")"},
       {"a shorter list after a longer one keeps nothing of it", {"A", "B"}, R"({"A":"B"})"},
@@ -53,10 +54,14 @@ TEST_F(JsonEventsTest, CharactersJsonForbidsAreEscapedSoTheTextParsesBack) {
 
 TEST_F(JsonEventsTest, AdEventsNameTheirFormatForEveryFormat) {
   const std::vector<std::pair<AdFormat, std::string>> formats = {
-      {AdFormat::Acorn_Banner, "Acorn_Banner"},       {AdFormat::Oak_Banner, "Oak_Banner"},
-      {AdFormat::Acorn_SquareBanner, "Acorn_SquareBanner"}, {AdFormat::Oak_MREC, "Oak_MREC"},
-      {AdFormat::Acorn_Interstitial, "Acorn_Interstitial"}, {AdFormat::Oak_Interstitial, "Oak_Interstitial"},
-      {AdFormat::Acorn_Rewarded, "Acorn_Rewarded"},   {AdFormat::Oak_Rewarded, "Oak_Rewarded"},
+      {AdFormat::Acorn_Banner, "Acorn_Banner"},
+      {AdFormat::Oak_Banner, "Oak_Banner"},
+      {AdFormat::Acorn_SquareBanner, "Acorn_SquareBanner"},
+      {AdFormat::Oak_MREC, "Oak_MREC"},
+      {AdFormat::Acorn_Interstitial, "Acorn_Interstitial"},
+      {AdFormat::Oak_Interstitial, "Oak_Interstitial"},
+      {AdFormat::Acorn_Rewarded, "Acorn_Rewarded"},
+      {AdFormat::Oak_Rewarded, "Oak_Rewarded"},
       {AdFormat::AppOpen, "AppOpen"},
   };
   for (const auto& [format, name] : formats) JsonEvents::Log_JsonEvents_Ad_Event(format, "Placement_" + name);

@@ -81,13 +81,17 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--autoplay: expected a whole number from 1 to 2147483647, got 4294967297 (out of range)"},
       {"seed past 64 bits", "--headless --seed 18446744073709551616", 2,
        "--seed: expected a whole number from 0 to 18446744073709551615, got 18446744073709551616 (out of range)"},
-      {"a sign is not a count", "--headless --frames -1", 2, "--frames: expected a whole number from 1 to 2147483647, got \"-1\""},
-      {"no mission 37", "--headless --mission 37", 2, "--mission: expected a whole number from 0 to 36, got 37 (out of range)"},
+      {"a sign is not a count", "--headless --frames -1", 2,
+       "--frames: expected a whole number from 1 to 2147483647, got \"-1\""},
+      {"no mission 37", "--headless --mission 37", 2,
+       "--mission: expected a whole number from 0 to 36, got 37 (out of range)"},
       {"no kit mission 40", "--headless --scene GamePlay --mission 40", 2,
        "--mission: expected a whole number from 0 to 39, got 40 (out of range)"},
-      {"six characters", "--headless --character 6", 2, "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
+      {"six characters", "--headless --character 6", 2,
+       "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
       {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
-      {"a contact sheet needs a window", "--headless --contact-sheet sheet.png", 2, "--contact-sheet needs a window (headless runs draw nothing)"},
+      {"a contact sheet needs a window", "--headless --contact-sheet sheet.png", 2,
+       "--contact-sheet needs a window (headless runs draw nothing)"},
       {"a character sheet needs a window", "--headless --character-sheet chars.png", 2,
        "--character-sheet needs a window (headless runs draw nothing)"},
       // Touch scripts: each mistake its own message, naming the file and line.
@@ -96,10 +100,13 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "extra.txt:1: unexpected \"extra\" after the event (expected down x y, one event per line)"},
       {"a negative time", "--headless --script negative.txt", 2,
        "negative.txt:1: times count from the start and cannot be negative, got -5"},
-      {"times out of order", "--headless --script backwards.txt", 2, "backwards.txt:2: times must not decrease (1 after 2)"},
+      {"times out of order", "--headless --script backwards.txt", 2,
+       "backwards.txt:2: times must not decrease (1 after 2)"},
       // Every combination is checked alike, whatever flag does the work.
-      {"bad flag after print-default-settings", "--print-default-settings --bogus", 2, "unknown flag --bogus (see --help)"},
-      {"bad flag before print-default-settings", "--bogus --print-default-settings", 2, "unknown flag --bogus (see --help)"},
+      {"bad flag after print-default-settings", "--print-default-settings --bogus", 2,
+       "unknown flag --bogus (see --help)"},
+      {"bad flag before print-default-settings", "--bogus --print-default-settings", 2,
+       "unknown flag --bogus (see --help)"},
       {"bad flag beside help", "-h --bogus", 2, "unknown flag --bogus (see --help)"},
       {"bad value beside print-default-settings", "--print-default-settings --frames ten", 2,
        "--frames: expected a whole number from 1 to 2147483647, got \"ten\""},
@@ -121,14 +128,17 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--remote-settings-file"},
       {"a settings document that does not parse", "--headless --settings-document broken.json", 2,
        "--settings-document: broken.json does not parse as a settings document (not valid JSON: "
-       "[json.exception.parse_error.101] parse error at line 1, column 11: syntax error while parsing value - unexpected "
+       "[json.exception.parse_error.101] parse error at line 1, column 11: syntax error while parsing value - "
+       "unexpected "
        "end of input; expected '[', '{', or a literal); --lint-settings broken.json shows where"},
-      {"a local document and a settings URL", "--headless --settings-document document.json --remote-settings-url http://127.0.0.1:9/", 2,
+      {"a local document and a settings URL",
+       "--headless --settings-document document.json --remote-settings-url http://127.0.0.1:9/", 2,
        "--settings-document: give either --remote-settings-url or --settings-document, not both"},
       // Without a display the program stops at once instead of running where nobody sees it.
       {"no display and no --headless", "--frames 5", 3,
        std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
-                   "without a window, or run under a virtual display: xvfb-run -a ") + RG_GAME_EXE,
+                   "without a window, or run under a virtual display: xvfb-run -a ") +
+           RG_GAME_EXE,
        noDisplay},
       {"a bad script is reported the same without a display", "--script negative.txt", 2,
        "negative.txt:1: times count from the start and cannot be negative, got -5", noDisplay},
@@ -149,14 +159,32 @@ TEST_F(GameProgramTest, HelpListsEveryFlagWithOneValueStyleTheKeysTheClockAndThe
   const std::string& help = longForm.out;
 
   // Each flag with its value name, in capitals, as the table renders it.
-  for (const char* flag : {"--headless ", "--frames N ", "--screenshot FILE ", "--contact-sheet FILE ", "--character-sheet FILE ", "--script FILE ", "--seed N ", "--data-dir DIR ",
-                           "--mission N ", "--character N ", "--quality LEVEL ", "--scene NAME ", "--log-file FILE ", "--check-assets ", "--autoplay N ",
-                           "--remote-settings-url URL ", "--remote-settings-file FILE ", "--reachability-url URL ",
-                           "--print-default-settings ", "-h, --help "})
+  for (const char* flag : {"--headless ",
+                           "--frames N ",
+                           "--screenshot FILE ",
+                           "--contact-sheet FILE ",
+                           "--character-sheet FILE ",
+                           "--script FILE ",
+                           "--seed N ",
+                           "--data-dir DIR ",
+                           "--mission N ",
+                           "--character N ",
+                           "--quality LEVEL ",
+                           "--scene NAME ",
+                           "--log-file FILE ",
+                           "--check-assets ",
+                           "--autoplay N ",
+                           "--remote-settings-url URL ",
+                           "--remote-settings-file FILE ",
+                           "--reachability-url URL ",
+                           "--print-default-settings ",
+                           "-h, --help "})
     EXPECT_NE(help.find(std::string("  ") + flag), std::string::npos) << flag << "\n" << help;
-  for (const char* part : {"Window keys:", "Esc", "Left or A", "Right or D", "fixed 1/60 s", "Exit codes:", "xvfb-run -a"})
+  for (const char* part :
+       {"Window keys:", "Esc", "Left or A", "Right or D", "fixed 1/60 s", "Exit codes:", "xvfb-run -a"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
-  for (int code : {0, 2, 3, 4, 5, 6}) EXPECT_NE(help.find("\n  " + std::to_string(code) + " "), std::string::npos) << code;
+  for (int code : {0, 2, 3, 4, 5, 6})
+    EXPECT_NE(help.find("\n  " + std::to_string(code) + " "), std::string::npos) << code;
 
   // Columns hold for the longest flag: no line runs past 80 characters, every
   // flag's help starts in one column, and no value name is written as <n> or "n:".
@@ -213,7 +241,9 @@ TEST_F(GameProgramTest, AWindowWithoutASoundCardPrintsOnlyTheGamesOwnWarning) {
   EXPECT_EQ(r.out.find("ALSA lib"), std::string::npos) << r.out;
   // On a machine with sound there is no warning at all; without, exactly one.
   std::size_t warnings = 0;
-  for (std::size_t at = r.out.find("no audio device"); at != std::string::npos; at = r.out.find("no audio device", at + 1)) ++warnings;
+  for (std::size_t at = r.out.find("no audio device"); at != std::string::npos;
+       at = r.out.find("no audio device", at + 1))
+    ++warnings;
   EXPECT_LE(warnings, 1u) << r.out;
 }
 

@@ -53,7 +53,8 @@ class SdkProgramsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   Result Game(const std::string& args) {
-    return RunShell("timeout 60 " + std::string(RG_GAME_EXE) + " --headless --data-dir " + (dir_ / "data").string() + " " + args);
+    return RunShell("timeout 60 " + std::string(RG_GAME_EXE) + " --headless --data-dir " + (dir_ / "data").string() +
+                    " " + args);
   }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path p = dir_ / name;
@@ -81,11 +82,13 @@ TEST_F(SdkProgramsTest, BadStandInFlagsGiveOneClearMessageAndAnError) {
        "ragdoll_game: --ad-profile: " + badProfile + ": rules[0].fill: 1.500000 is outside 0.000000..1.000000"},
       {"a missing profile", "--ad-profile " + (dir_ / "none.json").string(),
        "ragdoll_game: --ad-profile: cannot read the ad profile " + (dir_ / "none.json").string()},
-      {"not a web URL", "--ad-server ftp://127.0.0.1/", "ragdoll_game: --ad-server: expected an http:// or https:// URL, got \"ftp://127.0.0.1/\""},
+      {"not a web URL", "--ad-server ftp://127.0.0.1/",
+       "ragdoll_game: --ad-server: expected an http:// or https:// URL, got \"ftp://127.0.0.1/\""},
       {"an unwritable trace", "--sdk-trace /nonexistent-dir/t.ndjson",
        "ragdoll_game: --sdk-trace: cannot write the trace file /nonexistent-dir/t.ndjson"},
       {"an unknown test ad", "--show-test-ad banner",
-       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open, review, debugger or inspector, got \"banner\""},
+       "ragdoll_game: --show-test-ad: expected interstitial, rewarded, app_open, review, debugger or inspector, got "
+       "\"banner\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -103,7 +106,8 @@ TEST_F(SdkProgramsTest, AHeadlessTestAdClosesByAScriptedTapAndTheAppGoesToTheBac
   const std::string script = Write("ad.txt", "1.5 down 1224 664\n1.55 up\n2 background\n2.5 foreground\n");
   const std::string profile = Write("p.json", R"({"default": {"latency": 0.2, "closeAfter": 1, "duration": 10}})");
   const std::string trace = (dir_ / "trace.ndjson").string();
-  Result res = Game("--frames 200 --show-test-ad interstitial --ad-profile " + profile + " --script " + script + " --sdk-trace " + trace);
+  Result res = Game("--frames 200 --show-test-ad interstitial --ad-profile " + profile + " --script " + script +
+                    " --sdk-trace " + trace);
   ASSERT_EQ(res.code, 0) << res.output;
   // The game's own ad controller runs beside the preview: it loads ads of its own and, on
   // the return to the foreground, shows its app-open ad. Only shows and their events count here.
@@ -184,12 +188,11 @@ TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheG
   const std::string document = Write("all_oak.json", text);
   testing_support::LoopbackProgram settings({RG_SETTINGS_SERVER, "--document", document});
   ASSERT_FALSE(settings.url().empty()) << "the settings server started";
-  const std::string profile =
-      Write("p.json", R"({"default": {"latency": 0.2, "duration": 1, "closeAfter": 0.5},
+  const std::string profile = Write("p.json", R"({"default": {"latency": 0.2, "duration": 1, "closeAfter": 0.5},
                           "rules": [{"network": "OAK", "fill": 0, "error": "NoFill"}]})");
   const std::string trace = (dir_ / "trace.ndjson").string();
-  Result res = Game("--autoplay 6 --remote-settings-url " + settings.url() + " --ad-profile " + profile + " --sdk-trace " + trace +
-                    " --log-file " + (dir_ / "game.log").string());
+  Result res = Game("--autoplay 6 --remote-settings-url " + settings.url() + " --ad-profile " + profile +
+                    " --sdk-trace " + trace + " --log-file " + (dir_ / "game.log").string());
   ASSERT_EQ(res.code, 0) << res.output;
   std::ifstream log(dir_ / "game.log");
   const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -222,7 +225,8 @@ TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheG
   // Retries wait at least 2, 4, 8, ... s (on game time, which stands still under an ad).
   ASSERT_GE(interstitialLoads.size(), 4u);
   for (std::size_t i = 1; i < interstitialLoads.size(); ++i)
-    EXPECT_GE(interstitialLoads[i] - interstitialLoads[i - 1], std::pow(2.0, double(std::min<std::size_t>(i, 6))) - 0.05)
+    EXPECT_GE(interstitialLoads[i] - interstitialLoads[i - 1],
+              std::pow(2.0, double(std::min<std::size_t>(i, 6))) - 0.05)
         << "retry " << i;
 }
 
@@ -258,7 +262,8 @@ TEST_F(SdkProgramsTest, AgainstAnUnreliableAdServerEveryRequestEndsOnceAndNoAdSh
     if (network == "exchange" && event == "request") requests.insert(l["n"].get<long long>());
     if (network == "exchange" && (event == "answer" || event == "abandoned")) ++ends[l["n"].get<long long>()];
     if (network == "exchange" && event == "answer") ++(l["filled"].get<bool>() ? filled : unfilled);
-    if ((network == "OAK" && event == "displayed") || (network == "Acorn" && event == "opened")) ++shown[l["ad"].get<long long>()];
+    if ((network == "OAK" && event == "displayed") || (network == "Acorn" && event == "opened"))
+      ++shown[l["ad"].get<long long>()];
   }
   ASSERT_FALSE(requests.empty());
   for (long long n : requests) EXPECT_EQ(ends[n], 1) << "request " << n;

@@ -95,7 +95,8 @@ TEST_F(PlayAllMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
 
 // Runs the game executable with `flags` (and RG_ASSETS set to `assets` when given); returns its exit code.
 int RunGame(const std::string& flags, const std::string& assets, std::string& out) {
-  std::string cmd = (assets.empty() ? std::string() : "RG_ASSETS='" + assets + "' ") + RG_GAME_EXE + " " + flags + " 2>&1";
+  std::string cmd =
+      (assets.empty() ? std::string() : "RG_ASSETS='" + assets + "' ") + RG_GAME_EXE + " " + flags + " 2>&1";
   std::FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];
@@ -116,7 +117,8 @@ TEST_F(PlayAllMissionsTest, TheGameChecksEveryAssetFileAndReportsABadOne) {
       << R"({"objects": [{"name": "GameManager", "components": [{"type": "GameManager", "levelNo": "zero"}]}]})";
   out.clear();
   EXPECT_NE(RunGame("--check-assets", bad.string(), out), 0) << out;
-  EXPECT_NE(out.find("Broken.json: object \"GameManager\": GameManager.levelNo: expected int"), std::string::npos) << out;
+  EXPECT_NE(out.find("Broken.json: object \"GameManager\": GameManager.levelNo: expected int"), std::string::npos)
+      << out;
   fs::remove_all(bad);
 }
 

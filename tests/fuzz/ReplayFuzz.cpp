@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   using video::ReplayFile;
   if (replay->width < ReplayFile::kMinSize || replay->width > ReplayFile::kMaxSize ||
-      replay->height < ReplayFile::kMinSize || replay->height > ReplayFile::kMaxSize || !std::isfinite(replay->frameRate))
+      replay->height < ReplayFile::kMinSize || replay->height > ReplayFile::kMaxSize ||
+      !std::isfinite(replay->frameRate))
     std::abort();
   for (const auto& frame : replay->frames)
     for (const video::ReplayShape& s : frame)

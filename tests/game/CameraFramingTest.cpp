@@ -36,7 +36,8 @@ class CameraFramingTest : public testing_support::RagdollFixture {
     cam->orthographicSize = size;
     return cam;
   }
-  CameraResolutionAdjustment* Framing(bool maintainWidth, int adapt = 0, float referenceAspect = 0, bool keepHeight = false) {
+  CameraResolutionAdjustment* Framing(bool maintainWidth, int adapt = 0, float referenceAspect = 0,
+                                      bool keepHeight = false) {
     auto* f = camera_->AddComponent<CameraResolutionAdjustment>();
     f->maintainwidth = maintainWidth;
     f->adaptposition = adapt;
@@ -75,11 +76,8 @@ TEST_F(CameraFramingTest, ActionAreaFitsAndFillsEveryScreenShape) {
     int width, height;
   };
   const Row rows[] = {
-      {"tall portrait phone 9:21", 900, 2100},
-      {"portrait phone 9:19.5", 1080, 2340},
-      {"tablet 4:3", 1024, 768},
-      {"desktop window 16:9", 1280, 720},
-      {"wide desktop 21:9", 2520, 1080},
+      {"tall portrait phone 9:21", 900, 2100}, {"portrait phone 9:19.5", 1080, 2340}, {"tablet 4:3", 1024, 768},
+      {"desktop window 16:9", 1280, 720},      {"wide desktop 21:9", 2520, 1080},
   };
   const Vec3 spot{-0.2f, 1.6f, 0};
   // The area's extremes: a wall at each side and a cloud over the top.
@@ -106,8 +104,8 @@ TEST_F(CameraFramingTest, ActionAreaFitsAndFillsEveryScreenShape) {
       // Fills: the area reaches both side edges or both top and bottom edges.
       const bool fillsWidth = l.minX < 0.01f * w && r.maxX > 0.99f * w;
       const bool fillsHeight = b.minY < 0.01f * h && t.maxY > 0.99f * h;
-      EXPECT_TRUE(fillsWidth || fillsHeight) << "left " << l.minX << " right " << r.maxX << " bottom " << b.minY
-                                             << " top " << t.maxY;
+      EXPECT_TRUE(fillsWidth || fillsHeight)
+          << "left " << l.minX << " right " << r.maxX << " bottom " << b.minY << " top " << t.maxY;
       EXPECT_FLOAT_EQ(Cam()->orthographicSize, std::max(3.6f, 3.6f * (16.0f / 9.0f) / (w / h)));
     }
     camera_->RemoveComponent(f);

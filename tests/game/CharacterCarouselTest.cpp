@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "game/CharacterSelection.h"
@@ -72,7 +72,8 @@ TEST_F(CharacterCarouselTest, TheFirstOpeningStoresCharacterZeroAndShowsItOnItsS
   for (int i = 1; i < 6; ++i) EXPECT_EQ(Stored(("Char" + std::to_string(i)).c_str()), -1) << "never written";
   EXPECT_TRUE(Badge(0, 1) && !Badge(0, 0) && !Badge(0, 2)) << "character 0: selected";
   EXPECT_EQ(Find(Entry(0))->GetComponent<ui::Image>()->sprite, Selection().selectedState);
-  for (int i = 1; i < 6; ++i) EXPECT_TRUE(Badge(i, 0) && !Badge(i, 1) && !Badge(i, 2)) << "character " << i << ": locked";
+  for (int i = 1; i < 6; ++i)
+    EXPECT_TRUE(Badge(i, 0) && !Badge(i, 1) && !Badge(i, 2)) << "character " << i << ": locked";
   EXPECT_EQ(ShownModel(), 0);
   EXPECT_EQ(Get<ui::Text>(kPanel + "/SelectBtn/Label")->text, "SELECTED");
   ASSERT_NE(render::Camera::main(), nullptr);
@@ -92,8 +93,8 @@ TEST_F(CharacterCarouselTest, AMouseDragMovesTheCarouselAndItSnapsToTheNearestEn
   OpenPanel();
   struct Row {
     const char* why;
-    float value;   // where the drag leaves the bar (before clamping)
-    int entry;     // the entry it snaps to; positions are entry / 5
+    float value;  // where the drag leaves the bar (before clamping)
+    int entry;    // the entry it snaps to; positions are entry / 5
   };
   const Row rows[] = {
       {"a little right of the first entry", 0.04f, 0},
@@ -240,19 +241,19 @@ TEST_F(CharacterCarouselTest, ClosingThePanelPutsTheSelectedCharacterIntoTheRunn
 TEST_F(CharacterCarouselTest, ATouchScriptUnlocksCharacterThreeAndWinsAMissionWithIt) {
   StartGame(0);
   const char* script =
-      "0.10 down 100 595\n"   // CHARACTERS
+      "0.10 down 100 595\n"  // CHARACTERS
       "0.15 up 100 595\n"
-      "0.80 down 900 260\n"   // swipe left over the carousel: 3 entries of 170 pixels
+      "0.80 down 900 260\n"  // swipe left over the carousel: 3 entries of 170 pixels
       "0.85 move 800 260\n"
       "0.90 move 650 261\n"
       "0.95 move 500 262\n"
       "1.00 move 390 262\n"
       "1.05 up 390 262\n"
-      "2.50 down 510 70\n"    // SELECT
+      "2.50 down 510 70\n"  // SELECT
       "2.55 up 510 70\n"
-      "2.80 down 510 70\n"    // SELECT again: the unlock ad
+      "2.80 down 510 70\n"  // SELECT again: the unlock ad
       "2.85 up 510 70\n"
-      "4.50 down 770 70\n"    // PLAY, once the ad has granted and closed
+      "4.50 down 770 70\n"  // PLAY, once the ad has granted and closed
       "4.55 up 770 70\n";
   const double t0 = E().realTime();
   PlayScript(script, t0);

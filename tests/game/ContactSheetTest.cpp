@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ContactSheet.h"
 #include "app/GameCommands.h"
+#include "game/ContactSheet.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -75,8 +75,8 @@ TEST_F(ContactSheetTest, FramesAreScaledIntoTheirCellsInReadingOrder) {
   const Row rows[] = {{0, 2, 10, kRed}, {0, 37, 10, kBlue}, {1, 20, 5, kGreen}, {2, 20, 10, {0.5f, 0.5f, 0.5f}}};
   for (const Row& r : rows) {
     const engine::Color c = img.Pixel(sheet.CellX(r.cell) + r.x, sheet.CellY(r.cell) + r.y);
-    EXPECT_TRUE(Near(c, r.expected)) << "cell " << r.cell << " at " << r.x << "," << r.y << ": " << c.r << " " << c.g << " "
-                                     << c.b;
+    EXPECT_TRUE(Near(c, r.expected)) << "cell " << r.cell << " at " << r.x << "," << r.y << ": " << c.r << " " << c.g
+                                     << " " << c.b;
   }
   EXPECT_EQ(sheet.CellX(2), sheet.CellX(0));
   EXPECT_GT(sheet.CellY(2), sheet.CellY(1) + 20 + 30) << "the third cell starts a new row below the captions";
@@ -107,7 +107,8 @@ TEST_F(ContactSheetTest, CaptionsAreDrawnUnderTheirTileAndStayInsideTheCell) {
   EXPECT_GT(lit(sheet.CellX(0), captionY, l.tileWidth, l.captionHeight / 2), 20) << "the title";
   EXPECT_GT(lit(sheet.CellX(0), captionY + l.captionHeight / 2, l.tileWidth, l.captionHeight / 2), 20) << "the line";
   EXPECT_EQ(lit(sheet.CellX(0), sheet.CellY(0), l.tileWidth, l.tileHeight), 0) << "nothing is written over the frame";
-  EXPECT_EQ(lit(sheet.CellX(0) + l.tileWidth, captionY, l.gap, l.captionHeight), 0) << "the long line is cut at the cell";
+  EXPECT_EQ(lit(sheet.CellX(0) + l.tileWidth, captionY, l.gap, l.captionHeight), 0)
+      << "the long line is cut at the cell";
   EXPECT_EQ(lit(sheet.CellX(1), captionY, l.tileWidth, l.captionHeight), 0) << "an empty caption stays empty";
   EXPECT_TRUE(Near(img.Pixel(sheet.CellX(1) + 5, sheet.CellY(1) + 5), kBlack));
 }
@@ -131,7 +132,9 @@ TEST_F(ContactSheetTest, TheSheetIsWrittenAsAPngOfItsSize) {
   in.read(reinterpret_cast<char*>(head.data()), 24);
   ASSERT_TRUE(in);
   EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
-  const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  const auto be32 = [&](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
   const ContactSheet::Image img = sheet.Compose();
   EXPECT_EQ(be32(16), img.width);
   EXPECT_EQ(be32(20), img.height);

@@ -218,7 +218,8 @@ TEST_F(GameFlowTest, WinningStoresProgressAndReloadsTheNextMission) {
     gm.OnLevelComplete();
     EXPECT_TRUE(Find("ControlBtn")->activeSelf());
     EXPECT_TRUE(Find("Camera/Confetti")->activeSelf()) << "the completion effect under the camera";
-    EXPECT_EQ(Count(("RemoteValues.LogLevelCompleteSuccessful Level_Comp " + std::to_string(r.level) + " 50").c_str()), 1);
+    EXPECT_EQ(Count(("RemoteValues.LogLevelCompleteSuccessful Level_Comp " + std::to_string(r.level) + " 50").c_str()),
+              1);
     Seconds(1.4f);
     EXPECT_EQ(P().GetInt("LevelNo"), r.level) << "nothing is stored before 1.5 s";
     Seconds(0.2f);
@@ -329,7 +330,8 @@ TEST_F(GameFlowTest, NextAfterTheWinMovesOnAtOnceWithTheWinStored) {
     EXPECT_EQ(P().GetInt("LevelNo"), r.levelAfter);
     EXPECT_EQ(P().GetInt("TempLevelNo"), r.tempAfter);
     Seconds(2.0f);
-    EXPECT_EQ(Count("RemoteValues.GameOverHome_Interstitial_Ad"), r.completionInterstitials) << "the completion runs once";
+    EXPECT_EQ(Count("RemoteValues.GameOverHome_Interstitial_Ad"), r.completionInterstitials)
+        << "the completion runs once";
     EXPECT_EQ(Count("RemoteValues.PauseRestart_Interstitial_Ad"), 0);
     EXPECT_EQ(P().GetInt("LevelNo"), r.levelAfter) << "the win is stored once";
     if (r.pressAfter < 0) {

@@ -45,12 +45,13 @@ bool OnScreen(const Rect& r) {
 }
 
 std::string Describe(const Rect& r) {
-  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) + " x " +
-         std::to_string(int(r.height)) + ")";
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) +
+         " x " + std::to_string(int(r.height)) + ")";
 }
 
 bool Inside(const Rect& inner, const Rect& outer) {
-  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+         inner.x + inner.width <= outer.x + outer.width + 0.5f &&
          inner.y + inner.height <= outer.y + outer.height + 0.5f;
 }
 
@@ -99,7 +100,8 @@ class GameplayScreenTest : public testing_support::RenderFixture {
     std::vector<ui::Canvas*> canvases;
     for (ui::Canvas* c : render::detail::ActiveComponents<ui::Canvas>())
       if (c->enabled() && c->object().activeInHierarchy()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<engine::Object*> out;
     for (ui::Canvas* c : canvases) Walk(c->object(), out);
     return out;
@@ -112,16 +114,18 @@ class GameplayScreenTest : public testing_support::RenderFixture {
   static bool Drawn(engine::Object* o) {
     auto* img = o->GetComponent<ui::Image>();
     auto* text = o->GetComponent<ui::Text>();
-    return o->GetComponent<ui::RectTransform>() && ((img && img->enabled() && img->color.a > 0) || (text && text->enabled() && !text->text.empty()));
+    return o->GetComponent<ui::RectTransform>() &&
+           ((img && img->enabled() && img->color.a > 0) || (text && text->enabled() && !text->text.empty()));
   }
 };
 
 TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
   // Mission 14 carries its own slow-motion buttons on the stage; they share the screen too.
   LoadMission(14);
-  const std::vector<std::string> always = {"Canvas/LevelNoTxt", "Canvas/GoalTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn",
-                                           "Canvas/HintBtn", "Canvas/RestartBtn", "Canvas/ControlBtn", "Canvas/ControlBtn/Banner",
-                                           "Canvas/ControlBtn/GiftBtn"};
+  const std::vector<std::string> always = {
+      "Canvas/LevelNoTxt",       "Canvas/GoalTxt",           "Canvas/SettingBtn",
+      "Canvas/CharSelectionBtn", "Canvas/HintBtn",           "Canvas/RestartBtn",
+      "Canvas/ControlBtn",       "Canvas/ControlBtn/Banner", "Canvas/ControlBtn/GiftBtn"};
   const std::vector<std::string> stage = {"Missions/Mission 14/SlowmoControls/SlowmoOnBtn",
                                           "Missions/Mission 14/SlowmoControls/SlowmoOffBtn"};
   const std::vector<std::string> hints = {"Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3"};
@@ -133,27 +137,30 @@ TEST_F(GameplayScreenTest, PlayScreenPiecesKeepApartAndOnScreen) {
       Settle(s);
       std::vector<std::string> pieces = always;
       pieces.push_back(hint);
-      for (const std::string& p : pieces) EXPECT_TRUE(OnScreen(ScreenRect(p))) << p << " at " << Describe(ScreenRect(p));
+      for (const std::string& p : pieces)
+        EXPECT_TRUE(OnScreen(ScreenRect(p))) << p << " at " << Describe(ScreenRect(p));
       // Hints are shown only in the first missions, never with the stage's own buttons.
       for (std::size_t i = 0; i < pieces.size(); ++i)
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
           if (pieces[i] == "Canvas/ControlBtn" && pieces[j].starts_with("Canvas/ControlBtn/")) continue;
           EXPECT_FALSE(Overlap(ScreenRect(pieces[i]), ScreenRect(pieces[j])))
-              << pieces[i] << " " << Describe(ScreenRect(pieces[i])) << " overlaps " << pieces[j] << " " << Describe(ScreenRect(pieces[j]));
+              << pieces[i] << " " << Describe(ScreenRect(pieces[i])) << " overlaps " << pieces[j] << " "
+              << Describe(ScreenRect(pieces[j]));
         }
       if (hint != hints.front()) continue;
       for (const std::string& st : stage)
         for (const std::string& p : always)
-          EXPECT_FALSE(Overlap(ScreenRect(st), ScreenRect(p))) << st << " " << Describe(ScreenRect(st)) << " overlaps " << p << " "
-                                                               << Describe(ScreenRect(p));
+          EXPECT_FALSE(Overlap(ScreenRect(st), ScreenRect(p)))
+              << st << " " << Describe(ScreenRect(st)) << " overlaps " << p << " " << Describe(ScreenRect(p));
     }
   }
 }
 
 TEST_F(GameplayScreenTest, LabelsFitTheirBoxesAndUseTheShippedRoundedFont) {
   LoadMission(0);
-  for (const char* p : {"Canvas/ControlBtn", "Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3", "Canvas/SettingPanel",
-                        "Canvas/CharacterSelectionPanel", "Canvas/HintPanel", "Canvas/LevelComplete", "Canvas/Loading"})
+  for (const char* p :
+       {"Canvas/ControlBtn", "Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3", "Canvas/SettingPanel",
+        "Canvas/CharacterSelectionPanel", "Canvas/HintPanel", "Canvas/LevelComplete", "Canvas/Loading"})
     Show(p);
   Settle({720, 1280});
   engine::Log::ClearLines();
@@ -283,17 +290,20 @@ TEST_F(GameplayScreenTest, TheSplashTitleStaysOnItsPillAndTheBarOnScreen) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     render::Screen::SetSize(s.width, s.height);
     Frames(1);
-    const Rect pill = ScreenRect("Canvas/Glow"), barBack = ScreenRect("Canvas/BarBack"), label = ScreenRect("Canvas/Loading");
+    const Rect pill = ScreenRect("Canvas/Glow"), barBack = ScreenRect("Canvas/BarBack"),
+               label = ScreenRect("Canvas/Loading");
     EXPECT_TRUE(OnScreen(pill)) << Describe(pill);
     for (const char* p : {"Canvas/Glow/Stars", "Canvas/Glow/Title"})
-      EXPECT_TRUE(Inside(ScreenRect(p), pill)) << p << " " << Describe(ScreenRect(p)) << " is off the pill " << Describe(pill);
+      EXPECT_TRUE(Inside(ScreenRect(p), pill))
+          << p << " " << Describe(ScreenRect(p)) << " is off the pill " << Describe(pill);
     EXPECT_TRUE(Inside(ScreenRect("Canvas/Bar"), barBack));
     for (const Rect& r : {barBack, label}) {
       EXPECT_TRUE(OnScreen(r)) << Describe(r);
       EXPECT_FALSE(Overlap(r, pill)) << Describe(r) << " overlaps the title pill";
     }
     auto* title = Find("Canvas/Glow/Title")->GetComponent<ui::Text>();
-    EXPECT_LE(ui::Font::Load(title->font)->MeasureWidth(title->text, title->fontSize), title->object().GetComponent<ui::RectTransform>()->rect().width);
+    EXPECT_LE(ui::Font::Load(title->font)->MeasureWidth(title->text, title->fontSize),
+              title->object().GetComponent<ui::RectTransform>()->rect().width);
   }
 }
 

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameCommands.h"
-#include "game/GameManager.h"
 #include "app/HintRecorder.h"
+#include "game/GameManager.h"
 #include "game/HintTutorial.h"
 #include "platform/engine/SceneData.h"
 #include "platform/video/ReplayFile.h"

@@ -39,7 +39,8 @@ std::vector<std::string> Layout(const engine::Object& stage) {
     for (const auto& c : o->components()) types.push_back(c->type().name);
     std::sort(types.begin(), types.end());
     engine::Vec3 size = o->lossyScale();
-    if (auto* box = o->GetComponent<physics::BoxCollider>()) size = {size.x * box->size.x, size.y * box->size.y, size.z * box->size.z};
+    if (auto* box = o->GetComponent<physics::BoxCollider>())
+      size = {size.x * box->size.x, size.y * box->size.y, size.z * box->size.z};
     const engine::Vec3 p = o->position();
     std::string line;
     for (const std::string& t : types) line += t + "+";

@@ -140,8 +140,7 @@ TEST_F(RewardScreenTest, TheNextDeclineReplacesTheTrialWithThePlayersOwnCharacte
   Restart();
   EXPECT_EQ(Stored("CurrentCharacter"), 1);
   EXPECT_EQ(Stored("DefaultCharacter"), 1);
-  EXPECT_EQ(E().prefs().GetInt("Char" + std::to_string(trial), -1), -1)
-      << "a trial unlocks nothing";
+  EXPECT_EQ(E().prefs().GetInt("Char" + std::to_string(trial), -1), -1) << "a trial unlocks nothing";
 }
 
 TEST_F(RewardScreenTest, WithNoOtherCharacterToOfferTheScreenLeavesAsDeclined) {

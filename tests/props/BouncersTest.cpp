@@ -227,8 +227,9 @@ TEST_F(BouncersTest, ExplosionPushesItsListInOrderAndNothingWithoutASizeFactor) 
   Steps(3);
   EXPECT_EQ(Body(a)->velocity(), Vec3{}) << "an effect without its size factor pushes nothing";
   const auto& lines = engine::Log::Lines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [](const auto& l) { return l.text.find("no ParticleSystemMultiplier") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+    return l.text.find("no ParticleSystemMultiplier") != std::string::npos;
+  }));
 
   engine::Object* blast = Create("Blast");
   blast->SetActive(false);

@@ -111,10 +111,8 @@ TEST_F(FieldsTest, StreamsWaitForTheFirstReleaseOfTheScene) {
     TearDown();
     SetUp();
     physics::Rigidbody* body = FreeBody("Floating");
-    if (row.forward)
-      body->object().AddComponent<FloatRigidBodyForword>();  // its controller is the published one
-    else
-      body->object().AddComponent<FloatRigidBodyLeft>()->Manager = manager_;
+    if (row.forward) body->object().AddComponent<FloatRigidBodyForword>();  // its controller is the published one
+    else body->object().AddComponent<FloatRigidBodyLeft>()->Manager = manager_;
     Seconds(1);
     EXPECT_EQ(body->velocity(), Vec3{}) << "idle before any touch";
 

@@ -155,7 +155,8 @@ TEST_F(HazardLooksTest, TheMinesBlastFlashesFlingsDebrisAndSmokesAndLowQualityKe
     render::Quality quality;
     bool extras;  // the flash and the debris play
   };
-  for (const Row r : {Row{render::Quality::High, true}, Row{render::Quality::Medium, true}, Row{render::Quality::Low, false}}) {
+  for (const Row r :
+       {Row{render::Quality::High, true}, Row{render::Quality::Medium, true}, Row{render::Quality::Low, false}}) {
     SCOPED_TRACE(render::QualityName(r.quality));
     TearDown();
     SetUp();
@@ -165,7 +166,9 @@ TEST_F(HazardLooksTest, TheMinesBlastFlashesFlingsDebrisAndSmokesAndLowQualityKe
     Object* boom = mine->Find("Boom");
     ASSERT_TRUE(boom);
     boom->SetActive(true);  // what the mine does when it goes off
-    const auto count = [&](const char* part) { return boom->Find(part)->GetComponent<render::ParticleSystem>()->particleCount(); };
+    const auto count = [&](const char* part) {
+      return boom->Find(part)->GetComponent<render::ParticleSystem>()->particleCount();
+    };
     EXPECT_GT(boom->GetComponent<render::ParticleSystem>()->particleCount(), 0) << "the fireball";
     EXPECT_GT(count("Smoke"), 0);
     EXPECT_EQ(count("Flash") > 0, r.extras);

@@ -22,9 +22,7 @@ namespace {
 float SameRotation(Quat a, Quat b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
 
 // Angle in degrees between two rotations.
-float AngleBetween(Quat a, Quat b) {
-  return 2 * std::acos(engine::Clamp(SameRotation(a, b), 0, 1)) * engine::kRad2Deg;
-}
+float AngleBetween(Quat a, Quat b) { return 2 * std::acos(engine::Clamp(SameRotation(a, b), 0, 1)) * engine::kRad2Deg; }
 
 class MotionPropsTest : public testing_support::PhysicsFixture {
  protected:
@@ -69,8 +67,9 @@ TEST_F(MotionPropsTest, SpinsAboutItsOwnAxesInOrder) {
     E().Destroy(&r->object());
   }
   // The order matters: turning about the world's axes instead gives another pose.
-  EXPECT_LT(SameRotation(Quat::AngleAxis(90, X) * Quat::AngleAxis(90, Y), Quat::AngleAxis(90, Y) * Quat::AngleAxis(90, X)),
-            0.9f);
+  EXPECT_LT(
+      SameRotation(Quat::AngleAxis(90, X) * Quat::AngleAxis(90, Y), Quat::AngleAxis(90, Y) * Quat::AngleAxis(90, X)),
+      0.9f);
 }
 
 TEST_F(MotionPropsTest, ReenabledSpinnerSnapsBackToNoRotation) {

@@ -62,9 +62,9 @@ class VehiclesTest : public testing_support::RagdollFixture {
 TEST_F(VehiclesTest, ThrottleRulesReachTheWheels) {
   struct Row {
     const char* reason;
-    float speed;   // forward speed set before the frame
+    float speed;  // forward speed set before the frame
     float vInput;
-    bool brakes;   // every wheel brakes and none drives
+    bool brakes;  // every wheel brakes and none drives
   };
   const Row rows[] = {
       {"at rest with no throttle: accelerating by nothing, no brake", 0, 0, false},

@@ -120,8 +120,10 @@ TEST_F(CharacterLookTest, EveryCharacterWearsItsLookOverTheSkeletonsOwnBodies) {
         }
         EXPECT_LT(head->Find("Eye L")->position().x, head->Find("Eye R")->position().x);
         EXPECT_EQ(head->Find("Visual")->GetComponent<render::MeshRenderer>()->sharedMaterial()->color, p->skinColor);
-        EXPECT_EQ(p->Bone("chest")->Find("Visual")->GetComponent<render::MeshRenderer>()->sharedMaterial()->color, p->color);
-        EXPECT_EQ(p->Bone("footL")->Find("Visual")->GetComponent<render::MeshRenderer>()->sharedMaterial()->color, p->shoeColor);
+        EXPECT_EQ(p->Bone("chest")->Find("Visual")->GetComponent<render::MeshRenderer>()->sharedMaterial()->color,
+                  p->color);
+        EXPECT_EQ(p->Bone("footL")->Find("Visual")->GetComponent<render::MeshRenderer>()->sharedMaterial()->color,
+                  p->shoeColor);
         // No two characters look alike; the pair's puppets look like the single one.
         const std::string sig = Signature(*p);
         auto [it, fresh] = seen.emplace(sig, i);

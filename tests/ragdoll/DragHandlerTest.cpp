@@ -102,7 +102,7 @@ TEST_F(DragHandlerTest, ReleaseResetsTheDistanceAndAHoldInTheBandStillGoesLimp) 
 TEST_F(DragHandlerTest, TheLineAndMarkerShowFromTheFirstPullingStepOnly) {
   struct Row {
     const char* why;
-    Vec3 touch;        // where the touch starts, on the stage plane
+    Vec3 touch;  // where the touch starts, on the stage plane
     bool pulls;
   };
   const Row rows[] = {
@@ -188,7 +188,8 @@ TEST_F(DragHandlerTest, HandRulePushesTheRightBody) {
     handler_->bodyPosition = follow;
     handler_->animatedSkin->SetPosition({-1, 2, 5});
     // Separate floating bodies in a chain; only the named ones carry colliders.
-    engine::Object* grand = row.grandparentCollider ? Bone("upperArmL", {-2, 2, 0}) : Create("upperArmL", CharacterRoot(0));
+    engine::Object* grand =
+        row.grandparentCollider ? Bone("upperArmL", {-2, 2, 0}) : Create("upperArmL", CharacterRoot(0));
     if (!row.grandparentCollider) grand->AddComponent<physics::Rigidbody>()->useGravity = false;
     engine::Object* parent = row.parentCollider ? Bone("lowerArmL", {-1, 1, 0}, 0, grand) : Create("lowerArmL", grand);
     if (!row.parentCollider) parent->AddComponent<physics::Rigidbody>()->useGravity = false;
@@ -202,15 +203,11 @@ TEST_F(DragHandlerTest, HandRulePushesTheRightBody) {
     Steps(2);
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(chain[i]->name());
-      if (i == row.pushed)
-        EXPECT_LT(Velocity(chain[i]).y, -0.01f) << "pushed toward the finger";
-      else
-        EXPECT_NEAR(Velocity(chain[i]).Length(), 0, 1e-4f);
+      if (i == row.pushed) EXPECT_LT(Velocity(chain[i]).y, -0.01f) << "pushed toward the finger";
+      else EXPECT_NEAR(Velocity(chain[i]).Length(), 0, 1e-4f);
     }
-    if (row.modelFollows)
-      EXPECT_EQ(handler_->animatedSkin->position(), (Vec3{3, 2, 0}));
-    else
-      EXPECT_EQ(handler_->animatedSkin->position(), (Vec3{-1, 2, 5}));
+    if (row.modelFollows) EXPECT_EQ(handler_->animatedSkin->position(), (Vec3{3, 2, 0}));
+    else EXPECT_EQ(handler_->animatedSkin->position(), (Vec3{-1, 2, 5}));
     TouchUp();
   }
 }
@@ -233,13 +230,11 @@ TEST_F(DragHandlerTest, HandWithoutColliderParentHasItsDampingShortened) {
     TouchDown(ScreenOf(row.bone->position()));
     ASSERT_EQ(&Picker()->nearbyJointCollider->object(), row.bone);
     row.bone->GetComponent<physics::Rigidbody>()->SetVelocity({0, 0, 2});  // along the view: the finger stays on it
-    handler_->springForce = 0;  // F = 0: only damping remains
+    handler_->springForce = 0;                                             // F = 0: only damping remains
     Steps(3);
     const float vz = Velocity(row.bone).z;
-    if (row.damped)
-      EXPECT_LT(vz, 1.9f);
-    else
-      EXPECT_NEAR(vz, 2, 1e-3f);
+    if (row.damped) EXPECT_LT(vz, 1.9f);
+    else EXPECT_NEAR(vz, 2, 1e-3f);
     TouchUp();
     handler_->springForce = 100;
   }
@@ -273,8 +268,8 @@ TEST_F(DragHandlerTest, TwoCharactersEachDeathTakesThePuppetThatDiedAndCounts) {
   struct Row {
     const char* why;
     Killer killer;
-    int first;         // puppet that dies first
-    float secondAfter; // seconds after the first death that the second is set off
+    int first;          // puppet that dies first
+    float secondAfter;  // seconds after the first death that the second is set off
   };
   const Row rows[] = {
       {"second puppet first, the other later", Killer::FatalJoint, 1, 2.0f},

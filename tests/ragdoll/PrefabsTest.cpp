@@ -10,11 +10,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/puppet/PuppetBuilder.h"
+#include "platform/puppet/PuppetController.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/puppet/PuppetController.h"
-#include "ragdoll/CollisionCheckPuppet.h"
 #include "props/MineDestroy.h"
+#include "ragdoll/CollisionCheckPuppet.h"
 #include "ragdoll/DragHandler.h"
 #include "support/RagdollFixture.h"
 

@@ -21,7 +21,9 @@ class EngineFixture : public ::testing::Test {
   virtual engine::EngineConfig Config() { return {}; }
 
   engine::Engine& E() { return *engine_; }
-  engine::Object* Create(const char* name, engine::Object* parent = nullptr) { return engine_->CreateObject(name, parent); }
+  engine::Object* Create(const char* name, engine::Object* parent = nullptr) {
+    return engine_->CreateObject(name, parent);
+  }
   void Frames(int n) { engine_->RunFrames(n); }
   // Steps frames until `seconds` of real time have passed (game time too at scale 1).
   void Seconds(float seconds) { engine_->RunFor(seconds); }

@@ -23,8 +23,8 @@ struct KitCharacter {
   engine::Object* root = nullptr;  // the character object
   kit::LimbJoint *hips = nullptr, *legL = nullptr, *legR = nullptr;
   KitCharacterController* controller = nullptr;
-  DragRigidbody* dragger = nullptr;      // on "Player" characters
-  DragPlayer* playerDragger = nullptr;   // on "Player1" characters
+  DragRigidbody* dragger = nullptr;     // on "Player" characters
+  DragPlayer* playerDragger = nullptr;  // on "Player1" characters
   CollisionCheck* check(kit::LimbJoint* limb) const { return limb->object().GetComponent<CollisionCheck>(); }
 };
 

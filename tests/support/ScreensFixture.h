@@ -67,17 +67,16 @@ class ScreensFixture : public AnalyticsFixture {
 
   // The screens' placements go to the first network, whose stand-in the tests script.
   static std::string RoutingDocument() {
-    const char* doc =
-        R"({"Rewarded":{"TryCarVideo_Rewarded":{"AdStatus":true,"AdType":"Acorn"},)"
-        R"("UnlockVehicle_Rewarded":{"AdStatus":true,"AdType":"Acorn"}}})";
+    const char* doc = R"({"Rewarded":{"TryCarVideo_Rewarded":{"AdStatus":true,"AdType":"Acorn"},)"
+                      R"("UnlockVehicle_Rewarded":{"AdStatus":true,"AdType":"Acorn"}}})";
     return nlohmann::json{{"RemoteJsonValues", doc}}.dump();
   }
   // Test ads fill with this rate (0: no ad is ever ready).
   static void UseFill(double fill) {
     std::string error;
-    const std::string text = "{\"default\": {\"fill\": " + std::to_string(fill) + ", \"latency\": 0, \"duration\": " +
-                             std::to_string(kAdSeconds) + ", \"closeAfter\": " + std::to_string(kCloseAfter) +
-                             ", \"revenue\": 1}}";
+    const std::string text = "{\"default\": {\"fill\": " + std::to_string(fill) +
+                             ", \"latency\": 0, \"duration\": " + std::to_string(kAdSeconds) +
+                             ", \"closeAfter\": " + std::to_string(kCloseAfter) + ", \"revenue\": 1}}";
     auto p = sdk::AdProfile::Parse(text, "profile.json", error);
     ASSERT_TRUE(p) << error;
     sdk::AdExchange::Get().SetProfile(*p);

@@ -28,9 +28,9 @@
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/ReachabilityChecker.h"
+#include "platform/sdk/RemoteSettingsService.h"
 #include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
-#include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackProgram.h"
 
@@ -100,8 +100,9 @@ class SettingsFixture : public EngineFixture {
 
   // The host bridge reads this memory report from now on.
   void SetDeviceMemory(double totalMB, double availMB) {
-    host::HostActivity::Current().GetSystemService<host::ActivityManager>("activity")->SetSource(
-        dir.Write("meminfo", Meminfo(totalMB, availMB)));
+    host::HostActivity::Current()
+        .GetSystemService<host::ActivityManager>("activity")
+        ->SetSource(dir.Write("meminfo", Meminfo(totalMB, availMB)));
   }
   void UseSettingsUrl(const std::string& url, float timeout = 2) {
     sdk::RemoteSettingsService::Get().Configure({url, timeout});

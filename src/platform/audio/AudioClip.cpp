@@ -15,7 +15,8 @@ namespace {
 bool Convert(const SDL_AudioSpec& wav, Uint8* data, Uint32 length, AudioClip& out) {
   const int channels = wav.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, Uint8(channels), AudioClip::kRate) < 0) return false;
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, Uint8(channels), AudioClip::kRate) < 0)
+    return false;
   std::vector<Uint8> buf(std::size_t(length) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
   std::copy_n(data, length, buf.begin());
   cvt.buf = buf.data();
@@ -38,7 +39,8 @@ AudioClipRef AudioClip::Load(const std::string& path) {
   Uint8* data = nullptr;
   Uint32 length = 0;
   namespace fs = std::filesystem;
-  const std::string file = fs::path(path).is_absolute() ? path : (fs::path(engine::SceneData::AssetsRoot()) / path).string();
+  const std::string file =
+      fs::path(path).is_absolute() ? path : (fs::path(engine::SceneData::AssetsRoot()) / path).string();
   if (!SDL_LoadWAV(file.c_str(), &wav, &data, &length)) {
     engine::Log::Error("sound " + path + " could not be loaded (" + SDL_GetError() + "); playing silence");
     clip->placeholder = true;
@@ -70,7 +72,10 @@ float AudioClip::length() const { return float(samples.size()) / float(channels)
 namespace engine {
 
 std::string FieldTraits<audio::AudioClipRef>::Read(const nlohmann::json& v, audio::AudioClipRef& out, RefResolver&) {
-  if (v.is_null()) { out.reset(); return {}; }
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
   if (!v.is_string()) return TypeError("sound file path", v);
   out = audio::AudioClip::Load(v.get<std::string>());
   return {};

@@ -5,7 +5,10 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Component.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace audio {
 

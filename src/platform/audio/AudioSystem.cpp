@@ -47,7 +47,9 @@ void Callback(void*, Uint8* stream, int len) {
       ++v.frame;
     }
   }
-  std::erase_if(M().voices, [](const Voice& v) { return !v.loop && v.frame >= v.clip->samples.size() / std::size_t(v.clip->channels); });
+  std::erase_if(M().voices, [](const Voice& v) {
+    return !v.loop && v.frame >= v.clip->samples.size() / std::size_t(v.clip->channels);
+  });
   for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
@@ -64,7 +66,8 @@ void QuietSoundLibrary() {
   void* lib = dlopen("libasound.so.2", RTLD_LAZY);
   if (!lib) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(IgnoreSoundLibraryError);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+    set(IgnoreSoundLibraryError);
 }
 
 }  // namespace

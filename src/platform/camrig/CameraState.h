@@ -14,12 +14,12 @@ enum class RigStage {
 };
 
 struct CameraState {
-  engine::Vec3 rawPosition;              // pose computed by the body stage
-  engine::Quat rawOrientation;           // pose computed by the aim stage
-  engine::Vec3 positionCorrection;       // added on top of the raw position (noise)
-  engine::Quat orientationCorrection;    // applied after the raw orientation (noise)
-  engine::Vec3 referenceLookAt;          // the look-at point used by the aim stage
-  bool hasLookAt = false;                // whether referenceLookAt is set
+  engine::Vec3 rawPosition;            // pose computed by the body stage
+  engine::Quat rawOrientation;         // pose computed by the aim stage
+  engine::Vec3 positionCorrection;     // added on top of the raw position (noise)
+  engine::Quat orientationCorrection;  // applied after the raw orientation (noise)
+  engine::Vec3 referenceLookAt;        // the look-at point used by the aim stage
+  bool hasLookAt = false;              // whether referenceLookAt is set
 
   // The position the camera is put at.
   engine::Vec3 finalPosition() const { return rawPosition + positionCorrection; }

@@ -61,8 +61,7 @@ VirtualCamera* VirtualCamera::Live() {
   for (const auto& r : Enabled()) {
     VirtualCamera* c = r.get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    if (!best || c->priority > best->priority ||
-        (c->priority == best->priority && c->activation_ > best->activation_))
+    if (!best || c->priority > best->priority || (c->priority == best->priority && c->activation_ > best->activation_))
       best = c;
   }
   return best;
@@ -99,8 +98,8 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
   // Body.
   if (engine::Object* f = follow.get()) {
     engine::Vec3 desired = f->position() + followOffset;
-    state_.rawPosition = hasPrevious_ ? engine::Lerp(previous.rawPosition, desired, DampFactor(positionDamping, deltaTime))
-                                      : desired;
+    state_.rawPosition =
+        hasPrevious_ ? engine::Lerp(previous.rawPosition, desired, DampFactor(positionDamping, deltaTime)) : desired;
   } else {
     state_.rawPosition = self.position();
   }
@@ -113,9 +112,9 @@ const CameraState& VirtualCamera::UpdateState(float deltaTime) {
     state_.hasLookAt = true;
     engine::Vec3 dir = state_.referenceLookAt - state_.rawPosition;
     engine::Quat desired = dir.Length() > 1e-5f ? engine::Quat::LookRotation(dir) : self.rotation();
-    state_.rawOrientation = hasPrevious_
-                                ? engine::Quat::Slerp(previous.rawOrientation, desired, DampFactor(aimDamping, deltaTime))
-                                : desired;
+    state_.rawOrientation =
+        hasPrevious_ ? engine::Quat::Slerp(previous.rawOrientation, desired, DampFactor(aimDamping, deltaTime))
+                     : desired;
   } else {
     state_.rawOrientation = self.rotation();
   }

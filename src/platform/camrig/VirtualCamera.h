@@ -17,17 +17,17 @@ namespace camrig {
 
 class VirtualCamera : public engine::Component {
  public:
-  int priority = 10;                        // higher wins
-  engine::Ref<engine::Object> follow;       // the body stage places the camera relative to it
-  engine::Ref<engine::Object> lookAt;       // the aim stage turns the camera toward it
-  engine::Vec3 followOffset{0, 0, -10};     // world offset from the follow target
-  float positionDamping = 0;                // seconds to close most of the gap; 0 = rigid
-  float aimDamping = 0;                     // seconds to turn most of the way; 0 = at once
-  float noiseAmplitudeGain = 0;             // scales the noise amplitudes; 0 = still
-  float noiseFrequencyGain = 1;             // scales the noise frequency
+  int priority = 10;                                   // higher wins
+  engine::Ref<engine::Object> follow;                  // the body stage places the camera relative to it
+  engine::Ref<engine::Object> lookAt;                  // the aim stage turns the camera toward it
+  engine::Vec3 followOffset{0, 0, -10};                // world offset from the follow target
+  float positionDamping = 0;                           // seconds to close most of the gap; 0 = rigid
+  float aimDamping = 0;                                // seconds to turn most of the way; 0 = at once
+  float noiseAmplitudeGain = 0;                        // scales the noise amplitudes; 0 = still
+  float noiseFrequencyGain = 1;                        // scales the noise frequency
   engine::Vec3 noisePositionAmplitude{0.1f, 0.1f, 0};  // world units at gain 1
   engine::Vec3 noiseRotationAmplitude{0.5f, 0.5f, 1};  // degrees at gain 1
-  float noiseFrequency = 2;                 // hertz at frequency gain 1
+  float noiseFrequency = 2;                            // hertz at frequency gain 1
 
   static void Describe(engine::TypeBuilder<VirtualCamera>& t);
 

@@ -116,7 +116,7 @@ class Component : public Tracked {
   bool startQueued_ = false;
   // In the engine's lists of enabled components on active objects (see Engine::Relist).
   bool listed_ = false;
-  std::uint32_t listedAt_ = 0;  // position in the engine's list of every listed component
+  std::uint32_t listedAt_ = 0;     // position in the engine's list of every listed component
   std::uint64_t attachOrder_ = 0;  // increases with each component attached (scene order among siblings)
   unsigned wants_ = kWantsUpdate | kWantsFixedUpdate | kWantsLateUpdate;
 };

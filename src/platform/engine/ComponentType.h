@@ -85,38 +85,38 @@ class TypeBuilder {
   template <class M>
   TypeBuilder& Field(std::string name, M T::*member) {
     using Tr = FieldTraits<M>;
-    t_.fields.push_back(FieldInfo{
-        name, Tr::Name(),
-        [member](Component& c, const nlohmann::json& v, RefResolver& r) {
-          return Tr::Read(v, static_cast<T&>(c).*member, r);
-        },
-        [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
+    t_.fields.push_back(
+        FieldInfo{name, Tr::Name(),
+                  [member](Component& c, const nlohmann::json& v, RefResolver& r) {
+                    return Tr::Read(v, static_cast<T&>(c).*member, r);
+                  },
+                  [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
     return *this;
   }
   // A numeric field whose value from scene data must lie in `range`; outside it
   // the field keeps the value it had (its default) and one error is logged.
   template <class M>
-    requires std::is_arithmetic_v<M>
-  TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+  requires std::is_arithmetic_v<M> TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
     using Tr = FieldTraits<M>;
     const ComponentType* type = &t_;
-    t_.fields.push_back(FieldInfo{
-        name, Tr::Name(),
-        [member, range, type, name](Component& c, const nlohmann::json& v, RefResolver& r) {
-          M& field = static_cast<T&>(c).*member;
-          M value = field;
-          if (std::string e = Tr::Read(v, value, r); !e.empty()) return e;
-          if (range.Holds(double(value))) field = value;
-          else
-            Log::Error(type->name + ": " + name + " " + std::to_string(value) + " is not " + range.words + "; " +
-                       std::to_string(field) + " used");
-          return std::string();
-        },
-        [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
+    t_.fields.push_back(
+        FieldInfo{name, Tr::Name(),
+                  [member, range, type, name](Component& c, const nlohmann::json& v, RefResolver& r) {
+                    M& field = static_cast<T&>(c).*member;
+                    M value = field;
+                    if (std::string e = Tr::Read(v, value, r); !e.empty()) return e;
+                    if (range.Holds(double(value))) field = value;
+                    else
+                      Log::Error(type->name + ": " + name + " " + std::to_string(value) + " is not " + range.words +
+                                 "; " + std::to_string(field) + " used");
+                    return std::string();
+                  },
+                  [member](const Component& c) { return Tr::Write(static_cast<const T&>(c).*member); }});
     return *this;
   }
   TypeBuilder& Operation(std::string name, void (T::*op)()) {
-    t_.operations.push_back({std::move(name), [op](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*op)(); }});
+    t_.operations.push_back(
+        {std::move(name), [op](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*op)(); }});
     return *this;
   }
   template <class A>
@@ -132,8 +132,7 @@ class TypeBuilder {
   }
   // Takes over the fields and operations of a described base component.
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& Base() {
+  requires std::is_base_of_v<B, T> TypeBuilder& Base() {
     const ComponentType& b = TypeOf<B>();
     t_.fields.insert(t_.fields.end(), b.fields.begin(), b.fields.end());
     t_.operations.insert(t_.operations.end(), b.operations.begin(), b.operations.end());
@@ -168,7 +167,7 @@ const ComponentType& TypeOf() {
     t.name = ShortTypeName(typeid(T).name());
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
       t.create = [] { return std::unique_ptr<Component>(new T()); };
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
       TypeBuilder<T> b(t);
       T::Describe(b);
     }
@@ -191,5 +190,4 @@ struct Registrar {
 #define RG_COMPONENT_CAT2(a, b) a##b
 #define RG_COMPONENT_CAT(a, b) RG_COMPONENT_CAT2(a, b)
 // Registers a component type under its class name, for scene data and operations by name.
-#define RG_COMPONENT(T) \
-  static const ::engine::Registrar<T> RG_COMPONENT_CAT(rgRegistrar_, __LINE__)(#T);
+#define RG_COMPONENT(T) static const ::engine::Registrar<T> RG_COMPONENT_CAT(rgRegistrar_, __LINE__)(#T);

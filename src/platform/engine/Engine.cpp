@@ -434,7 +434,9 @@ void Engine::Compact() {
 // ---------------------------------------------------------------------------
 // Scenes
 
-void Engine::RegisterScene(std::string name, SceneBuilder builder) { SceneRegistry()[std::move(name)] = std::move(builder); }
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  SceneRegistry()[std::move(name)] = std::move(builder);
+}
 
 bool Engine::HasScene(std::string_view name) { return SceneRegistry().count(name) > 0; }
 
@@ -450,7 +452,9 @@ AsyncHandle Engine::LoadSceneAsync(std::string_view name) {
     Log::Error("LoadSceneAsync: no scene named \"" + std::string(name) + "\"");
     return op;
   }
-  if (pendingOp_) Log::Warning("LoadSceneAsync: \"" + std::string(name) + "\" replaces the pending load of \"" + pendingScene_ + "\"");
+  if (pendingOp_)
+    Log::Warning("LoadSceneAsync: \"" + std::string(name) + "\" replaces the pending load of \"" + pendingScene_ +
+                 "\"");
   pendingScene_ = std::string(name);
   pendingOp_ = op;
   return op;
@@ -509,9 +513,8 @@ void Engine::ScheduleInvoke(Component* c, std::string_view op, float delay, floa
 }
 
 void Engine::CancelInvokes(Component* c, std::string_view op) {
-  std::erase_if(invokes_, [&](const auto& kv) {
-    return kv.second.target.get() == c && (op.empty() || kv.second.op == op);
-  });
+  std::erase_if(invokes_,
+                [&](const auto& kv) { return kv.second.target.get() == c && (op.empty() || kv.second.op == op); });
 }
 
 bool Engine::IsInvoking(const Component* c, std::string_view op) const {
@@ -541,8 +544,8 @@ void Engine::RunInvokes() {
 RoutineHandle Engine::StartRoutine(Component* owner, Routine r, std::string name) {
   if (!r.valid()) return {};
   if (!owner->object().activeInHierarchy()) {
-    Log::Error(owner->type().name + ".StartRoutine: \"" + owner->object().name() +
-               "\" is inactive, so the routine \"" + name + "\" cannot start");
+    Log::Error(owner->type().name + ".StartRoutine: \"" + owner->object().name() + "\" is inactive, so the routine \"" +
+               name + "\" cannot start");
     return {};
   }
   RoutineEntry e{++routineSeq_, std::move(name), Ref<Component>(owner), r.Release()};

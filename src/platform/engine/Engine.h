@@ -84,7 +84,9 @@ class Engine {
   // Destroys the object and its children at the end of this frame, or after
   // `delaySeconds` of game time.
   void Destroy(Object* object, float delaySeconds = 0);
-  void Destroy(Component* component) { if (component) component->object().RemoveComponent(component); }
+  void Destroy(Component* component) {
+    if (component) component->object().RemoveComponent(component);
+  }
   // Keeps a root object (and its children) alive across scene loads.
   void DontDestroyOnLoad(Object* object);
   // While a batch is open, new objects are not activated; closing the last batch
@@ -172,7 +174,9 @@ class Engine {
   RoutineHandle StartRoutine(Component* owner, Routine r, std::string name);
   void StopRoutines(Component* owner, std::string_view name, RoutineHandle h, bool all);
   bool building() const { return building_ > 0; }
-  void NoteCreated(Object* o) { if (building_) built_.push_back(o); }
+  void NoteCreated(Object* o) {
+    if (building_) built_.push_back(o);
+  }
 
   // Puts the component into, or takes it out of, the lists of the types it
   // belongs to, after anything that changes isActiveAndEnabled().
@@ -183,7 +187,8 @@ class Engine {
   static std::size_t NewListSlot(Matcher matches);
   template <class T>
   static std::size_t ListSlot() {
-    static const std::size_t slot = NewListSlot([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    static const std::size_t slot =
+        NewListSlot([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
     return slot;
   }
   // The listed components of a slot (built from every listed component the first time).
@@ -262,8 +267,8 @@ class Engine {
     bool built = false;
     std::vector<Component*> members;
   };
-  std::vector<ComponentList> lists_;                    // by slot
-  std::vector<Component*> listed_;                      // every listed component
+  std::vector<ComponentList> lists_;  // by slot
+  std::vector<Component*> listed_;    // every listed component
   std::map<const ComponentType*, std::vector<std::size_t>> slotsOfType_;
 
   double gameTime_ = 0, realTime_ = 0, accumulator_ = 0;

@@ -32,7 +32,10 @@ class RefResolver {
   // is an empty reference (no error).
   virtual Object* ResolveObject(const nlohmann::json& value, std::string& error) = 0;
   // The object path written for a reference (for saving scenes and messages).
-  virtual std::string PathOf(const Object* object) { (void)object; return {}; }
+  virtual std::string PathOf(const Object* object) {
+    (void)object;
+    return {};
+  }
 };
 
 class NullResolver : public RefResolver {
@@ -63,10 +66,14 @@ std::string ReadWhole(const nlohmann::json& v, T& out, const char* expected) {
   using Limits = std::numeric_limits<T>;
   if (v.is_number_unsigned()) {
     const std::uint64_t u = v.get<std::uint64_t>();
-    if (u <= std::uint64_t(Limits::max())) { out = T(u); return {}; }
+    if (u <= std::uint64_t(Limits::max())) {
+      out = T(u);
+      return {};
+    }
   } else if (v.is_number_integer()) {
     const std::int64_t i = v.get<std::int64_t>();
-    if (i >= 0 ? std::uint64_t(i) <= std::uint64_t(Limits::max()) : Limits::is_signed && i >= std::int64_t(Limits::min())) {
+    if (i >= 0 ? std::uint64_t(i) <= std::uint64_t(Limits::max())
+               : Limits::is_signed && i >= std::int64_t(Limits::min())) {
       out = T(i);
       return {};
     }
@@ -74,7 +81,10 @@ std::string ReadWhole(const nlohmann::json& v, T& out, const char* expected) {
     const double d = v.get<double>();
     if (d != std::trunc(d)) return std::string("expected ") + expected + ", got " + v.dump();
     // Limits::max() + 1 is a power of two, exact as a double; min() is exact too.
-    if (d >= double(Limits::min()) && d < std::ldexp(1.0, Limits::digits)) { out = T(d); return {}; }
+    if (d >= double(Limits::min()) && d < std::ldexp(1.0, Limits::digits)) {
+      out = T(d);
+      return {};
+    }
   } else {
     return TypeError(expected, v);
   }
@@ -87,9 +97,15 @@ template <>
 struct FieldTraits<bool> {
   static const char* Name() { return "bool"; }
   static std::string Read(const nlohmann::json& v, bool& out, RefResolver&) {
-    if (v.is_boolean()) { out = v.get<bool>(); return {}; }
+    if (v.is_boolean()) {
+      out = v.get<bool>();
+      return {};
+    }
     int i = -1;
-    if (v.is_number_integer() && detail::ReadWhole(v, i, "bool").empty() && (i == 0 || i == 1)) { out = i == 1; return {}; }
+    if (v.is_number_integer() && detail::ReadWhole(v, i, "bool").empty() && (i == 0 || i == 1)) {
+      out = i == 1;
+      return {};
+    }
     return TypeError("bool", v);
   }
   static nlohmann::json Write(bool b) { return b; }
@@ -106,8 +122,14 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static const char* Name() { return "float"; }
   static std::string Read(const nlohmann::json& v, T& out, RefResolver&) {
-    if (v.is_number()) { out = v.get<T>(); return {}; }
-    if (v.is_string() && (v == "Infinity" || v == "inf")) { out = std::numeric_limits<T>::infinity(); return {}; }
+    if (v.is_number()) {
+      out = v.get<T>();
+      return {};
+    }
+    if (v.is_string() && (v == "Infinity" || v == "inf")) {
+      out = std::numeric_limits<T>::infinity();
+      return {};
+    }
     return TypeError("float", v);
   }
   static nlohmann::json Write(T f) {
@@ -142,10 +164,12 @@ struct FieldTraits<std::string> {
 };
 
 namespace detail {
-inline std::string ReadFloats(const nlohmann::json& v, float* out, std::size_t minN, std::size_t maxN, const char* what) {
+inline std::string ReadFloats(const nlohmann::json& v, float* out, std::size_t minN, std::size_t maxN,
+                              const char* what) {
   if (!v.is_array() || v.size() < minN || v.size() > maxN) return TypeError(what, v);
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return std::string("expected ") + what + ", element " + std::to_string(i) + " is not a number";
+    if (!v[i].is_number())
+      return std::string("expected ") + what + ", element " + std::to_string(i) + " is not a number";
     out[i] = v[i].get<float>();
   }
   return {};
@@ -231,7 +255,10 @@ template <class T>
 struct FieldTraits<Ref<T>> {
   static const char* Name() { return std::is_same_v<T, Object> ? "object reference" : "component reference"; }
   static std::string Read(const nlohmann::json& v, Ref<T>& out, RefResolver& r) {
-    if (v.is_null()) { out.Reset(); return {}; }
+    if (v.is_null()) {
+      out.Reset();
+      return {};
+    }
     std::string err;
     Object* o = r.ResolveObject(v, err);
     if (!o) return err.empty() ? "reference not found" : err;
@@ -241,8 +268,7 @@ struct FieldTraits<Ref<T>> {
       T* c = nullptr;
       if (v.is_object() && v.contains("component") && v["component"].is_string())
         c = dynamic_cast<T*>(FindComponentByTypeName(o, v["component"].get<std::string>()));
-      else
-        c = FindOn(o);
+      else c = FindOn(o);
       if (!c) return "the referenced object has no component of the expected type";
       out.Reset(c);
     }

@@ -47,8 +47,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) { Reset(target); }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) { Reset(o.get()); }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { Reset(o.get()); }
 
   void Reset(T* target = nullptr) {
     ptr_ = target;

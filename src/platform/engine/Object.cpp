@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 std::uint64_t g_transformCounter = 0;
 std::uint64_t g_attachCounter = 0;
-}
+}  // namespace
 
 Object::Object(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) { Touch(); }
 
@@ -58,9 +58,18 @@ void Object::SetActive(bool active) {
   else engine().DeactivateTree(this);
 }
 
-void Object::SetLocalPosition(Vec3 p) { localPos_ = p; Touch(); }
-void Object::SetLocalRotation(Quat r) { localRot_ = r.Normalized(); Touch(); }
-void Object::SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+void Object::SetLocalPosition(Vec3 p) {
+  localPos_ = p;
+  Touch();
+}
+void Object::SetLocalRotation(Quat r) {
+  localRot_ = r.Normalized();
+  Touch();
+}
+void Object::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  Touch();
+}
 
 Vec3 Object::position() const {
   Vec3 p = localPos_;
@@ -126,15 +135,13 @@ void Object::Rotate(Vec3 axis, float degrees, Space space) {
   else SetRotation(q * rotation());
 }
 
-void Object::Translate(Vec3 d, Space space) {
-  SetPosition(position() + (space == Space::Self ? rotation() * d : d));
-}
+void Object::Translate(Vec3 d, Space space) { SetPosition(position() + (space == Space::Self ? rotation() * d : d)); }
 
 void Object::SetParent(Object* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && (parent == this || parent->IsChildOf(this))) {
-    Log::Error("Object.SetParent: \"" + name_ + "\" cannot become a child of its own descendant \"" +
-               parent->name() + "\"");
+    Log::Error("Object.SetParent: \"" + name_ + "\" cannot become a child of its own descendant \"" + parent->name() +
+               "\"");
     return;
   }
   if (parent && &parent->scene() != scene_) {
@@ -189,7 +196,10 @@ Object* Object::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
     for (Object* c : cur->children())
-      if (c->name_ == part) { next = c; break; }
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
     if (!next) return nullptr;
     cur = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

@@ -179,7 +179,6 @@ class Object : public Tracked {
   std::size_t sceneIndex_ = 0;  // position in its scene's list of owned objects
 };
 
-
 template <class T>
 T* Object::AddComponent() {
   return static_cast<T*>(Attach(std::make_unique<T>(), TypeOf<T>()));

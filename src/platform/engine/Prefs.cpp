@@ -331,7 +331,8 @@ SettingsDatabase::~SettingsDatabase() {
   // on a medium that has since become read-only (a log-mode file needs its
   // companion files created to be read). A killed process leaves the log
   // beside it, and the next open replays it.
-  if (db_ && saving() && path_ != ":memory:") sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  if (db_ && saving() && path_ != ":memory:")
+    sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   if (db_) sqlite3_close(db_);
 }
 
@@ -406,9 +407,10 @@ static void Put(SettingsDatabase& db, sqlite3* handle, const std::string& table,
                 const std::function<void(sqlite3_stmt*)>& bind) {
   // A value equal to the stored one (same kind, same value) changes no row, so
   // nothing is written.
-  Statement st(handle, "INSERT INTO " + table + " (key, value) VALUES (?1, ?2) "
-                       "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
-                       "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
+  Statement st(handle, "INSERT INTO " + table +
+                           " (key, value) VALUES (?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
+                           "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
   if (!st.s) return db.Report(st.rc, "write", key);
   st.Bind(1, key);
   bind(st.s);

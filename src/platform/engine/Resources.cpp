@@ -47,7 +47,9 @@ Object* Resources::Instantiate(std::string_view name, Object* parent) {
   return path.empty() ? nullptr : SceneData::Instantiate(path, parent);
 }
 
-void Resources::Register(std::string name, std::string prefabPath) { Registry()[std::move(name)] = std::move(prefabPath); }
+void Resources::Register(std::string name, std::string prefabPath) {
+  Registry()[std::move(name)] = std::move(prefabPath);
+}
 
 void Resources::Reset() {
   Registry().clear();

@@ -38,8 +38,6 @@ void Routine::promise_type::Record(WaitUntil w) {
   predicate = std::move(w.predicate);
 }
 
-Routine::promise_type::InnerAwaiter Routine::promise_type::await_transform(Routine&& r) {
-  return {this, r.Release()};
-}
+Routine::promise_type::InnerAwaiter Routine::promise_type::await_transform(Routine&& r) { return {this, r.Release()}; }
 
 }  // namespace engine

@@ -35,15 +35,19 @@ enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds, Asy
 
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitForSeconds { float seconds; };
-struct WaitForSecondsRealtime { float seconds; };
+struct WaitForSeconds {
+  float seconds;
+};
+struct WaitForSecondsRealtime {
+  float seconds;
+};
 struct WaitFor {
   explicit WaitFor(AsyncHandle op) : operation(std::move(op)) {}
   AsyncHandle operation;
 };
 struct WaitUntil {
   template <class F>
-    requires std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<F>
+  requires std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<F>
   explicit WaitUntil(F p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
 };
@@ -52,8 +56,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;           // game or real time at which the wait ends
-    std::uint64_t frame = 0;    // frame number a NextFrame wait was issued in
+    double until = 0;         // game or real time at which the wait ends
+    std::uint64_t frame = 0;  // frame number a NextFrame wait was issued in
     AsyncHandle async;
     std::function<bool()> predicate;
     std::coroutine_handle<promise_type> inner;  // running nested routine

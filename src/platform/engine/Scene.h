@@ -76,4 +76,3 @@ class Scene {
 using SceneBuilder = std::function<void(Scene&)>;
 
 }  // namespace engine
-

@@ -57,9 +57,9 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
   explicit LocatingParser(json& doc) : Base(doc, /*allow_exceptions=*/false) {}
 
   bool start_object(std::size_t n) {
-    bool entry = !frames_.empty() && (frames_.back().object ? frames_.back().key == "object"
-                                                             : frames_.back().key == "objects" ||
-                                                                   frames_.back().key == "children");
+    bool entry = !frames_.empty() &&
+                 (frames_.back().object ? frames_.back().key == "object"
+                                        : frames_.back().key == "objects" || frames_.back().key == "children");
     frames_.push_back({true, entry, {}, {}, {}});
     return Base::start_object(n);
   }
@@ -112,8 +112,7 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
       if (f.object) field = (f.type.empty() ? std::string() : f.type + ".") + f.key;
     }
     std::string where = path.empty() ? std::string() : "object \"" + path + "\": ";
-    return where + (field.empty() ? std::string() : field + ": ") + "the number " + token +
-           " is too large to read";
+    return where + (field.empty() ? std::string() : field + ": ") + "the number " + token + " is too large to read";
   }
 
   std::vector<Frame> frames_;
@@ -177,7 +176,9 @@ class Context : public RefResolver {
     const json* p = &value;
     if (value.is_object()) {
       if (!value.contains("ref")) {
-        error = "expected a reference (an object path, or {\"ref\": path, \"component\": type}), got an object without \"ref\"";
+        error =
+            "expected a reference (an object path, or {\"ref\": path, \"component\": type}), got an object without "
+            "\"ref\"";
         return nullptr;
       }
       p = &value["ref"];
@@ -203,13 +204,12 @@ struct PendingField {
 
 const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
 const std::set<std::string, std::less<>> kPrefabKeys = {"object"};
-const std::set<std::string, std::less<>> kObjectKeys = {"name", "tag", "layer", "active", "position",
-                                                         "rotation", "scale", "components", "children"};
-const std::set<std::string, std::less<>> kInstanceKeys = {"prefab", "name",  "tag",   "layer",    "active",
-                                                           "position", "rotation", "scale", "overrides"};
-const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",
-                                                           "active",   "position", "rotation", "scale",
-                                                           "components"};
+const std::set<std::string, std::less<>> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
+                                                        "rotation", "scale", "components", "children"};
+const std::set<std::string, std::less<>> kInstanceKeys = {"prefab",   "name",     "tag",   "layer",    "active",
+                                                          "position", "rotation", "scale", "overrides"};
+const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",     "active",
+                                                          "position", "rotation", "scale", "components"};
 
 // An inactive object's components and children kept as data (defined below).
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
@@ -423,7 +423,8 @@ class Builder {
     const json& root = parsed->doc["object"];
     if (root.contains("prefab")) return nullptr;
     keep_.push_back(parsed);
-    const std::string name = root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>() : "Object";
+    const std::string name =
+        root.contains("name") && root["name"].is_string() ? root["name"].get<std::string>() : "Object";
     Object* o = Create(name, parent);
     Context& ctx = NewContext(full);
     ApplyProperties(o, root, ctx, name);
@@ -581,7 +582,11 @@ class DataContent : public DeferredContent {
  public:
   DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::string fileName, std::string where,
               int depth)
-      : file_(std::move(file)), entry_(entry), fileName_(std::move(fileName)), where_(std::move(where)), depth_(depth) {}
+      : file_(std::move(file)),
+        entry_(entry),
+        fileName_(std::move(fileName)),
+        where_(std::move(where)),
+        depth_(depth) {}
 
   void Build(Object& o) override {
     Scene& scene = o.scene();
@@ -623,8 +628,13 @@ class InstanceContent : public DeferredContent {
  public:
   InstanceContent(std::shared_ptr<const ParsedFile> sceneFile, std::shared_ptr<const ParsedFile> prefabFile,
                   const json& instance, std::string prefabName, std::string outerFile, std::string where, int depth)
-      : sceneFile_(std::move(sceneFile)), prefabFile_(std::move(prefabFile)), instance_(instance),
-        prefabName_(std::move(prefabName)), outerFile_(std::move(outerFile)), where_(std::move(where)), depth_(depth) {}
+      : sceneFile_(std::move(sceneFile)),
+        prefabFile_(std::move(prefabFile)),
+        instance_(instance),
+        prefabName_(std::move(prefabName)),
+        outerFile_(std::move(outerFile)),
+        where_(std::move(where)),
+        depth_(depth) {}
 
   void Build(Object& o) override {
     Scene& scene = o.scene();
@@ -646,7 +656,7 @@ class InstanceContent : public DeferredContent {
   }
 
  private:
-  std::shared_ptr<const ParsedFile> sceneFile_;   // keeps `instance_` alive
+  std::shared_ptr<const ParsedFile> sceneFile_;  // keeps `instance_` alive
   std::shared_ptr<const ParsedFile> prefabFile_;
   const json& instance_;
   std::string prefabName_;
@@ -798,7 +808,9 @@ std::vector<std::string> SceneData::CheckAssets(const std::string& root) {
   return errors;
 }
 
-void SceneData::SetLayerNames(std::function<int(std::string_view)> nameToLayer) { LayerNames() = std::move(nameToLayer); }
+void SceneData::SetLayerNames(std::function<int(std::string_view)> nameToLayer) {
+  LayerNames() = std::move(nameToLayer);
+}
 
 void SceneData::SetErrorScreen(std::function<void(Scene&, const std::vector<std::string>&)> build) {
   ErrorScreen() = std::move(build);

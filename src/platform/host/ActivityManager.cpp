@@ -49,7 +49,8 @@ bool ActivityManager::getMemoryInfo(MemoryInfo& out) const {
   }
   std::ifstream in(source_);
   if (!in) {
-    if (!warned_) engine::Log::Warning("host memory figures: cannot read \"" + source_ + "\"; keeping the last figures");
+    if (!warned_)
+      engine::Log::Warning("host memory figures: cannot read \"" + source_ + "\"; keeping the last figures");
     warned_ = true;
     return false;
   }

@@ -2,8 +2,8 @@
 // The host's activity manager: the device's memory figures. On this host they
 // come from the operating system's memory report (/proc/meminfo: MemTotal and
 // MemAvailable), in bytes like the phone's memory information.
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -11,9 +11,9 @@ namespace host {
 // One recorded vibrator call.
 struct VibrationRequest {
   enum class Kind { OneShot, Pattern, Cancel } kind;
-  std::int64_t milliseconds = 0;        // one-shot length
-  std::vector<std::int64_t> pattern;    // off/on lengths for a pattern
-  int repeat = -1;                      // pattern repeat index (-1: once)
+  std::int64_t milliseconds = 0;      // one-shot length
+  std::vector<std::int64_t> pattern;  // off/on lengths for a pattern
+  int repeat = -1;                    // pattern repeat index (-1: once)
 };
 
 class Vibrator : public HostService {

@@ -34,20 +34,15 @@ void Input::Apply(const InputEvent& e) {
       if (!s.held) s.down = true;
       s.held = true;
       break;
-    case InputEventType::PointerMove:
-      s.position = e.position;
-      break;
+    case InputEventType::PointerMove: s.position = e.position; break;
     case InputEventType::PointerUp:
       s.position = e.position;
       if (s.held) s.up = true;
       s.held = false;
       break;
-    case InputEventType::Axis:
-      s.axis = engine::Clamp(e.axis, -1.0f, 1.0f);
-      break;
+    case InputEventType::Axis: s.axis = engine::Clamp(e.axis, -1.0f, 1.0f); break;
     case InputEventType::Background:
-    case InputEventType::Foreground:
-      break;  // application state, handled by the input system
+    case InputEventType::Foreground: break;  // application state, handled by the input system
   }
 }
 

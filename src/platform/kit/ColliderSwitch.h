@@ -15,9 +15,9 @@ class RagdollCharacterController;
 class ColliderSwitch : public engine::Component {
  public:
   engine::Ref<RagdollCharacterController> controller;  // found on this object or above when empty
-  render::MaterialRef deathMaterial;                    // given to every limb's renderers at death
-  float upwardKick = 0;                                 // m/s added upward to every limb at death; 0 = none
-  bool isDeathLook = false;                             // the death look has been applied
+  render::MaterialRef deathMaterial;                   // given to every limb's renderers at death
+  float upwardKick = 0;                                // m/s added upward to every limb at death; 0 = none
+  bool isDeathLook = false;                            // the death look has been applied
 
   static void Describe(engine::TypeBuilder<ColliderSwitch>& t);
 

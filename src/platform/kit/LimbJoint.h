@@ -15,13 +15,13 @@ namespace kit {
 
 class LimbJoint : public engine::Component {
  public:
-  float strength = 1;            // multiplier on `spring` for the joint's angular drives
-  float positionStrength = 1;    // multiplier on `positionSpring` for its linear drives
-  bool isLimp = false;           // limp: drives off, whatever the strengths
-  float spring = 1000;           // angular drive spring at strength 1
-  float damper = 40;             // angular drive damper at strength 1
-  float positionSpring = 2000;   // linear drive spring at position strength 1
-  float positionDamper = 100;    // linear drive damper at position strength 1
+  float strength = 1;                             // multiplier on `spring` for the joint's angular drives
+  float positionStrength = 1;                     // multiplier on `positionSpring` for its linear drives
+  bool isLimp = false;                            // limp: drives off, whatever the strengths
+  float spring = 1000;                            // angular drive spring at strength 1
+  float damper = 40;                              // angular drive damper at strength 1
+  float positionSpring = 2000;                    // linear drive spring at position strength 1
+  float positionDamper = 100;                     // linear drive damper at position strength 1
   engine::Ref<physics::ConfigurableJoint> joint;  // the limb's joint; found on the object when empty
 
   static void Describe(engine::TypeBuilder<LimbJoint>& t);

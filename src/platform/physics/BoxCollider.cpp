@@ -7,7 +7,9 @@
 
 namespace physics {
 
-void BoxCollider::Describe(engine::TypeBuilder<BoxCollider>& t) { t.Base<Collider>().Field("size", &BoxCollider::size); }
+void BoxCollider::Describe(engine::TypeBuilder<BoxCollider>& t) {
+  t.Base<Collider>().Field("size", &BoxCollider::size);
+}
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(engine::Vec3 scale) const {
   engine::Vec3 s = engine::Scale(size, scale);

@@ -16,9 +16,9 @@ class Collider;
 class Rigidbody;
 
 struct ContactPoint {
-  engine::Vec3 point;           // world position of the contact
-  engine::Vec3 normal;          // unit normal, pointing from the other party toward this one
-  float separation = 0;         // signed distance of the surfaces (negative: overlapping)
+  engine::Vec3 point;    // world position of the contact
+  engine::Vec3 normal;   // unit normal, pointing from the other party toward this one
+  float separation = 0;  // signed distance of the surfaces (negative: overlapping)
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };
@@ -30,8 +30,8 @@ struct Collision {
   engine::Vec3 relativeVelocity;
   // The contact points (empty on exit).
   std::vector<ContactPoint> contacts;
-  Collider* collider = nullptr;     // the other party's collider
-  Rigidbody* rigidbody = nullptr;   // the other party's rigid body, null for static geometry
+  Collider* collider = nullptr;    // the other party's collider
+  Rigidbody* rigidbody = nullptr;  // the other party's rigid body, null for static geometry
   // The other party's object: its rigid body's object if it has one, else its collider's.
   engine::Object* object = nullptr;
 };

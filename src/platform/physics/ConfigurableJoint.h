@@ -60,7 +60,7 @@ class ConfigurableJoint : public Joint {
   void UpdateConstraint() override;
 
  private:
-  engine::Quat jointFrame_;  // joint frame in this body's centre-of-mass frame
+  engine::Quat jointFrame_;          // joint frame in this body's centre-of-mass frame
   std::array<float, 64> applied_{};  // the settings last given to the constraint
   bool appliedValid_ = false;
 };

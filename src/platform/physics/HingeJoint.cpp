@@ -46,7 +46,8 @@ void HingeJoint::UpdateConstraint() {
   float now[8] = {float(useLimits), limits.min,           limits.max,  limits.bounciness,
                   float(useMotor),  motor.targetVelocity, motor.force, 0};
   // A change test by bits, not by value: a NaN field equals itself here, so it is applied once.
-  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0) return;  // NOLINT(bugprone-suspicious-memory-comparison)
+  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0)
+    return;  // NOLINT(bugprone-suspicious-memory-comparison)
   std::memcpy(applied_, now, sizeof now);
   appliedValid_ = true;
   if (useLimits)

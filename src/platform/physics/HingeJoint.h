@@ -10,7 +10,7 @@ class HingeJoint : public Joint {
  public:
   engine::Vec3 axis{1, 0, 0};  // hinge axis in this body's frame
   bool useLimits = false;
-  JointLimits limits;          // degrees, relative to the angle when built
+  JointLimits limits;  // degrees, relative to the angle when built
   bool useMotor = false;
   JointMotor motor;
 

@@ -28,13 +28,13 @@ class WorldImpl;
 
 class Joint : public engine::Component {
  public:
-  engine::Ref<Rigidbody> connectedBody;  // the other body; empty: the world
-  engine::Vec3 anchor;                   // attachment point in this body's frame
-  engine::Vec3 connectedAnchor;          // attachment point in the connected body's frame (world if none)
+  engine::Ref<Rigidbody> connectedBody;      // the other body; empty: the world
+  engine::Vec3 anchor;                       // attachment point in this body's frame
+  engine::Vec3 connectedAnchor;              // attachment point in the connected body's frame (world if none)
   bool autoConfigureConnectedAnchor = true;  // compute connectedAnchor from `anchor` when built
-  float breakForce = engine::kInfinity;  // newtons
-  float breakTorque = engine::kInfinity; // newton metres
-  bool enableCollision = false;          // whether the two linked bodies collide
+  float breakForce = engine::kInfinity;      // newtons
+  float breakTorque = engine::kInfinity;     // newton metres
+  bool enableCollision = false;              // whether the two linked bodies collide
 
   static void Describe(engine::TypeBuilder<Joint>& t);
 
@@ -60,7 +60,8 @@ class Joint : public engine::Component {
   // --- Used by the world. ---
   // Builds the Bullet constraint between `a` (this body) and `b` (may be null: the
   // world), with anchors already resolved to each body's centre-of-mass frame.
-  virtual btTypedConstraint* BuildConstraint(Rigidbody& a, Rigidbody* b, engine::Vec3 anchorA, engine::Vec3 anchorB) = 0;
+  virtual btTypedConstraint* BuildConstraint(Rigidbody& a, Rigidbody* b, engine::Vec3 anchorA,
+                                             engine::Vec3 anchorB) = 0;
   // Applies per-step settings to the built constraint (drives, motors); called before each step.
   virtual void UpdateConstraint() {}
   // Joints that act by forces instead of a constraint (springs) apply them here, before each step.
@@ -75,7 +76,7 @@ class Joint : public engine::Component {
   Rigidbody* builtA_ = nullptr;
   Rigidbody* builtB_ = nullptr;
   engine::Vec3 currentForce_, currentTorque_;
-  engine::Vec3 anchorA_, anchorB_;       // resolved anchors in each body's centre-of-mass frame
+  engine::Vec3 anchorA_, anchorB_;  // resolved anchors in each body's centre-of-mass frame
   bool softActive_ = false;
   bool broken_ = false;
   bool loggedProblem_ = false;

@@ -55,8 +55,9 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(engine::Vec3 scale) c
       engine::Log::Error(Where("MeshCollider: refused a triangle with a vertex index out of range", object()));
       return nullptr;
     }
-    mesh->addTriangle(ToBt(engine::Scale(vertices[std::size_t(a)], scale)), ToBt(engine::Scale(vertices[std::size_t(b)], scale)),
-                       ToBt(engine::Scale(vertices[std::size_t(c)], scale)));
+    mesh->addTriangle(ToBt(engine::Scale(vertices[std::size_t(a)], scale)),
+                      ToBt(engine::Scale(vertices[std::size_t(b)], scale)),
+                      ToBt(engine::Scale(vertices[std::size_t(c)], scale)));
   }
   return std::make_unique<OwnedMeshShape>(std::move(mesh));
 }

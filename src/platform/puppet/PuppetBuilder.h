@@ -35,9 +35,9 @@ class DeathPose;
 
 class PuppetBuilder : public engine::Component {
  public:
-  std::string skeleton = "humanoid";  // skeleton name (assets/skeletons/<name>.json) or file path
+  std::string skeleton = "humanoid";          // skeleton name (assets/skeletons/<name>.json) or file path
   engine::Color color{0.9f, 0.75f, 0.6f, 1};  // clothes colour of the upper body (shirt and sleeves)
-  float buildScale = 1;               // size of the built puppet relative to the description
+  float buildScale = 1;                       // size of the built puppet relative to the description
   // The look (visible pieces only; the bodies and joints are the same for every look).
   engine::Color skinColor{0.96f, 0.78f, 0.64f, 1};
   engine::Color pantsColor{0.22f, 0.3f, 0.5f, 1};

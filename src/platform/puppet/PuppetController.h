@@ -33,16 +33,16 @@ namespace puppet {
 
 class PuppetController : public engine::Component {
  public:
-  float pinWeight = 1;               // 0..1, how strongly bones are pinned to the target
-  float muscleWeight = 1;            // 0..1, how strongly joints follow the target's rotations
-  float pinSpring = 400;             // pin stiffness (1/s²) at weight 1; scales with weight²
-  float pinDamping = 0.8f;           // pin damping ratio
-  float maxPinAcceleration = 60;     // cap on the pin's acceleration per bone, m/s² (positive)
-  float muscleSpring = 250;          // muscle stiffness (1/s²) at weight 1; scales with weight
-  float muscleDamping = 0.7f;        // muscle damping ratio
-  float maxMuscleAcceleration = 300; // cap on the muscle's angular acceleration, rad/s² (positive)
-  float followDeadZone = 0.25f;      // horizontal slack before the target is dragged along
-  bool groundTarget = true;          // keep the target's root on the ground below it
+  float pinWeight = 1;                     // 0..1, how strongly bones are pinned to the target
+  float muscleWeight = 1;                  // 0..1, how strongly joints follow the target's rotations
+  float pinSpring = 400;                   // pin stiffness (1/s²) at weight 1; scales with weight²
+  float pinDamping = 0.8f;                 // pin damping ratio
+  float maxPinAcceleration = 60;           // cap on the pin's acceleration per bone, m/s² (positive)
+  float muscleSpring = 250;                // muscle stiffness (1/s²) at weight 1; scales with weight
+  float muscleDamping = 0.7f;              // muscle damping ratio
+  float maxMuscleAcceleration = 300;       // cap on the muscle's angular acceleration, rad/s² (positive)
+  float followDeadZone = 0.25f;            // horizontal slack before the target is dragged along
+  bool groundTarget = true;                // keep the target's root on the ground below it
   engine::Ref<engine::Object> targetRoot;  // root of the target skeleton
 
   static void Describe(engine::TypeBuilder<PuppetController>& t);

@@ -26,7 +26,8 @@ const std::vector<std::string>& PuppetLook::Faces() {
 }
 
 const std::vector<std::string>& PuppetLook::Extras() {
-  static const std::vector<std::string> v{"cap", "beanie", "horns", "beard", "glasses", "tie", "pads", "shorts", "sleeves"};
+  static const std::vector<std::string> v{"cap", "beanie", "horns",  "beard",  "glasses",
+                                          "tie", "pads",   "shorts", "sleeves"};
   return v;
 }
 
@@ -63,8 +64,8 @@ Role RoleOf(const std::string& boneName) {
 }
 
 // One visible piece under the bone: position, full size and turn in the bone's frame.
-engine::Object* Piece(engine::Object& bone, const char* name, PrimitiveType shape, const MaterialRef& material, Vec3 position,
-                      Vec3 size, Vec3 euler = {}) {
+engine::Object* Piece(engine::Object& bone, const char* name, PrimitiveType shape, const MaterialRef& material,
+                      Vec3 position, Vec3 size, Vec3 euler = {}) {
   engine::Object* o = bone.engine().CreateObject(name, &bone);
   o->SetLocalPosition(position);
   o->SetLocalScale(size);
@@ -87,13 +88,12 @@ void CapsuleBody(engine::Object& bone, const BoneDescription& d, float s, const 
 
 // The collider-sized shape of a bone with no known role.
 void PlainBody(engine::Object& bone, const BoneDescription& d, float s, const MaterialRef& m) {
-  if (d.shape == BoneShape::Box)
-    Piece(bone, "Visual", PrimitiveType::RoundedBox, m, d.center * s, d.size * s);
-  else
-    CapsuleBody(bone, d, s, m, 1);
+  if (d.shape == BoneShape::Box) Piece(bone, "Visual", PrimitiveType::RoundedBox, m, d.center * s, d.size * s);
+  else CapsuleBody(bone, d, s, m, 1);
 }
 
-void DressHead(engine::Object& bone, const BoneDescription& d, float s, const PuppetLook& look, const LookMaterials& m) {
+void DressHead(engine::Object& bone, const BoneDescription& d, float s, const PuppetLook& look,
+               const LookMaterials& m) {
   const float R = d.radius * s * look.headScale;  // feature sizes and places are in head radii
   const float F = look.facing < 0 ? -1.0f : 1.0f;
   Vec3 c = d.center * s;
@@ -111,8 +111,10 @@ void DressHead(engine::Object& bone, const BoneDescription& d, float s, const Pu
   const float pupil = zombie ? 0.16f : 0.28f;
   Piece(bone, "Eye L", PrimitiveType::SmallSphere, m.eyeWhite, at(-0.41f, 0.23f, 0.93f), size(eyeL, eyeL, eyeL));
   Piece(bone, "Eye R", PrimitiveType::SmallSphere, m.eyeWhite, at(0.41f, 0.23f, 0.93f), size(eyeR, eyeR, eyeR));
-  Piece(bone, "Pupil L", PrimitiveType::SmallSphere, m.pupil, at(-0.38f, 0.22f, 0.93f + eyeL * 0.4f), size(pupil, pupil, pupil));
-  Piece(bone, "Pupil R", PrimitiveType::SmallSphere, m.pupil, at(0.38f, 0.22f, 0.93f + eyeR * 0.4f), size(pupil, pupil, pupil));
+  Piece(bone, "Pupil L", PrimitiveType::SmallSphere, m.pupil, at(-0.38f, 0.22f, 0.93f + eyeL * 0.4f),
+        size(pupil, pupil, pupil));
+  Piece(bone, "Pupil R", PrimitiveType::SmallSphere, m.pupil, at(0.38f, 0.22f, 0.93f + eyeR * 0.4f),
+        size(pupil, pupil, pupil));
   Piece(bone, "Nose", PrimitiveType::SmallSphere, m.skin, at(0, -0.09f, 1.11f), size(0.32f, 0.34f, 0.32f));
 
   const bool beard = look.Has("beard");
@@ -123,12 +125,15 @@ void DressHead(engine::Object& bone, const BoneDescription& d, float s, const Pu
     Piece(bone, "Mouth", PrimitiveType::RoundedBox, m.mouth, at(0, -0.52f, mouthDepth), size(0.7f, 0.1f, 0.16f));
     if (zombie)  // stitches across the mouth
       for (int i = -1; i <= 1; ++i)
-        Piece(bone, "Stitch", PrimitiveType::Box, m.pupil, at(0.24f * float(i), -0.52f, mouthDepth + 0.04f), size(0.06f, 0.34f, 0.1f));
+        Piece(bone, "Stitch", PrimitiveType::Box, m.pupil, at(0.24f * float(i), -0.52f, mouthDepth + 0.04f),
+              size(0.06f, 0.34f, 0.1f));
   }
   if (look.face == "grim" || zombie) {
     // Brows tilted down toward the nose: a frown.
-    Piece(bone, "Brow L", PrimitiveType::RoundedBox, m.hair, at(-0.41f, 0.62f, 0.98f), size(0.55f, 0.12f, 0.14f), {0, 0, -16 * F});
-    Piece(bone, "Brow R", PrimitiveType::RoundedBox, m.hair, at(0.41f, 0.62f, 0.98f), size(0.55f, 0.12f, 0.14f), {0, 0, 16 * F});
+    Piece(bone, "Brow L", PrimitiveType::RoundedBox, m.hair, at(-0.41f, 0.62f, 0.98f), size(0.55f, 0.12f, 0.14f),
+          {0, 0, -16 * F});
+    Piece(bone, "Brow R", PrimitiveType::RoundedBox, m.hair, at(0.41f, 0.62f, 0.98f), size(0.55f, 0.12f, 0.14f),
+          {0, 0, 16 * F});
   }
 
   if (look.hairStyle != "none") {
@@ -136,14 +141,18 @@ void DressHead(engine::Object& bone, const BoneDescription& d, float s, const Pu
     Piece(bone, "Hair", PrimitiveType::Sphere, m.hair, at(0, 0.73f, -0.27f), size(2.46f, 1.84f, 2.46f));
     if (look.hairStyle == "messy") {
       const float tufts[4][3] = {{-0.55f, 1.35f, -20}, {0, 1.5f, 0}, {0.55f, 1.35f, 20}, {0.25f, 1.25f, 35}};
-      for (const auto& t : tufts) Piece(bone, "Tuft", PrimitiveType::Cone, m.hair, at(t[0], t[1], -0.2f), size(0.6f, 0.8f, 0.6f), {0, 0, -t[2]});
+      for (const auto& t : tufts)
+        Piece(bone, "Tuft", PrimitiveType::Cone, m.hair, at(t[0], t[1], -0.2f), size(0.6f, 0.8f, 0.6f), {0, 0, -t[2]});
     }
-    if (look.hairStyle == "long") Piece(bone, "Hair Back", PrimitiveType::RoundedBox, m.hair, at(0, -0.3f, -0.82f), size(2.2f, 2.1f, 0.75f));
+    if (look.hairStyle == "long")
+      Piece(bone, "Hair Back", PrimitiveType::RoundedBox, m.hair, at(0, -0.3f, -0.82f), size(2.2f, 2.1f, 0.75f));
   }
   if (beard) Piece(bone, "Beard", PrimitiveType::RoundedBox, m.hair, at(0, -0.7f, 0.55f), size(1.85f, 1.3f, 1.1f));
   if (look.Has("glasses")) {
-    Piece(bone, "Lens L", PrimitiveType::Cylinder, m.lens, at(-0.42f, 0.24f, 1.28f), size(0.62f, 0.04f, 0.62f), {90, 0, 0});
-    Piece(bone, "Lens R", PrimitiveType::Cylinder, m.lens, at(0.42f, 0.24f, 1.28f), size(0.62f, 0.04f, 0.62f), {90, 0, 0});
+    Piece(bone, "Lens L", PrimitiveType::Cylinder, m.lens, at(-0.42f, 0.24f, 1.28f), size(0.62f, 0.04f, 0.62f),
+          {90, 0, 0});
+    Piece(bone, "Lens R", PrimitiveType::Cylinder, m.lens, at(0.42f, 0.24f, 1.28f), size(0.62f, 0.04f, 0.62f),
+          {90, 0, 0});
     Piece(bone, "Bridge", PrimitiveType::Box, m.lens, at(0, 0.3f, 1.28f), size(0.3f, 0.07f, 0.07f));
   }
   if (look.Has("cap")) {
@@ -199,7 +208,8 @@ LookMaterials LookMaterials::For(const PuppetLook& look, const std::string& owne
   return m;
 }
 
-void DressBone(engine::Object& bone, const BoneDescription& d, float s, const PuppetLook& look, const LookMaterials& m) {
+void DressBone(engine::Object& bone, const BoneDescription& d, float s, const PuppetLook& look,
+               const LookMaterials& m) {
   const float F = look.facing < 0 ? -1.0f : 1.0f;
   const Vec3 c = d.center * s;
   const bool box = d.shape == BoneShape::Box;
@@ -209,36 +219,43 @@ void DressBone(engine::Object& bone, const BoneDescription& d, float s, const Pu
       return PlainBody(bone, d, s, m.skin);
     case Role::Chest:
       if (!box) return PlainBody(bone, d, s, m.shirt);
-      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shirt, c, Vec3{d.size.x * 1.08f, d.size.y * 1.12f, d.size.z * 1.12f} * s);
-      Piece(bone, "Neck", PrimitiveType::Capsule, m.skin, {c.x, c.y + (d.size.y * 0.5f + 0.015f) * s, c.z}, Vec3{0.1f, 0.05f, 0.1f} * s);
+      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shirt, c,
+            Vec3{d.size.x * 1.08f, d.size.y * 1.12f, d.size.z * 1.12f} * s);
+      Piece(bone, "Neck", PrimitiveType::Capsule, m.skin, {c.x, c.y + (d.size.y * 0.5f + 0.015f) * s, c.z},
+            Vec3{0.1f, 0.05f, 0.1f} * s);
       if (look.Has("tie")) {
         const float front = (d.size.z * 0.56f + 0.006f) * F * s;
         Piece(bone, "Tie", PrimitiveType::RoundedBox, m.accent, {c.x, c.y - 0.02f * s, c.z + front},
               Vec3{0.055f, d.size.y * 0.8f, 0.02f} * s);
-        Piece(bone, "Tie Knot", PrimitiveType::SmallSphere, m.accent, {c.x, c.y + d.size.y * 0.42f * s, c.z + front}, Vec3{0.05f, 0.04f, 0.03f} * s);
+        Piece(bone, "Tie Knot", PrimitiveType::SmallSphere, m.accent, {c.x, c.y + d.size.y * 0.42f * s, c.z + front},
+              Vec3{0.05f, 0.04f, 0.03f} * s);
       }
       return;
     case Role::Spine:
       if (!box) return PlainBody(bone, d, s, m.shirt);
-      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shirt, c, Vec3{d.size.x * 1.04f, d.size.y * 1.3f, d.size.z * 1.1f} * s);
+      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shirt, c,
+            Vec3{d.size.x * 1.04f, d.size.y * 1.3f, d.size.z * 1.1f} * s);
       return;
     case Role::Pelvis:
       if (!box) return PlainBody(bone, d, s, m.pants);
-      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.pants, c, Vec3{d.size.x * 1.05f, d.size.y * 1.2f, d.size.z * 1.1f} * s);
+      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.pants, c,
+            Vec3{d.size.x * 1.05f, d.size.y * 1.2f, d.size.z * 1.1f} * s);
       Piece(bone, "Belt", PrimitiveType::RoundedBox, m.belt, {c.x, c.y + d.size.y * 0.42f * s, c.z},
             Vec3{d.size.x * 1.1f, 0.045f, d.size.z * 1.18f} * s);
       return;
     case Role::UpperArm:
       if (box) return PlainBody(bone, d, s, m.shirt);
       CapsuleBody(bone, d, s, m.shirt, 1.2f);
-      if (look.Has("pads")) Piece(bone, "Pad", PrimitiveType::Sphere, m.accent, {0, 0.01f * s, 0}, Vec3{0.18f, 0.12f, 0.18f} * s);
+      if (look.Has("pads"))
+        Piece(bone, "Pad", PrimitiveType::Sphere, m.accent, {0, 0.01f * s, 0}, Vec3{0.18f, 0.12f, 0.18f} * s);
       return;
     case Role::LowerArm:
       if (box) return PlainBody(bone, d, s, m.skin);
       return CapsuleBody(bone, d, s, look.Has("sleeves") ? m.shirt : m.skin, 1.05f);
     case Role::Hand:
       if (!box) return PlainBody(bone, d, s, m.skin);
-      Piece(bone, "Visual", PrimitiveType::Sphere, m.skin, {c.x, c.y * 0.85f, c.z}, Vec3{d.size.x * 1.6f, d.size.y * 0.8f, d.size.z * 1.1f} * s);
+      Piece(bone, "Visual", PrimitiveType::Sphere, m.skin, {c.x, c.y * 0.85f, c.z},
+            Vec3{d.size.x * 1.6f, d.size.y * 0.8f, d.size.z * 1.1f} * s);
       return;
     case Role::UpperLeg:
       if (box) return PlainBody(bone, d, s, m.pants);
@@ -250,11 +267,11 @@ void DressBone(engine::Object& bone, const BoneDescription& d, float s, const Pu
       if (!box) return PlainBody(bone, d, s, m.shoes);
       // The toes point to the face's side.
       const Vec3 at{c.x, c.y + 0.008f * s, (F < 0) == (d.center.z < 0) ? c.z : -c.z};
-      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shoes, at, Vec3{d.size.x * 1.3f, d.size.y * 1.45f, d.size.z * 1.1f} * s);
+      Piece(bone, "Visual", PrimitiveType::RoundedBox, m.shoes, at,
+            Vec3{d.size.x * 1.3f, d.size.y * 1.45f, d.size.z * 1.1f} * s);
       return;
     }
-    case Role::Other:
-      return PlainBody(bone, d, s, m.shirt);
+    case Role::Other: return PlainBody(bone, d, s, m.shirt);
   }
 }
 

@@ -16,7 +16,9 @@
 #include "platform/engine/Math.h"
 #include "platform/render/Material.h"
 
-namespace engine { class Object; }
+namespace engine {
+class Object;
+}
 
 namespace puppet {
 
@@ -53,6 +55,7 @@ struct LookMaterials {
 };
 
 // Builds the visible pieces of one bone under `bone` (built at `scale`).
-void DressBone(engine::Object& bone, const BoneDescription& d, float scale, const PuppetLook& look, const LookMaterials& m);
+void DressBone(engine::Object& bone, const BoneDescription& d, float scale, const PuppetLook& look,
+               const LookMaterials& m);
 
 }  // namespace puppet

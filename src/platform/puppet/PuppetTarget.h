@@ -12,8 +12,8 @@ namespace puppet {
 
 class PuppetTarget : public engine::Component {
  public:
-  float breathingAngle = 1.5f;   // degrees of chest bend at the top of a breath; 0 = still
-  float breathingPeriod = 4;     // seconds per breath
+  float breathingAngle = 1.5f;  // degrees of chest bend at the top of a breath; 0 = still
+  float breathingPeriod = 4;    // seconds per breath
 
   static void Describe(engine::TypeBuilder<PuppetTarget>& t);
 

@@ -25,21 +25,21 @@ struct BoneJointLimits {
 
 struct BoneDescription {
   std::string name;
-  std::string parent;          // empty for the root bone
-  engine::Vec3 position;       // joint pivot in the puppet's frame, standing pose
+  std::string parent;     // empty for the root bone
+  engine::Vec3 position;  // joint pivot in the puppet's frame, standing pose
   BoneShape shape = BoneShape::Box;
   engine::Vec3 size{0.1f, 0.1f, 0.1f};  // box: full size
-  float radius = 0.05f;        // capsule radius
-  float height = 0.2f;         // capsule height, caps included
-  int direction = 1;           // capsule axis: 0 x, 1 y, 2 z
-  engine::Vec3 center;         // collider offset from the pivot
-  float mass = 1;              // kilograms, > 0
-  BoneJointLimits joint;       // unused for the root bone
+  float radius = 0.05f;                 // capsule radius
+  float height = 0.2f;                  // capsule height, caps included
+  int direction = 1;                    // capsule axis: 0 x, 1 y, 2 z
+  engine::Vec3 center;                  // collider offset from the pivot
+  float mass = 1;                       // kilograms, > 0
+  BoneJointLimits joint;                // unused for the root bone
 };
 
 struct SkeletonDescription {
   std::string name;
-  std::string source;          // file it was read from, for messages
+  std::string source;                  // file it was read from, for messages
   std::vector<BoneDescription> bones;  // parents before children
   std::vector<std::pair<std::string, std::string>> ignoredPairs;
 

@@ -83,9 +83,9 @@ int SkeletonDescription::Find(const std::string& n) const {
 }
 
 const std::vector<std::string>& SkeletonLoader::RequiredBones() {
-  static const std::vector<std::string> names = {
-      "pelvis",    "spine",     "chest", "head",      "upperArmL", "lowerArmL", "handL",     "upperArmR", "lowerArmR",
-      "handR",     "upperLegL", "lowerLegL", "footL", "upperLegR", "lowerLegR", "footR"};
+  static const std::vector<std::string> names = {"pelvis", "spine",     "chest",     "head",  "upperArmL", "lowerArmL",
+                                                 "handL",  "upperArmR", "lowerArmR", "handR", "upperLegL", "lowerLegL",
+                                                 "footL",  "upperLegR", "lowerLegR", "footR"};
   return names;
 }
 

@@ -82,7 +82,8 @@ engine::Mat4 Camera::worldToCameraMatrix() const {
 
 engine::Mat4 Camera::projectionMatrix() const {
   return orthographic ? engine::Mat4::Orthographic(orthographicSize, aspect(), nearClipPlane, farClipPlane)
-                      : engine::Mat4::Perspective(engine::Clamp(fieldOfView, 1.0f, 179.0f), aspect(), nearClipPlane, farClipPlane);
+                      : engine::Mat4::Perspective(engine::Clamp(fieldOfView, 1.0f, 179.0f), aspect(), nearClipPlane,
+                                                  farClipPlane);
 }
 
 Camera* Camera::main() {

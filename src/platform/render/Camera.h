@@ -9,7 +9,10 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace render {
 
@@ -43,7 +46,9 @@ class Camera : public engine::Component {
   engine::Vec3 WorldToScreenPoint(engine::Vec3 world) const;
   // The ray from the near plane through a screen pixel (z ignored).
   engine::Ray ScreenPointToRay(engine::Vec3 screenPoint) const;
-  engine::Ray ScreenPointToRay(engine::Vec2 screenPoint) const { return ScreenPointToRay({screenPoint.x, screenPoint.y, 0}); }
+  engine::Ray ScreenPointToRay(engine::Vec2 screenPoint) const {
+    return ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+  }
 
   // World to camera space (camera looks along -z there, as OpenGL expects).
   engine::Mat4 worldToCameraMatrix() const;

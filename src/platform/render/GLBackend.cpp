@@ -245,7 +245,8 @@ struct GLBackend::Impl {
       if (it->second.count != item.vertices->size()) {
         it->second.count = item.vertices->size();
         glBindBuffer(GL_ARRAY_BUFFER, it->second.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(item.vertices->size() * sizeof(Vertex)), item.vertices->data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(item.vertices->size() * sizeof(Vertex)), item.vertices->data(),
+                     GL_STATIC_DRAW);
       }
       return;
     }
@@ -425,7 +426,8 @@ void GLBackend::BeginFrame(int width, int height, engine::Color top, engine::Col
   if (top.r == bottom.r && top.g == bottom.g && top.b == bottom.b) return;
   std::vector<Vertex> quad;
   const engine::Vec3 n{0, 0, 1};
-  Vertex a{{-1, -1, 0}, n, {}, bottom}, b{{1, -1, 0}, n, {}, bottom}, c{{1, 1, 0}, n, {}, top}, d{{-1, 1, 0}, n, {}, top};
+  Vertex a{{-1, -1, 0}, n, {}, bottom}, b{{1, -1, 0}, n, {}, bottom}, c{{1, 1, 0}, n, {}, top},
+      d{{-1, 1, 0}, n, {}, top};
   quad = {a, b, c, a, c, d};
   DrawView identity;
   SetView(identity);
@@ -494,7 +496,8 @@ void GLBackend::Draw(const DrawItem& item) {
   glUniform1i(g.U("uUseTex"), item.texture ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.TextureId(item.texture));
-  if (item.depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+  if (item.depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
   // Lit surfaces are solid and write depth; glows, lines and sprites blend over them.
   glDepthMask(item.lit ? GL_TRUE : GL_FALSE);
   glBlendFunc(GL_SRC_ALPHA, item.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -525,7 +528,8 @@ bool GLBackend::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& r
   // GL rows run bottom to top; images top to bottom. The picture is opaque.
   rgba.resize(raw.size());
   const std::size_t row = std::size_t(width) * 4;
-  for (int y = 0; y < height; ++y) std::copy_n(&raw[std::size_t(height - 1 - y) * row], row, &rgba[std::size_t(y) * row]);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&raw[std::size_t(height - 1 - y) * row], row, &rgba[std::size_t(y) * row]);
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;
 }

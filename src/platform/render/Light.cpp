@@ -7,8 +7,11 @@
 namespace render {
 
 void Light::Describe(engine::TypeBuilder<Light>& t) {
-  t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("ambient", &Light::ambient)
-      .Field("groundAmbient", &Light::groundAmbient).Field("shadowStrength", &Light::shadowStrength);
+  t.Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("ambient", &Light::ambient)
+      .Field("groundAmbient", &Light::groundAmbient)
+      .Field("shadowStrength", &Light::shadowStrength);
 }
 RG_COMPONENT(Light)
 

@@ -33,8 +33,14 @@ void Material::ClearShared() { SharedMaterials().clear(); }
 namespace engine {
 
 std::string FieldTraits<render::MaterialRef>::Read(const nlohmann::json& v, render::MaterialRef& out, RefResolver& r) {
-  if (v.is_null()) { out.reset(); return {}; }
-  if (v.is_string()) { out = render::Material::Shared(v.get<std::string>()); return {}; }
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (v.is_string()) {
+    out = render::Material::Shared(v.get<std::string>());
+    return {};
+  }
   if (!v.is_object()) return TypeError("material name or object", v);
   if (v.contains("name") && !v["name"].is_string()) return "name: " + TypeError("text", v["name"]);
   std::string name = v.contains("name") ? v["name"].get<std::string>() : std::string();

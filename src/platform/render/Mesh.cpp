@@ -44,7 +44,9 @@ Mesh Revolve(const std::vector<std::array<float, 4>>& profile, int segments) {
     for (int s = 0; s < segments; ++s) {
       float a0 = 2 * engine::kPi * float(s) / float(segments), a1 = 2 * engine::kPi * float(s + 1) / float(segments);
       auto vert = [&](const std::array<float, 4>& p, float a, float u, float v) {
-        return Vertex{{p[0] * std::cos(a), p[1], p[0] * std::sin(a)}, Vec3{p[2] * std::cos(a), p[3], p[2] * std::sin(a)}.Normalized(), {u, v}};
+        return Vertex{{p[0] * std::cos(a), p[1], p[0] * std::sin(a)},
+                      Vec3{p[2] * std::cos(a), p[3], p[2] * std::sin(a)}.Normalized(),
+                      {u, v}};
       };
       float u0 = float(s) / float(segments), u1 = float(s + 1) / float(segments);
       float v0 = float(r) / float(profile.size() - 1), v1 = float(r + 1) / float(profile.size() - 1);
@@ -91,7 +93,8 @@ Mesh MakeCapsule() {
 }
 
 Mesh MakeCylinder() {
-  Mesh m = Revolve({{0, -1, 0, -1}, {0.5f, -1, 0, -1}, {0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}, {0.5f, 1, 0, 1}, {0, 1, 0, 1}}, 28);
+  Mesh m = Revolve(
+      {{0, -1, 0, -1}, {0.5f, -1, 0, -1}, {0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}, {0.5f, 1, 0, 1}, {0, 1, 0, 1}}, 28);
   m.extents = {0.5f, 1, 0.5f};
   return m;
 }
@@ -110,7 +113,6 @@ Mesh MakeQuad() {
   return m;
 }
 
-
 // A unit cube whose edges and corners are rounded with radius `kRound`: each face
 // is a grid whose points are pushed onto the surface around the inner box
 // (half size 0.5 - kRound), so the normals turn smoothly over every edge.
@@ -120,10 +122,12 @@ Mesh MakeRoundedBox() {
   const float inner = 0.5f - kRound;
   // Grid coordinates along one axis: even angle steps over the rounded bands.
   std::vector<float> coords;
-  for (int j = kSteps; j >= 1; --j) coords.push_back(-(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps))));
+  for (int j = kSteps; j >= 1; --j)
+    coords.push_back(-(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps))));
   coords.push_back(-inner);
   coords.push_back(inner);
-  for (int j = 1; j <= kSteps; ++j) coords.push_back(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps)));
+  for (int j = 1; j <= kSteps; ++j)
+    coords.push_back(inner + kRound * std::tan(engine::kPi / 4 * float(j) / float(kSteps)));
   auto onSurface = [&](Vec3 p) {
     const Vec3 q{std::clamp(p.x, -inner, inner), std::clamp(p.y, -inner, inner), std::clamp(p.z, -inner, inner)};
     const Vec3 n = (p - q).Normalized();
@@ -144,7 +148,9 @@ Mesh MakeRoundedBox() {
           };
           Vertex v0 = at(a, b), v1 = at(a + 1, b), v2 = at(a + 1, b + 1), v3 = at(a, b + 1);
           // Wind each triangle counter-clockwise seen from outside.
-          if (engine::Dot(engine::Cross(v1.position - v0.position, v2.position - v0.position), v0.normal + v2.normal) < 0) std::swap(v1, v3);
+          if (engine::Dot(engine::Cross(v1.position - v0.position, v2.position - v0.position), v0.normal + v2.normal) <
+              0)
+            std::swap(v1, v3);
           Tri(m, v0, v1, v2);
           Tri(m, v0, v2, v3);
         }
@@ -155,7 +161,8 @@ Mesh MakeRoundedBox() {
 // Base disc at y = -0.5, tip at y = +0.5; the side's normal leans up by the slope.
 Mesh MakeCone() {
   const Vec3 side = Vec3{1, 0.5f, 0}.Normalized();
-  Mesh m = Revolve({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, side.x, side.y}, {0, 0.5f, side.x, side.y}}, 20);
+  Mesh m =
+      Revolve({{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}, {0.5f, -0.5f, side.x, side.y}, {0, 0.5f, side.x, side.y}}, 20);
   m.extents = {0.5f, 0.5f, 0.5f};
   return m;
 }
@@ -164,7 +171,7 @@ Mesh MakeCone() {
 
 const Mesh& Mesh::Primitive(PrimitiveType type) {
   static const std::array<Mesh, kPrimitiveCount> meshes = [] {
-    std::array<Mesh, kPrimitiveCount> a{MakeBox(),  MakeSphere(),      MakeCapsule(), MakeCylinder(),   MakePlane(),
+    std::array<Mesh, kPrimitiveCount> a{MakeBox(),  MakeSphere(),     MakeCapsule(), MakeCylinder(),   MakePlane(),
                                         MakeQuad(), MakeRoundedBox(), MakeCone(),    MakeSphere(5, 16)};
     for (int i = 0; i < kPrimitiveCount; ++i) a[std::size_t(i)].name = NameOf(PrimitiveType(i));
     return a;
@@ -184,7 +191,8 @@ const char* Mesh::NameOf(PrimitiveType type) {
 
 namespace engine {
 
-std::string FieldTraits<render::PrimitiveType, void>::Read(const nlohmann::json& v, render::PrimitiveType& out, RefResolver&) {
+std::string FieldTraits<render::PrimitiveType, void>::Read(const nlohmann::json& v, render::PrimitiveType& out,
+                                                           RefResolver&) {
   if (v.is_string()) {
     for (int i = 0; i < render::kPrimitiveCount; ++i)
       if (v.get<std::string>() == render::Mesh::NameOf(render::PrimitiveType(i))) {

@@ -43,7 +43,9 @@ namespace engine {
 // "RoundedBox", "Cone", "SmallSphere".
 template <>
 struct FieldTraits<render::PrimitiveType, void> {
-  static const char* Name() { return "shape (Box, Sphere, Capsule, Cylinder, Plane, Quad, RoundedBox, Cone or SmallSphere)"; }
+  static const char* Name() {
+    return "shape (Box, Sphere, Capsule, Cylinder, Plane, Quad, RoundedBox, Cone or SmallSphere)";
+  }
   static std::string Read(const nlohmann::json& v, render::PrimitiveType& out, RefResolver&);
   static nlohmann::json Write(render::PrimitiveType t) { return render::Mesh::NameOf(t); }
 };

@@ -155,7 +155,7 @@ namespace {
 const char* kEffectNames[] = {"Custom", "Explosion", "ElectricSpark", "AcidBubbles", "LightningBurst",
                               "Flash",  "Debris",    "Smoke",         "HitSpark"};
 constexpr int kEffectCount = int(std::size(kEffectNames));
-}
+}  // namespace
 
 std::string FieldTraits<render::ParticleEffect, void>::Read(const nlohmann::json& v, render::ParticleEffect& out,
                                                             RefResolver&) {

@@ -28,7 +28,17 @@ class TypeBuilder;
 
 namespace render {
 
-enum class ParticleEffect { Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst, Flash, Debris, Smoke, HitSpark };
+enum class ParticleEffect {
+  Custom,
+  Explosion,
+  ElectricSpark,
+  AcidBubbles,
+  LightningBurst,
+  Flash,
+  Debris,
+  Smoke,
+  HitSpark
+};
 
 struct Particle {
   engine::Vec3 position;
@@ -101,7 +111,9 @@ namespace engine {
 // Effects are written by name in scene data ("Explosion", ...).
 template <>
 struct FieldTraits<render::ParticleEffect, void> {
-  static const char* Name() { return "effect (Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst, Flash, Debris, Smoke or HitSpark)"; }
+  static const char* Name() {
+    return "effect (Custom, Explosion, ElectricSpark, AcidBubbles, LightningBurst, Flash, Debris, Smoke or HitSpark)";
+  }
   static std::string Read(const nlohmann::json& v, render::ParticleEffect& out, RefResolver&);
   static nlohmann::json Write(render::ParticleEffect e);
 };

@@ -21,12 +21,19 @@ engine::Vec2 Sprite::size() const {
 namespace engine {
 
 std::string FieldTraits<render::SpriteRef>::Read(const nlohmann::json& v, render::SpriteRef& out, RefResolver& r) {
-  if (v.is_null()) { out.reset(); return {}; }
-  if (v.is_string()) { out = render::Sprite::Load(v.get<std::string>()); return {}; }
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (v.is_string()) {
+    out = render::Sprite::Load(v.get<std::string>());
+    return {};
+  }
   if (v.is_object() && v.contains("texture") && v["texture"].is_string()) {
     float pixelsPerUnit = 0;
     if (v.contains("pixelsPerUnit")) {
-      if (auto e = FieldTraits<float>::Read(v["pixelsPerUnit"], pixelsPerUnit, r); !e.empty()) return "pixelsPerUnit: " + e;
+      if (auto e = FieldTraits<float>::Read(v["pixelsPerUnit"], pixelsPerUnit, r); !e.empty())
+        return "pixelsPerUnit: " + e;
     }
     Vec2 pivot;
     if (v.contains("pivot")) {

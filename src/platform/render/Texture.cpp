@@ -46,8 +46,8 @@ TextureRef Texture::Load(const std::string& path) {
   std::uint8_t* data = stbi_load(file.c_str(), &w, &h, &n, 4);
   TextureRef t;
   if (!data) {
-    engine::Log::Error("texture " + path + " could not be loaded (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") +
-                       "); drawing a placeholder");
+    engine::Log::Error("texture " + path + " could not be loaded (" +
+                       (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + "); drawing a placeholder");
     t = Placeholder();
   } else {
     t = std::make_shared<Texture>();

@@ -73,9 +73,7 @@ std::vector<WindowEvent> Window::PollEvents() {
   while (SDL_PollEvent(&e)) {
     WindowEvent w;
     switch (e.type) {
-      case SDL_QUIT:
-        w.type = WindowEventType::Quit;
-        break;
+      case SDL_QUIT: w.type = WindowEventType::Quit; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           w.type = WindowEventType::Background;
@@ -106,8 +104,7 @@ std::vector<WindowEvent> Window::PollEvents() {
         w.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
         w.key = KeyOf(e.key.keysym.sym);
         break;
-      default:
-        continue;
+      default: continue;
     }
     out.push_back(w);
   }

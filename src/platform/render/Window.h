@@ -11,13 +11,23 @@
 namespace render {
 
 // Background: the window lost focus or was minimised; Foreground: it got focus back or was restored.
-enum class WindowEventType { Quit, Resized, PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Background, Foreground };
+enum class WindowEventType {
+  Quit,
+  Resized,
+  PointerDown,
+  PointerUp,
+  PointerMove,
+  KeyDown,
+  KeyUp,
+  Background,
+  Foreground
+};
 enum class Key { Other, Left, Right, A, D, Escape, F9, F10 };
 
 struct WindowEvent {
   WindowEventType type = WindowEventType::PointerMove;
-  engine::Vec2 position;  // pointer events
-  Key key = Key::Other;   // key events
+  engine::Vec2 position;      // pointer events
+  Key key = Key::Other;       // key events
   int width = 0, height = 0;  // Resized
 };
 

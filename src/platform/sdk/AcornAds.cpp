@@ -16,7 +16,8 @@ const char* AcornScreenOrientationName(AcornScreenOrientation o) {
 }
 
 const std::vector<std::string>& AcornAds::TestUnits() {
-  static const std::vector<std::string> units{kTestBannerUnit, kTestInterstitialUnit, kTestRewardedUnit, kTestAppOpenUnit};
+  static const std::vector<std::string> units{kTestBannerUnit, kTestInterstitialUnit, kTestRewardedUnit,
+                                              kTestAppOpenUnit};
   return units;
 }
 
@@ -25,8 +26,8 @@ AcornAds& AcornAds::Get() {
   return sdk;
 }
 
-void AcornAds::Trace(const std::string& event, const std::string& format, const std::string& unit, nlohmann::json fields,
-                     const std::optional<std::string>& asked) const {
+void AcornAds::Trace(const std::string& event, const std::string& format, const std::string& unit,
+                     nlohmann::json fields, const std::optional<std::string>& asked) const {
   SdkTrace::Get().Write({kNetwork, event, format, unit, asked.value_or(""), std::move(fields), !asked});
 }
 

@@ -78,7 +78,8 @@ class AcornAds {
   // Traces a call (placement: the current scope's) or, given `asked`, an event
   // of the call made for that placement (empty: none).
   void Trace(const std::string& event, const std::string& format, const std::string& unit,
-             nlohmann::json fields = nlohmann::json::object(), const std::optional<std::string>& asked = std::nullopt) const;
+             nlohmann::json fields = nlohmann::json::object(),
+             const std::optional<std::string>& asked = std::nullopt) const;
   // Makes the exchange know the test units (it forgets them on its Reset).
   void RegisterTestUnits() const;
 

@@ -17,7 +17,8 @@ class AcornAppOpenAd : public AcornFullScreenAd {
   using LoadCallback = std::function<void(std::shared_ptr<AcornAppOpenAd> ad, std::optional<AcornAdError> error)>;
 
   // Loads an ad of `unit` for `orientation`; `done` runs later with the ad or the error.
-  static void Load(const std::string& unit, AcornScreenOrientation orientation, const AcornAdRequest& request, LoadCallback done);
+  static void Load(const std::string& unit, AcornScreenOrientation orientation, const AcornAdRequest& request,
+                   LoadCallback done);
   // Shows the ad (see AcornFullScreenAd for the events).
   void Show();
 

@@ -58,8 +58,7 @@ int AcornAdSize::HeightOn(float screenWidth, float screenHeight) const {
       const float base = std::min(float(WidthOn(screenWidth)), screenHeight) * 0.15f;
       return std::clamp(int(std::lround(base)), 50, 90);
     }
-    default:
-      return Height;
+    default: return Height;
   }
 }
 
@@ -82,7 +81,8 @@ AcornBannerView::AcornBannerView(std::string unit, AcornAdSize size, AcornAdPosi
 
 AcornBannerView::~AcornBannerView() { std::erase(Views(), this); }
 
-std::shared_ptr<AcornBannerView> AcornBannerView::Create(const std::string& unit, AcornAdSize size, AcornAdPosition position) {
+std::shared_ptr<AcornBannerView> AcornBannerView::Create(const std::string& unit, AcornAdSize size,
+                                                         AcornAdPosition position) {
   std::shared_ptr<AcornBannerView> view(new AcornBannerView(unit, size, position));
   Views().push_back(view.get());
   nlohmann::json fields{{"view", view->id_}, {"size", size.Name()}, {"position", AcornAdPositionName(position)}};
@@ -127,7 +127,8 @@ void AcornBannerView::LoadAd(const AcornAdRequest& request) {
   placement_ = SdkTrace::CurrentPlacement();
   const std::uint64_t load = ++loads_;
   std::string edge;
-  if (auto it = request.Extras.find("collapsible"); it != request.Extras.end() && (it->second == "top" || it->second == "bottom"))
+  if (auto it = request.Extras.find("collapsible");
+      it != request.Extras.end() && (it->second == "top" || it->second == "bottom"))
     edge = it->second;
 
   std::weak_ptr<AcornBannerView> weak = weak_from_this();
@@ -136,8 +137,9 @@ void AcornBannerView::LoadAd(const AcornAdRequest& request) {
     if (!self || self->destroyed_ || load != self->loads_) return;
     if (!d.filled) {
       AcornAdError error{d.error, d.message};
-      self->Raise("load_failed", {{"error", AdErrorCodeName(d.error)}, {"message", d.message}},
-                  [self, error] { if (self->OnBannerAdLoadFailed) self->OnBannerAdLoadFailed(error); });
+      self->Raise("load_failed", {{"error", AdErrorCodeName(d.error)}, {"message", d.message}}, [self, error] {
+        if (self->OnBannerAdLoadFailed) self->OnBannerAdLoadFailed(error);
+      });
       return;
     }
     // The view shows the new ad when its loaded event is raised.
@@ -150,14 +152,20 @@ void AcornBannerView::LoadAd(const AcornAdRequest& request) {
       self->currency_ = d.currency;
       self->precision_ = d.precision;
       if (self->OnBannerAdLoaded) self->OnBannerAdLoaded();
-      self->Raise("impression", {}, [self] { if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded(); });
+      self->Raise("impression", {}, [self] {
+        if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded();
+      });
       AcornAdValue value;
       value.Value = std::llround(self->revenue_ * 1e6);
       value.CurrencyCode = self->currency_;
       value.Precision = self->precision_;
       self->Raise("paid",
-                  {{"valueMicros", value.Value}, {"currency", value.CurrencyCode}, {"precision", AdPrecisionName(value.Precision)}},
-                  [self, value] { if (self->OnAdPaid) self->OnAdPaid(value); });
+                  {{"valueMicros", value.Value},
+                   {"currency", value.CurrencyCode},
+                   {"precision", AdPrecisionName(value.Precision)}},
+                  [self, value] {
+                    if (self->OnAdPaid) self->OnAdPaid(value);
+                  });
     });
   };
   if (!ads.initialized()) {
@@ -183,7 +191,9 @@ void AcornBannerView::Tap() {
     AcornAds::Get().Trace("collapsed", format_, unit_, {{"view", id_}, {"edge", collapsible_}}, placement_);
     return;
   }
-  Raise("clicked", {}, [self = shared_from_this()] { if (self->OnAdClicked) self->OnAdClicked(); });
+  Raise("clicked", {}, [self = shared_from_this()] {
+    if (self->OnAdClicked) self->OnAdClicked();
+  });
   Raise("opened", {}, [self = shared_from_this()] {
     if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened();
   });

@@ -31,7 +31,15 @@
 namespace sdk {
 
 // The network's seven banner positions, with the numbers its SDK uses.
-enum class AcornAdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AcornAdPosition {
+  Top = 0,
+  Bottom = 1,
+  TopLeft = 2,
+  TopRight = 3,
+  BottomLeft = 4,
+  BottomRight = 5,
+  Center = 6
+};
 const char* AcornAdPositionName(AcornAdPosition p);
 
 // A banner size in density-independent units (the UI units of a 720-unit-tall screen).

@@ -30,9 +30,10 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   AcornAds::Get().Trace("show", format_, unit_, {{"ad", serial()}});
   auto fail = [this](AdErrorCode code, std::string message) {
     AcornAdError error{code, std::move(message)};
-    Raise("show_failed", {{"error", AdErrorCodeName(code)}, {"message", error.message}}, [self = shared_from_this(), error] {
-      if (self->OnAdFullScreenContentFailed) self->OnAdFullScreenContentFailed(error);
-    });
+    Raise("show_failed", {{"error", AdErrorCodeName(code)}, {"message", error.message}},
+          [self = shared_from_this(), error] {
+            if (self->OnAdFullScreenContentFailed) self->OnAdFullScreenContentFailed(error);
+          });
   };
   if (!CanShowAd()) return fail(AdErrorCode::AdAlreadyUsed, "the ad was shown or released before");
   if (TestAdView::Current()) return fail(AdErrorCode::AdShowing, "another full-screen ad is on screen");
@@ -49,7 +50,10 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   std::weak_ptr<AcornFullScreenAd> weak = shared_from_this();
   TestAdCallbacks callbacks;
   callbacks.clicked = [weak] {
-    if (auto self = weak.lock()) self->Raise("clicked", {}, [self] { if (self->OnAdClicked) self->OnAdClicked(); });
+    if (auto self = weak.lock())
+      self->Raise("clicked", {}, [self] {
+        if (self->OnAdClicked) self->OnAdClicked();
+      });
   };
   callbacks.rewarded = [weak, reward] {
     if (auto self = weak.lock()) {
@@ -60,14 +64,21 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   };
   // The view holds the ad until it closes, so its closed event always arrives.
   callbacks.closed = [self = shared_from_this()] {
-    self->Raise("closed", {}, [self] { if (self->OnAdFullScreenContentClosed) self->OnAdFullScreenContentClosed(); });
+    self->Raise("closed", {}, [self] {
+      if (self->OnAdFullScreenContentClosed) self->OnAdFullScreenContentClosed();
+    });
   };
-  if (!TestAdView::Open(content, std::move(callbacks))) return fail(AdErrorCode::InternalError, "nothing to show the ad on");
+  if (!TestAdView::Open(content, std::move(callbacks)))
+    return fail(AdErrorCode::InternalError, "nothing to show the ad on");
   shown_ = true;
 
   auto self = shared_from_this();
-  Raise("opened", {}, [self] { if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened(); });
-  Raise("impression", {}, [self] { if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded(); });
+  Raise("opened", {}, [self] {
+    if (self->OnAdFullScreenContentOpened) self->OnAdFullScreenContentOpened();
+  });
+  Raise("impression", {}, [self] {
+    if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded();
+  });
   // A rewarded impression is paid once it was watched to the end of its countdown.
   if (!reward) RaisePaid();
 }
@@ -77,8 +88,12 @@ void AcornFullScreenAd::RaisePaid() {
   value.Value = std::llround(decision_.revenue * 1e6);
   value.CurrencyCode = decision_.currency;
   value.Precision = decision_.precision;
-  Raise("paid", {{"valueMicros", value.Value}, {"currency", value.CurrencyCode}, {"precision", AdPrecisionName(value.Precision)}},
-        [self = shared_from_this(), value] { if (self->OnAdPaid) self->OnAdPaid(value); });
+  Raise(
+      "paid",
+      {{"valueMicros", value.Value}, {"currency", value.CurrencyCode}, {"precision", AdPrecisionName(value.Precision)}},
+      [self = shared_from_this(), value] {
+        if (self->OnAdPaid) self->OnAdPaid(value);
+      });
 }
 
 void AcornFullScreenAd::Load(const std::string& format, const std::string& unit, const AcornAdRequest& request,
@@ -107,11 +122,14 @@ void AcornFullScreenAd::Load(const std::string& format, const std::string& unit,
   };
   AdLoadRequest exchangeRequest{AcornAds::kNetwork, format, unit, request.Keywords};
   if (!ads.initialized()) {
-    ads.Later([finish] { finish(std::nullopt, AcornAdError{AdErrorCode::InvalidRequest, "the SDK is not initialised"}); });
+    ads.Later([finish] {
+      finish(std::nullopt, AcornAdError{AdErrorCode::InvalidRequest, "the SDK is not initialised"});
+    });
     return;
   }
   AdExchange::Get().RequestAsync(exchangeRequest, [finish, exchangeRequest](const AdDecision& d) {
-    if (AcornAds::Get().deliverNothing && AcornAds::Get().deliverNothing(exchangeRequest)) return finish(std::nullopt, std::nullopt);
+    if (AcornAds::Get().deliverNothing && AcornAds::Get().deliverNothing(exchangeRequest))
+      return finish(std::nullopt, std::nullopt);
     if (d.filled) return finish(d, std::nullopt);
     finish(std::nullopt, AcornAdError{d.error, d.message});
   });

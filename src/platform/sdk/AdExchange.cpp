@@ -50,10 +50,17 @@ void TraceRequest(const char* event, const AdLoadRequest& r, nlohmann::json fiel
 }  // namespace
 
 nlohmann::json AdDecision::ToJson() const {
-  return {{"filled", filled},   {"error", AdErrorCodeName(error)}, {"message", message},
-          {"latency", latency}, {"request", request},             {"ad", ad},
-          {"revenue", revenue}, {"currency", currency},           {"precision", AdPrecisionName(precision)},
-          {"duration", duration}, {"closeAfter", closeAfter}};
+  return {{"filled", filled},
+          {"error", AdErrorCodeName(error)},
+          {"message", message},
+          {"latency", latency},
+          {"request", request},
+          {"ad", ad},
+          {"revenue", revenue},
+          {"currency", currency},
+          {"precision", AdPrecisionName(precision)},
+          {"duration", duration},
+          {"closeAfter", closeAfter}};
 }
 
 std::optional<AdDecision> AdDecision::FromJson(const nlohmann::json& j) {
@@ -139,8 +146,9 @@ AdDecision AdExchange::Decide(const AdLoadRequest& request) {
     d.precision = terms.precision;
   } else {
     d.error = terms.error;
-    d.message = terms.error == AdErrorCode::NoFill ? "no ad for this request"
-                                                   : std::string("the exchange answered ") + AdErrorCodeName(terms.error);
+    d.message = terms.error == AdErrorCode::NoFill
+                    ? "no ad for this request"
+                    : std::string("the exchange answered ") + AdErrorCodeName(terms.error);
   }
   return d;
 }
@@ -149,7 +157,8 @@ void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   ++pending_;
   const std::uint64_t n = ++sent_;
   open_.emplace(n, request);
-  TraceRequest("request", request, {{"n", n}, {"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
+  TraceRequest("request", request,
+               {{"n", n}, {"keywords", request.keywords}, {"via", server_.empty() ? "embedded" : server_}});
   if (server_.empty()) {
     SdkHost::Ensure();
     AdDecision d = Decide(request);
@@ -183,7 +192,8 @@ AdDecision AdExchange::AskServer(const std::string& url, const AdLoadRequest& r,
   HttpClient::Reply reply = HttpClient::Get(full, float(timeout), kMaxAnswerBytes);
   AdDecision d;
   if (!reply.transferred) {
-    d.error = reply.error == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT) ? AdErrorCode::Timeout : AdErrorCode::NetworkError;
+    d.error =
+        reply.error == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT) ? AdErrorCode::Timeout : AdErrorCode::NetworkError;
     d.message = "ad server " + url + ": " + reply.error;
     return d;
   }

@@ -57,7 +57,7 @@ struct AdDecision {
   double revenue = 0;                     // of one impression, in `currency`
   std::string currency = "USD";
   AdPrecision precision = AdPrecision::Estimated;
-  double duration = 5;                    // see AdFillTerms
+  double duration = 5;  // see AdFillTerms
   double closeAfter = 3;
 
   nlohmann::json ToJson() const;

@@ -11,13 +11,15 @@ namespace {
 using nlohmann::json;
 
 // Reads one number term in [min, max]; an error text naming `where`, or empty.
-std::string ReadNumber(const json& obj, const char* key, double min, double max, double& out, const std::string& where) {
+std::string ReadNumber(const json& obj, const char* key, double min, double max, double& out,
+                       const std::string& where) {
   if (!obj.contains(key)) return {};
   const json& v = obj[key];
   if (!v.is_number()) return where + "." + key + ": expected a number";
   const double d = v.get<double>();
   if (!(d >= min && d <= max))
-    return where + "." + key + ": " + std::to_string(d) + " is outside " + std::to_string(min) + ".." + std::to_string(max);
+    return where + "." + key + ": " + std::to_string(d) + " is outside " + std::to_string(min) + ".." +
+           std::to_string(max);
   out = d;
   return {};
 }
@@ -30,8 +32,8 @@ std::string ReadText(const json& obj, const char* key, std::string& out, const s
 }
 
 std::string ReadTerms(const json& obj, AdFillTerms& t, const std::string& where) {
-  static const char* const known[] = {"network", "format", "unit", "fill", "latency", "timeout", "error",
-                                      "revenue", "currency", "precision", "duration", "closeAfter"};
+  static const char* const known[] = {"network", "format",  "unit",     "fill",      "latency",  "timeout",
+                                      "error",   "revenue", "currency", "precision", "duration", "closeAfter"};
   for (const auto& [key, value] : obj.items()) {
     bool ok = false;
     for (const char* k : known) ok = ok || key == k;
@@ -130,7 +132,8 @@ std::optional<AdProfile> AdProfile::Parse(const std::string& text, const std::st
       AdFillRule rule;
       rule.terms = p.defaults;
       std::string e;
-      if ((e = ReadText(r, "network", rule.network, where)).empty() && (e = ReadText(r, "format", rule.format, where)).empty() &&
+      if ((e = ReadText(r, "network", rule.network, where)).empty() &&
+          (e = ReadText(r, "format", rule.format, where)).empty() &&
           (e = ReadText(r, "unit", rule.unit, where)).empty())
         e = ReadTerms(r, rule.terms, where);
       if (!e.empty()) {
@@ -167,12 +170,14 @@ std::optional<AdProfile> AdProfile::LoadFile(const std::string& path, std::strin
 int AdProfile::RuleFor(const std::string& network, const std::string& format, const std::string& unit) const {
   int best = -1;
   for (std::size_t i = 0; i < rules.size(); ++i)
-    if (rules[i].Matches(network, format, unit) && (best < 0 || rules[i].specificity() > rules[std::size_t(best)].specificity()))
+    if (rules[i].Matches(network, format, unit) &&
+        (best < 0 || rules[i].specificity() > rules[std::size_t(best)].specificity()))
       best = int(i);
   return best;
 }
 
-const AdFillTerms& AdProfile::TermsFor(const std::string& network, const std::string& format, const std::string& unit) const {
+const AdFillTerms& AdProfile::TermsFor(const std::string& network, const std::string& format,
+                                       const std::string& unit) const {
   const int i = RuleFor(network, format, unit);
   return i < 0 ? defaults : rules[std::size_t(i)].terms;
 }

@@ -19,7 +19,7 @@ struct AdInfo {
   std::string AdFormat;     // e.g. "INTER", "BANNER", "REWARDED", "MREC"
   std::string NetworkName;  // the network that served the ad
   std::string Placement;
-  double Revenue = 0;       // in dollars
+  double Revenue = 0;  // in dollars
 };
 
 }  // namespace sdk

@@ -34,8 +34,7 @@ std::string AnalyticsLimits::Describe(AnalyticsRule rule) {
       return "an event name is made of letters, digits and underscores and starts with a letter";
     case AnalyticsRule::NameLength:
       return "an event name has at most " + std::to_string(kMaxNameLength) + " characters";
-    case AnalyticsRule::ParameterCount:
-      return "an event has at most " + std::to_string(kMaxParameters) + " parameters";
+    case AnalyticsRule::ParameterCount: return "an event has at most " + std::to_string(kMaxParameters) + " parameters";
     case AnalyticsRule::ParameterTextLength:
       return "a parameter text has at most " + std::to_string(kMaxParameterText) + " characters";
   }

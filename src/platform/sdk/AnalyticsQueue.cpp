@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);"
-    "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, service TEXT NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS events (seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, service TEXT "
+    "NOT NULL,"
     " time TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, ready INTEGER NOT NULL);";
 
 // Service names become file names: only lower-case letters and underscores.
@@ -107,15 +108,18 @@ class Delivery {
   std::vector<Row> NextBatch() {
     std::vector<Row> rows;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1",
-                           -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1", -1, &st,
+            nullptr) != SQLITE_OK)
       return rows;
     sqlite3_bind_int64(st, 1, sqlite3_int64(options_.batchSize));
     auto text = [st](int i) {
       const unsigned char* t = sqlite3_column_text(st, i);
-      return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, i))) : std::string();
+      return t ? std::string(reinterpret_cast<const char*>(t), std::size_t(sqlite3_column_bytes(st, i)))
+               : std::string();
     };
-    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
+    while (sqlite3_step(st) == SQLITE_ROW)
+      rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
     sqlite3_finalize(st);
     return rows;
   }
@@ -160,8 +164,9 @@ class Delivery {
     nlohmann::ordered_json batch;
     batch["events"] = nlohmann::ordered_json::array();
     for (const Row& r : rows) batch["events"].push_back(RowJson(r));
-    HttpClient::Reply reply = HttpClient::Post(options_.url, batch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json",
-                                               options_.requestTimeoutSeconds, 1 << 16);
+    HttpClient::Reply reply =
+        HttpClient::Post(options_.url, batch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                         "application/json", options_.requestTimeoutSeconds, 1 << 16);
     if (!reply.transferred) failure = reply.error;
     else if (reply.status != 200) failure = "HTTP status " + std::to_string(reply.status);
     return reply.transferred && reply.status == 200;
@@ -290,7 +295,8 @@ bool AnalyticsQueue::Open() {
     db_ = OpenDatabase(path);
   }
   if (!db_ || !Exec(db_, kSchema)) {
-    engine::Log::Error("analytics: cannot open the event queue " + path + (db_ ? std::string(": ") + sqlite3_errmsg(db_) : ""));
+    engine::Log::Error("analytics: cannot open the event queue " + path +
+                       (db_ ? std::string(": ") + sqlite3_errmsg(db_) : ""));
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     return false;
@@ -364,8 +370,10 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
       params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string time = UtcNow();
   sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                               -1, &st, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_prepare_v2(
+          db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          -1, &st, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_bind_int64(st, 1, seq);
     sqlite3_bind_text(st, 2, id.data(), int(id.size()), SQLITE_TRANSIENT);
@@ -389,7 +397,8 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
 void AnalyticsQueue::Release(std::string_view service) {
   if (!Open()) return;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1", -1, &st, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1", -1, &st, nullptr) ==
+      SQLITE_OK) {
     sqlite3_bind_text(st, 1, service.data(), int(service.size()), SQLITE_TRANSIENT);
     sqlite3_step(st);
   }
@@ -401,7 +410,8 @@ std::size_t AnalyticsQueue::Pending() {
   if (!Open()) return 0;
   sqlite3_stmt* st = nullptr;
   std::size_t n = 0;
-  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
     n = std::size_t(sqlite3_column_int64(st, 0));
   sqlite3_finalize(st);
   return n;
@@ -418,8 +428,9 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
     sqlite3_finalize(st);
     return n;
   };
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(timeoutSeconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(timeoutSeconds));
   auto request = [this] {
     {
       std::lock_guard lock(mutex_);

@@ -34,12 +34,12 @@ struct sqlite3;
 namespace sdk {
 
 struct AnalyticsOptions {
-  std::string url;                     // the collector; empty: NDJSON files in the analytics folder
-  std::string dataDir;                 // empty: the folder of the engine's settings database
-  std::size_t batchSize = 100;         // events per delivery
-  float initialBackoffSeconds = 0.25f; // first wait after a failed delivery; doubled per failure
-  float maxBackoffSeconds = 4;         // longest wait between attempts
-  float requestTimeoutSeconds = 3;     // limit of one batch request
+  std::string url;                      // the collector; empty: NDJSON files in the analytics folder
+  std::string dataDir;                  // empty: the folder of the engine's settings database
+  std::size_t batchSize = 100;          // events per delivery
+  float initialBackoffSeconds = 0.25f;  // first wait after a failed delivery; doubled per failure
+  float maxBackoffSeconds = 4;          // longest wait between attempts
+  float requestTimeoutSeconds = 3;      // limit of one batch request
 };
 
 class AnalyticsQueue {
@@ -54,8 +54,7 @@ class AnalyticsQueue {
   // Writes one event durably and returns its id (empty when no data folder is known:
   // the event is then dropped, with one log line per run). A held event
   // (`ready` false) waits for Release of its service before it is delivered.
-  std::string Enqueue(std::string_view service, std::string_view name, const nlohmann::json& params,
-                      bool ready = true);
+  std::string Enqueue(std::string_view service, std::string_view name, const nlohmann::json& params, bool ready = true);
   // Lets every held event of `service` go out.
   void Release(std::string_view service);
   // Opens the queue when it is not yet open (delivering what earlier runs left), then

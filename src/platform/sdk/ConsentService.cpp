@@ -61,8 +61,8 @@ engine::Object* Box(engine::Object* parent, const char* name, Vec2 anchor, Vec2 
   return o;
 }
 
-ui::Text* Label(engine::Object* parent, const char* name, const std::string& text, float size, Color color,
-                Vec2 anchor, Vec2 box, Vec2 position, ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
+ui::Text* Label(engine::Object* parent, const char* name, const std::string& text, float size, Color color, Vec2 anchor,
+                Vec2 box, Vec2 position, ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
   engine::Object* o = Box(parent, name, anchor, box, position);
   auto* t = o->AddComponent<ui::Text>();
   t->text = text;
@@ -164,10 +164,10 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
              [finish] { finish(ConsentInformation::kRejectAll, "do_not_consent"); });
   MakeButton(main, "ManageOptions", "Manage options", kGrey, kInk, {0.5f, 0}, {240, 58}, {260, 60},
              [mainRef, manageRef, panelRect, kManageSize] {
-    panelRect->sizeDelta = kManageSize;  // the purpose list needs the taller panel
-    if (engine::Object* m = mainRef.get()) m->SetActive(false);
-    if (engine::Object* m = manageRef.get()) m->SetActive(true);
-  });
+               panelRect->sizeDelta = kManageSize;  // the purpose list needs the taller panel
+               if (engine::Object* m = mainRef.get()) m->SetActive(false);
+               if (engine::Object* m = manageRef.get()) m->SetActive(true);
+             });
 }
 
 // Bits written most significant first, then encoded as unpadded URL-safe base64.
@@ -250,7 +250,8 @@ void ConsentInformation::Update(const ConsentRequestParameters& parameters,
   if (prefs.GetInt(kStatusKey) == int(ConsentFormStatus::Obtained)) s.status = ConsentFormStatus::Obtained;
   else s.status = applies ? ConsentFormStatus::Required : ConsentFormStatus::NotRequired;
   prefs.SetInt(kAppliesKey, applies ? 1 : 0);
-  Record("consent_info_update", {{"status", ConsentFormStatusName(s.status)}, {"geography", GeographyName(geography)},
+  Record("consent_info_update", {{"status", ConsentFormStatusName(s.status)},
+                                 {"geography", GeographyName(geography)},
                                  {"underAge", parameters.TagForUnderAgeOfConsent}});
   engine::MainThreadQueue::Get().Post([done] { done(std::nullopt); });
 }
@@ -261,8 +262,10 @@ ConsentFormStatus ConsentInformation::ConsentStatus() { return S().status; }
 
 void ConsentInformation::StoreAnswer(const std::string& purposes, const std::string& choice) {
   engine::Prefs& prefs = engine::Engine::Get().appPrefs();
-  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count() / 100;
+  const long long now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count() /
+      100;
   prefs.SetString(kPurposesKey, purposes);
   prefs.SetString(kStringKey, EncodeConsentString(purposes, now));
   prefs.SetInt(kStatusKey, int(ConsentFormStatus::Obtained));
@@ -273,27 +276,27 @@ void ConsentInformation::StoreAnswer(const std::string& purposes, const std::str
 
 std::string ConsentInformation::EncodeConsentString(const std::string& purposes, long long createdDeciseconds) {
   BitWriter w;
-  w.Put(2, 6);                                     // version
+  w.Put(2, 6);                                                     // version
   w.Put(static_cast<unsigned long long>(createdDeciseconds), 36);  // created
   w.Put(static_cast<unsigned long long>(createdDeciseconds), 36);  // last updated
-  w.Put(1, 12);                                    // consent platform id
-  w.Put(1, 12);                                    // its version
-  w.Put(1, 6);                                     // consent screen
-  w.Letters("EN");                                 // consent language
-  w.Put(1, 12);                                    // vendor list version
-  w.Put(4, 6);                                     // policy version
-  w.Put(1, 1);                                     // service specific
-  w.Put(0, 1);                                     // standard texts
-  w.Put(0, 12);                                    // special feature opt-ins
+  w.Put(1, 12);                                                    // consent platform id
+  w.Put(1, 12);                                                    // its version
+  w.Put(1, 6);                                                     // consent screen
+  w.Letters("EN");                                                 // consent language
+  w.Put(1, 12);                                                    // vendor list version
+  w.Put(4, 6);                                                     // policy version
+  w.Put(1, 1);                                                     // service specific
+  w.Put(0, 1);                                                     // standard texts
+  w.Put(0, 12);                                                    // special feature opt-ins
   for (int i = 0; i < 24; ++i) w.Put(i < int(purposes.size()) && purposes[std::size_t(i)] == '1' ? 1 : 0, 1);
-  w.Put(0, 24);                                    // legitimate-interest transparency
-  w.Put(0, 1);                                     // purpose one treatment
-  w.Letters("AA");                                 // publisher country
-  w.Put(0, 16);                                    // vendor consents: none
+  w.Put(0, 24);     // legitimate-interest transparency
+  w.Put(0, 1);      // purpose one treatment
+  w.Letters("AA");  // publisher country
+  w.Put(0, 16);     // vendor consents: none
   w.Put(0, 1);
-  w.Put(0, 16);                                    // vendor legitimate interests: none
+  w.Put(0, 16);  // vendor legitimate interests: none
   w.Put(0, 1);
-  w.Put(0, 12);                                    // publisher restrictions: none
+  w.Put(0, 12);  // publisher restrictions: none
   return w.Base64Url();
 }
 
@@ -303,7 +306,9 @@ void ConsentForm::Load(std::function<void(std::shared_ptr<ConsentForm>, std::opt
     return;
   }
   if (!ConsentInformation::IsConsentFormAvailable()) {
-    engine::MainThreadQueue::Get().Post([done] { done(nullptr, FormError{1, "no consent form: update the consent information first"}); });
+    engine::MainThreadQueue::Get().Post([done] {
+      done(nullptr, FormError{1, "no consent form: update the consent information first"});
+    });
     return;
   }
   engine::MainThreadQueue::Get().Post([done] { done(std::make_shared<ConsentForm>(), std::nullopt); });
@@ -321,7 +326,9 @@ void ConsentForm::Show(ShowDone done) {
   };
   if (s.options.answer) {
     const std::string& a = *s.options.answer;
-    answered(a, a == ConsentInformation::kAcceptAll ? "consent" : a == ConsentInformation::kRejectAll ? "do_not_consent" : "custom");
+    answered(a, a == ConsentInformation::kAcceptAll   ? "consent"
+                : a == ConsentInformation::kRejectAll ? "do_not_consent"
+                                                      : "custom");
     return;
   }
   render::Renderer* r = render::Renderer::Get();

@@ -48,8 +48,8 @@ bool HttpAbort::aborted() {
 }
 
 HttpClient::Reply HttpClient::Perform(const std::string& url, const std::string* postBody,
-                                      const std::string& contentType, float timeoutSeconds,
-                                      std::size_t maxBodyBytes, HttpAbort* abort) {
+                                      const std::string& contentType, float timeoutSeconds, std::size_t maxBodyBytes,
+                                      HttpAbort* abort) {
   static const bool init = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
   (void)init;
   Reply reply;

@@ -79,8 +79,8 @@ std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
   const OakSdk& oak = OakSdk::Get();
   const std::string fingerprint = oak.keyFingerprint();
   out.push_back({std::string(OakSdk::kNetwork) + "   started: " + YesNo(oak.IsInitialized()) +
-                "   user consent: " + YesNo(oak.hasUserConsent()) +
-                "   key: " + (fingerprint.empty() ? std::string("none") : "fingerprint " + fingerprint)});
+                 "   user consent: " + YesNo(oak.hasUserConsent()) +
+                 "   key: " + (fingerprint.empty() ? std::string("none") : "fingerprint " + fingerprint)});
   out.push_back(Row("FORMAT", "UNIT", "LOADED", "LAST ERROR", "RETRY"));
   for (const OakViewState& v : oak.Views()) {
     if (v.destroyed) continue;
@@ -90,7 +90,8 @@ std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
   }
   for (const OakSdk::FullScreenState& s : oak.FullScreens()) {
     const std::string loaded = s.showing ? "showing" : s.ready ? "ready" : s.loading ? "loading" : "no";
-    out.push_back(Row(s.format, s.unit, loaded, s.lastError ? s.lastError->Name() : "-", std::to_string(s.failuresInARow)));
+    out.push_back(
+        Row(s.format, s.unit, loaded, s.lastError ? s.lastError->Name() : "-", std::to_string(s.failuresInARow)));
   }
 
   // The first network and the exchange, as the trace tells them.
@@ -110,12 +111,13 @@ std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
       if (key.first.empty()) continue;
       if (event == "load") acorn[key].state = "loading";
       else if (event == "loaded") acorn[key].state = "ready", acorn[key].error = "-", acorn[key].failures = 0;
-      else if (event == "load_failed") acorn[key].state = "no", acorn[key].error = l.value("error", "?"), ++acorn[key].failures;
+      else if (event == "load_failed")
+        acorn[key].state = "no", acorn[key].error = l.value("error", "?"), ++acorn[key].failures;
       else if (event == "opened") acorn[key].state = "showing";
       else if (event == "closed") acorn[key].state = "used";
     } else if (network == "exchange" && event == "answer") {
-      const std::string outcome =
-          l.value("filled", false) ? "filled, ad #" + std::to_string(l.value("ad", 0ull)) : l.value("error", std::string("?"));
+      const std::string outcome = l.value("filled", false) ? "filled, ad #" + std::to_string(l.value("ad", 0ull))
+                                                           : l.value("error", std::string("?"));
       decisions.push_back({"#" + std::to_string(l.value("n", 0ull)) + "  " + l.value("for", ""), l.value("unit", ""),
                            l.value("format", ""), outcome, ""});
     }
@@ -123,7 +125,8 @@ std::vector<std::vector<std::string>> OakMediationDebugger::Table() {
   out.emplace_back();
   out.push_back({std::string("Acorn   started: ") + YesNo(acornStarted)});
   out.push_back(Row("FORMAT", "UNIT", "LOADED", "LAST ERROR", "FAILED"));
-  for (const auto& [key, u] : acorn) out.push_back(Row(key.first, key.second, u.state, u.error, std::to_string(u.failures)));
+  for (const auto& [key, u] : acorn)
+    out.push_back(Row(key.first, key.second, u.state, u.error, std::to_string(u.failures)));
   out.emplace_back();
   out.push_back({"Exchange: last decisions"});
   if (decisions.empty()) out.push_back({"  (none yet)"});

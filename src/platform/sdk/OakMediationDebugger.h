@@ -12,7 +12,10 @@
 
 #include "platform/sdk/TableOverlay.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace sdk {
 

@@ -14,8 +14,9 @@
 namespace sdk {
 
 const char* OakAdPositionName(OakAdPosition p) {
-  static constexpr std::array<const char*, 9> kNames{"TopLeft",    "TopCenter",   "TopRight",   "Centered",   "CenterLeft",
-                                                     "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
+  static constexpr std::array<const char*, 9> kNames{"TopLeft",    "TopCenter",    "TopRight",
+                                                     "Centered",   "CenterLeft",   "CenterRight",
+                                                     "BottomLeft", "BottomCenter", "BottomRight"};
   const int i = int(p);
   return i >= 0 && i < int(kNames.size()) ? kNames[std::size_t(i)] : "Unknown";
 }
@@ -166,11 +167,12 @@ void OakSdk::LoadView(const std::string& format, const std::string& unit) {
     Later([answer] { answer(std::nullopt, OakErrorInfo{AdErrorCode::InvalidRequest, "the SDK is not initialised"}); });
     return;
   }
-  AdExchange::Get().RequestAsync({kNetwork, format, unit, {}}, [this, answer, generation = generation_](const AdDecision& d) {
-    if (generation != generation_) return;
-    if (d.filled) answer(d, std::nullopt);
-    else answer(std::nullopt, OakErrorInfo{d.error, d.message});
-  });
+  AdExchange::Get().RequestAsync({kNetwork, format, unit, {}},
+                                 [this, answer, generation = generation_](const AdDecision& d) {
+                                   if (generation != generation_) return;
+                                   if (d.filled) answer(d, std::nullopt);
+                                   else answer(std::nullopt, OakErrorInfo{d.error, d.message});
+                                 });
 }
 
 void OakSdk::Poll(double realTime) {
@@ -333,11 +335,12 @@ void OakSdk::LoadFullScreen(const std::string& format, const std::string& unit) 
     Later([answer] { answer(std::nullopt, OakErrorInfo{AdErrorCode::InvalidRequest, "no unit identifier"}); });
     return;
   }
-  AdExchange::Get().RequestAsync({kNetwork, format, unit, {}}, [this, answer, generation = generation_](const AdDecision& d) {
-    if (generation != generation_) return;
-    if (d.filled) answer(d, std::nullopt);
-    else answer(std::nullopt, OakErrorInfo{d.error, d.message});
-  });
+  AdExchange::Get().RequestAsync({kNetwork, format, unit, {}},
+                                 [this, answer, generation = generation_](const AdDecision& d) {
+                                   if (generation != generation_) return;
+                                   if (d.filled) answer(d, std::nullopt);
+                                   else answer(std::nullopt, OakErrorInfo{d.error, d.message});
+                                 });
 }
 
 bool OakSdk::IsReady(const std::string& format, const std::string& unit) {
@@ -352,13 +355,18 @@ void OakSdk::PayImpression(const std::string& format, const std::string& unit, c
   const AdInfo info = Info(format, unit, placement, ad);
   Later([this, format, unit, info, asked, currency = ad.currency, serial = ad.ad] {
     Trace("revenue_paid", format, unit,
-          {{"ad", serial}, {"revenue", info.Revenue}, {"currency", currency}, {"servedBy", info.NetworkName},
+          {{"ad", serial},
+           {"revenue", info.Revenue},
+           {"currency", currency},
+           {"servedBy", info.NetworkName},
            {"adFormat", info.AdFormat}},
           asked);
     // The impression-level revenue data of the subscribed progression service.
-    ProgressionAnalyticsService::Get().ReportOakImpression(
-        {{"adunit_id", unit}, {"adunit_format", info.AdFormat}, {"network_name", info.NetworkName},
-         {"revenue", info.Revenue}, {"currency", currency}});
+    ProgressionAnalyticsService::Get().ReportOakImpression({{"adunit_id", unit},
+                                                            {"adunit_format", info.AdFormat},
+                                                            {"network_name", info.NetworkName},
+                                                            {"revenue", info.Revenue},
+                                                            {"currency", currency}});
     EventsOf(format).OnAdRevenuePaidEvent.Raise(unit, info);
   });
 }
@@ -402,7 +410,8 @@ void OakSdk::ShowFullScreen(const std::string& format, const std::string& unit, 
   TestAdCallbacks callbacks;
   const std::uint64_t generation = generation_;
   callbacks.clicked = [this, raise, format, unit, info, generation] {
-    if (generation == generation_) raise("clicked", [this, format, unit, info] { EventsOf(format).OnAdClickedEvent.Raise(unit, info); });
+    if (generation == generation_)
+      raise("clicked", [this, format, unit, info] { EventsOf(format).OnAdClickedEvent.Raise(unit, info); });
   };
   callbacks.rewarded = [this, raise, format, unit, info, placement, asked, ad, generation] {
     if (generation != generation_) return;
@@ -418,7 +427,8 @@ void OakSdk::ShowFullScreen(const std::string& format, const std::string& unit, 
     fullScreens_[{format, unit}].showing = false;
     raise("hidden", [this, format, unit, info] { EventsOf(format).OnAdHiddenEvent.Raise(unit, info); });
   };
-  if (!TestAdView::Open(content, std::move(callbacks))) return fail(AdErrorCode::InternalError, "nothing to show the ad on", ad);
+  if (!TestAdView::Open(content, std::move(callbacks)))
+    return fail(AdErrorCode::InternalError, "nothing to show the ad on", ad);
   s.showing = true;
   raise("displayed", [this, format, unit, info] { EventsOf(format).OnAdDisplayedEvent.Raise(unit, info); });
   if (!rewarded) PayImpression(format, unit, placement, ad, asked);

@@ -133,9 +133,9 @@ struct OakViewState {
   std::optional<AdDecision> ad;  // the loaded ad
   bool loading = false;
   std::optional<OakErrorInfo> lastError;
-  bool paid = false;  // the loaded ad's impression was paid
-  int failuresInARow = 0;      // load failures since the last fill
-  double retryAt = -1;         // real time of the next retry of a failed load; -1: none due
+  bool paid = false;       // the loaded ad's impression was paid
+  int failuresInARow = 0;  // load failures since the last fill
+  double retryAt = -1;     // real time of the next retry of a failed load; -1: none due
 };
 
 class OakSdk {
@@ -205,7 +205,7 @@ class OakSdk {
     std::string format;
     std::string unit;
     std::optional<AdDecision> ready;
-    int loading = 0;   // loads asked for and not answered
+    int loading = 0;  // loads asked for and not answered
     bool showing = false;
     std::optional<OakErrorInfo> lastError;
     int failuresInARow = 0;  // load failures since the last fill
@@ -223,7 +223,8 @@ class OakSdk {
   OakAdEvents& EventsOf(const std::string& format);
   void Later(std::function<void()> action);
   void Trace(const std::string& event, const std::string& format, const std::string& unit,
-             nlohmann::json fields = nlohmann::json::object(), const std::optional<std::string>& asked = std::nullopt) const;
+             nlohmann::json fields = nlohmann::json::object(),
+             const std::optional<std::string>& asked = std::nullopt) const;
   AdInfo Info(const std::string& format, const std::string& unit, const std::string& placement,
               const std::optional<AdDecision>& ad) const;
   static const char* FormatText(const std::string& format);

@@ -54,7 +54,8 @@ void ProgressionAnalyticsService::AddProgressionEvent(ProgressionStatus status, 
   Add(progression01, p);
 }
 
-void ProgressionAnalyticsService::AddProgressionEvent(ProgressionStatus status, std::string_view progression01, int score) {
+void ProgressionAnalyticsService::AddProgressionEvent(ProgressionStatus status, std::string_view progression01,
+                                                      int score) {
   nlohmann::json p = Progression(status);
   p["score"] = score;
   Add(progression01, p);

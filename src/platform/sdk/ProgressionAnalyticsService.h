@@ -4,11 +4,12 @@
 // network's impression-level revenue data. Every event goes to the durable
 // analytics queue under the service name "progression_analytics":
 //   design       name = the event id;         params {"category": "design"[, "value"]}
-//   progression  name = the first string;     params {"category": "progression", "status"[, "progression02"][, "score"]}
-//   resource     name "resource";             params {"category", "flow", "currency", "amount", "itemType", "itemId"}
-//   business     name "business";             params {"category", "currency", "amount", "itemType", "itemId", "cartType"}
-//   ad           name "ad";                   params {"category", "action", "adType", "sdkName", "placement"}
-//   impression   name "impression";           params {"category", "network", "data"} (only while subscribed)
+//   progression  name = the first string;     params {"category": "progression", "status"[, "progression02"][,
+//   "score"]} resource     name "resource";             params {"category", "flow", "currency", "amount", "itemType",
+//   "itemId"} business     name "business";             params {"category", "currency", "amount", "itemType", "itemId",
+//   "cartType"} ad           name "ad";                   params {"category", "action", "adType", "sdkName",
+//   "placement"} impression   name "impression";           params {"category", "network", "data"} (only while
+//   subscribed)
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ class ProgressionAnalyticsService {
                         std::string_view itemId);
   void AddBusinessEvent(std::string_view currency, int amount, std::string_view itemType, std::string_view itemId,
                         std::string_view cartType);
-  void AddAdEvent(std::string_view action, std::string_view adType, std::string_view sdkName, std::string_view placement);
+  void AddAdEvent(std::string_view action, std::string_view adType, std::string_view sdkName,
+                  std::string_view placement);
   // Impression data the second network reports; recorded while subscribed.
   void ReportOakImpression(const nlohmann::json& data);
 

@@ -25,11 +25,11 @@ enum class NetStatus { PendingCheck, NoDnsConnection, WalledGarden, InternetAvai
 const char* NetStatusName(NetStatus s);
 
 struct ReachabilityOptions {
-  std::string url;             // probe URL; empty: no probing, connection taken as available
-  long expectedStatus = 204;   // the HTTP status of the expected reply
-  std::string expectedBody;    // the body of the expected reply (compared exactly)
-  float intervalSeconds = 5;   // wait between probes
-  float timeoutSeconds = 3;    // limit of one probe
+  std::string url;            // probe URL; empty: no probing, connection taken as available
+  long expectedStatus = 204;  // the HTTP status of the expected reply
+  std::string expectedBody;   // the body of the expected reply (compared exactly)
+  float intervalSeconds = 5;  // wait between probes
+  float timeoutSeconds = 3;   // limit of one probe
 };
 
 class ReachabilityChecker {

@@ -121,8 +121,8 @@ void RemoteSettingsService::Complete(Response response) {
     std::string cached = ReadCache();
     SettingsError cacheError = SettingsError::None;
     auto fromCache = cached.empty() ? std::nullopt
-                                  : RemoteSettingsResponse::Parse(cached, options_.maxResponseBytes,
-                                                                  options_.maxDepth, cacheError);
+                                    : RemoteSettingsResponse::Parse(cached, options_.maxResponseBytes,
+                                                                    options_.maxDepth, cacheError);
     if (!cached.empty() && !fromCache)
       engine::Log::Warning(std::string("remote settings: the cached copy is unusable (") +
                            SettingsErrorName(cacheError) + ")");
@@ -135,8 +135,7 @@ void RemoteSettingsService::Complete(Response response) {
     }
     if (!options_.url.empty())
       engine::Log::Warning("remote settings: fetch from \"" + HttpClient::LoggableUrl(options_.url) + "\" failed (" +
-                           failure + "); using the " +
-                           ConfigOriginName(origin_) + " settings");
+                           failure + "); using the " + ConfigOriginName(origin_) + " settings");
   }
   ++completed_;
   // Handlers may add handlers; only those registered before this notice are called.

@@ -33,10 +33,10 @@ enum class ConfigOrigin { Default, Cached, Fetched };
 const char* ConfigOriginName(ConfigOrigin o);
 
 struct RemoteSettingsOptions {
-  std::string url;                        // the settings document URL; empty: no requests
-  float timeoutSeconds = 5;               // whole-request limit of one fetch
-  std::size_t maxResponseBytes = 1 << 20; // larger responses are refused
-  int maxDepth = 64;                      // deeper nesting is refused
+  std::string url;                         // the settings document URL; empty: no requests
+  float timeoutSeconds = 5;                // whole-request limit of one fetch
+  std::size_t maxResponseBytes = 1 << 20;  // larger responses are refused
+  int maxDepth = 64;                       // deeper nesting is refused
   // Remote keys to put in force as if fetched, without a request and without
   // touching the cache (a local document for development); unset: fetch from `url`.
   std::optional<std::map<std::string, std::string>> localSettings = std::nullopt;

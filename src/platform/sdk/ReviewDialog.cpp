@@ -79,7 +79,8 @@ bool ReviewDialog::Open(std::function<void(int)> answered) {
   engine::Object* hint = Panel(card, "Hint", {0.5f, 1}, {0, -105}, {480, 30}, Color::White());
   Caption(hint, "Tap a star to rate it (test review)", 22, {0.4f, 0.4f, 0.45f, 1});
   for (int s = 1; s <= 5; ++s) {
-    engine::Object* star = Panel(card, "Star", {0.5f, 0.5f}, {float(s - 3) * 84, -10}, {72, 72}, {1.0f, 0.78f, 0.15f, 1});
+    engine::Object* star =
+        Panel(card, "Star", {0.5f, 0.5f}, {float(s - 3) * 84, -10}, {72, 72}, {1.0f, 0.78f, 0.15f, 1});
     Caption(star, std::to_string(s), 34, Color::White());
     star->AddComponent<ui::Button>()->AddListener([dialog, s] { dialog->Answer(s); });
   }

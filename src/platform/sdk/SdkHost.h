@@ -12,7 +12,10 @@
 // needs to set it up. Its object is named kObjectName.
 #include "platform/engine/Component.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace sdk {
 

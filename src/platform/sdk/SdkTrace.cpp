@@ -51,7 +51,8 @@ void SdkTrace::Write(const SdkTraceEntry& entry) {
   if (!entry.format.empty()) line["format"] = entry.format;
   if (!entry.unit.empty()) line["unit"] = entry.unit;
   line["event"] = entry.event;
-  const std::string& placement = entry.placement.empty() && entry.inheritPlacement ? CurrentPlacement() : entry.placement;
+  const std::string& placement =
+      entry.placement.empty() && entry.inheritPlacement ? CurrentPlacement() : entry.placement;
   if (!placement.empty()) line["placement"] = placement;
   for (const auto& [key, value] : entry.fields.items()) line[key] = value;
 

@@ -56,8 +56,8 @@ void TableOverlay::Build(const Style& style) {
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const float left = cols[c];
       const float width = (c + 1 < cols.size() ? cols[c + 1] - 8 : style.right) - left;
-      engine::Object* o =
-          AddRectChild(root, "Cell", {0, 1}, {0, 1}, {left + width / 2, -64 - kLineHeight * float(i)}, {width, kLineHeight});
+      engine::Object* o = AddRectChild(root, "Cell", {0, 1}, {0, 1}, {left + width / 2, -64 - kLineHeight * float(i)},
+                                       {width, kLineHeight});
       auto* t = o->AddComponent<ui::Text>();
       t->fontSize = 15;
       t->alignment = ui::TextAnchor::MiddleLeft;

@@ -14,7 +14,9 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
-namespace ui { class Text; }
+namespace ui {
+class Text;
+}
 
 namespace sdk {
 
@@ -26,10 +28,10 @@ class TableOverlay : public engine::Component {
   struct Style {
     std::string title;
     engine::Color backdrop;
-    engine::Color band;        // the title band
+    engine::Color band;          // the title band
     std::vector<float> columns;  // where each column starts, in reference pixels from the left
-    float right = 1240;        // where the last column and a heading end
-    int lines = 30;            // lines of cells shown
+    float right = 1240;          // where the last column and a heading end
+    int lines = 30;              // lines of cells shown
     double refreshSeconds = 0.5;
   };
 

@@ -26,7 +26,8 @@ engine::Ref<TestAdView>& CurrentRef() {
   return current;
 }
 
-engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size) {
+engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
+                      Vec2 size) {
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchorMin, anchorMax);
@@ -95,7 +96,9 @@ TestAdView* TestAdView::Open(const TestAdContent& content, TestAdCallbacks callb
 void TestAdView::Build() {
   engine::Object* root = &object();
   const bool light = content_.appOpen;
-  const Color backdrop = light ? Color{0.90f, 0.95f, 0.97f, 1} : content_.rewarded ? Color{0.20f, 0.10f, 0.30f, 1} : Color{0.08f, 0.12f, 0.22f, 1};
+  const Color backdrop = light               ? Color{0.90f, 0.95f, 0.97f, 1}
+                         : content_.rewarded ? Color{0.20f, 0.10f, 0.30f, 1}
+                                             : Color{0.08f, 0.12f, 0.22f, 1};
   const Color ink = light ? Color{0.08f, 0.20f, 0.28f, 1} : Color{0.95f, 0.96f, 1.0f, 1};
   const Color badge = light ? Color{0.10f, 0.62f, 0.66f, 1} : Color{1.0f, 0.80f, 0.10f, 1};
 
@@ -110,7 +113,8 @@ void TestAdView::Build() {
 
   engine::Object* band = Panel(root, "Badge", {0, 1}, {1, 1}, {0, -30}, {0, 60});
   Fill(band, badge);
-  Label(band, "TEST AD  -  " + content_.network + "  -  not a real advertiser", 30, light ? Color::White() : Color{0.1f, 0.1f, 0.1f, 1});
+  Label(band, "TEST AD  -  " + content_.network + "  -  not a real advertiser", 30,
+        light ? Color::White() : Color{0.1f, 0.1f, 0.1f, 1});
 
   if (light) {
     // App-open ads: a welcome card in the middle of a light screen.
@@ -121,7 +125,8 @@ void TestAdView::Build() {
     Label(Panel(card, "Welcome", {0, 1}, {1, 1}, {0, -50}, {0, 50}), "Welcome back!", 36, ink);
   }
   Label(Panel(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(content_), 64, ink);
-  Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}), content_.network + "  |  format " + content_.format, 30, ink);
+  Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}),
+        content_.network + "  |  format " + content_.format, 30, ink);
   Label(Panel(root, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -30}, {0, 40}),
         "unit " + content_.unit + "  |  ad #" + std::to_string(content_.ad), 24, ink);
   status_.Reset(Label(Panel(root, "Status", {0, 0.5f}, {1, 0.5f}, {0, -100}, {0, 50}), "", 34, badge));
@@ -155,8 +160,10 @@ void TestAdView::Update() {
     }
   } else {
     if (elapsed_ + 1e-6 >= content_.closeAfter) ShowCloseButton();
-    if (status) status->text = closable_ ? "Tap X to close" : "You can close this ad in " +
-                                   std::to_string(int(std::ceil(content_.closeAfter - elapsed_ - 1e-6))) + " s";
+    if (status)
+      status->text = closable_ ? "Tap X to close"
+                               : "You can close this ad in " +
+                                     std::to_string(int(std::ceil(content_.closeAfter - elapsed_ - 1e-6))) + " s";
   }
   if (Headless() && elapsed_ + 1e-6 >= content_.duration && (!content_.rewarded || granted_)) Close();
 }

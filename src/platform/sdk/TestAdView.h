@@ -19,8 +19,13 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; }
-namespace ui { class Text; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+namespace ui {
+class Text;
+}
 
 namespace sdk {
 

@@ -26,8 +26,8 @@ engine::Ref<TestBannerView>& CurrentRef() {
   return current;
 }
 
-engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position, Vec2 size,
-                      Vec2 pivot = {0.5f, 0.5f}) {
+engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
+                      Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchorMin, anchorMax);
@@ -43,7 +43,8 @@ ui::Image* Fill(engine::Object* o, Color c) {
   return img;
 }
 
-ui::Text* Label(engine::Object* o, std::string text, float size, Color c, ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
+ui::Text* Label(engine::Object* o, std::string text, float size, Color c,
+                ui::TextAnchor align = ui::TextAnchor::MiddleCenter) {
   auto* t = o->AddComponent<ui::Text>();
   t->text = std::move(text);
   t->fontSize = size;
@@ -76,7 +77,6 @@ Vec2 ScreenUnits() {
   const float s = TestBannerView::PixelsPerPoint();
   return {float(render::Screen::width()) / s, float(render::Screen::height()) / s};
 }
-
 
 std::vector<TestBannerContent> AcornBanners() {
   std::vector<TestBannerContent> out;
@@ -202,7 +202,8 @@ std::optional<ui::Rect> TestBannerView::ScreenRect(const std::string& key) {
 void TestBannerView::Apply(const std::vector<TestBannerContent>& banners) {
   // Banners gone from their network leave the screen.
   for (auto it = entries_.begin(); it != entries_.end();) {
-    const bool up = std::any_of(banners.begin(), banners.end(), [&](const TestBannerContent& c) { return c.key == it->first; });
+    const bool up =
+        std::any_of(banners.begin(), banners.end(), [&](const TestBannerContent& c) { return c.key == it->first; });
     if (up) {
       ++it;
       continue;
@@ -213,8 +214,9 @@ void TestBannerView::Apply(const std::vector<TestBannerContent>& banners) {
   for (const TestBannerContent& c : banners) {
     Entry& entry = entries_[c.key];
     entry.tapped = c.tapped;
-    const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) + "/" + std::to_string(c.expandedHeight) +
-                              "/" + std::to_string(int(c.anchor)) + "/" + std::to_string(c.ad);
+    const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) + "/" +
+                              std::to_string(c.expandedHeight) + "/" + std::to_string(int(c.anchor)) + "/" +
+                              std::to_string(c.ad);
     if (entry.object && entry.shape == shape) continue;
     if (engine::Object* o = entry.object.get()) engine().Destroy(o);
     entry.shape = shape;
@@ -227,8 +229,8 @@ void TestBannerView::Build(Entry& entry, const TestBannerContent& c) {
   const bool fullWidth = c.width == kFullWidth;
   const float h = float(c.expandedHeight > 0 ? c.expandedHeight : c.height);
   const float w = fullWidth ? 0 : float(c.width);
-  engine::Object* root = Panel(&object(), ("Banner " + c.key).c_str(), {fullWidth ? 0 : a.x, a.y}, {fullWidth ? 1 : a.x, a.y},
-                               {0, 0}, {w, h}, a);
+  engine::Object* root = Panel(&object(), ("Banner " + c.key).c_str(), {fullWidth ? 0 : a.x, a.y},
+                               {fullWidth ? 1 : a.x, a.y}, {0, 0}, {w, h}, a);
   entry.object.Reset(root);
 
   // The frame takes the banner's touches; the rest of the screen stays the game's.
@@ -245,7 +247,8 @@ void TestBannerView::Build(Entry& entry, const TestBannerContent& c) {
 
   const Color ink{0.10f, 0.11f, 0.16f, 1};
   const Color badge{1.0f, 0.80f, 0.10f, 1};
-  const std::string size = (fullWidth ? std::string("full width") : std::to_string(c.width)) + " x " + std::to_string(c.height);
+  const std::string size =
+      (fullWidth ? std::string("full width") : std::to_string(c.width)) + " x " + std::to_string(c.height);
   if (h < 120) {
     // A strip: the badge on the left, the network, format and unit beside it.
     const float badgeW = std::min(84.0f, h * 1.7f);

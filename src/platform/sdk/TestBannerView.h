@@ -32,22 +32,35 @@
 #include "platform/engine/Handle.h"
 #include "platform/ui/RectTransform.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace sdk {
 
 // Where a banner sits: the nine places the networks know.
-enum class BannerAnchor { TopLeft, TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft, BottomCenter, BottomRight };
+enum class BannerAnchor {
+  TopLeft,
+  TopCenter,
+  TopRight,
+  CenterLeft,
+  Center,
+  CenterRight,
+  BottomLeft,
+  BottomCenter,
+  BottomRight
+};
 
 struct TestBannerContent {
-  std::string key;      // unique among the banners on screen
+  std::string key;  // unique among the banners on screen
   std::string network;
-  std::string title;    // "Banner", "Square banner", ...
-  std::string format;   // the network's word for the format
+  std::string title;   // "Banner", "Square banner", ...
+  std::string format;  // the network's word for the format
   std::string unit;
   std::uint64_t ad = 0;
   BannerAnchor anchor = BannerAnchor::BottomCenter;
-  int width = 320;      // UI units; kFullWidth: the width of the screen
+  int width = 320;  // UI units; kFullWidth: the width of the screen
   int height = 50;
   int expandedHeight = 0;  // above 0: shown expanded this tall (a collapsible banner before its tap)
   std::function<void()> tapped;

@@ -8,7 +8,9 @@
 namespace ui {
 
 void Button::Describe(engine::TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick).Field("pressedColor", &Button::pressedColor)
+  t.Field("interactable", &Button::interactable)
+      .Field("onClick", &Button::onClick)
+      .Field("pressedColor", &Button::pressedColor)
       .Operation("Click", &Button::Click);
 }
 RG_COMPONENT(Button)
@@ -62,7 +64,10 @@ std::string FieldTraits<ui::ButtonCall>::Read(const nlohmann::json& v, ui::Butto
   } else {
     // Without a type: the first component that has the operation.
     for (auto& comp : o->components())
-      if (comp->alive() && comp->type().FindOperation(v["operation"].get<std::string>())) { c = comp.get(); break; }
+      if (comp->alive() && comp->type().FindOperation(v["operation"].get<std::string>())) {
+        c = comp.get();
+        break;
+      }
     if (!c) return "target " + o->name() + " has no component with operation " + v["operation"].get<std::string>();
   }
   if (!c->type().FindOperation(v["operation"].get<std::string>()))

@@ -13,7 +13,10 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

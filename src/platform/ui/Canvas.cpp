@@ -11,7 +11,9 @@
 namespace ui {
 
 void Canvas::Describe(engine::TypeBuilder<Canvas>& t) {
-  t.Field("sortingOrder", &Canvas::sortingOrder).Field("scaleFactor", &Canvas::scaleFactor).Field("referenceHeight", &Canvas::referenceHeight)
+  t.Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("scaleFactor", &Canvas::scaleFactor)
+      .Field("referenceHeight", &Canvas::referenceHeight)
       .Field("referenceWidth", &Canvas::referenceWidth);
 }
 RG_COMPONENT(Canvas)

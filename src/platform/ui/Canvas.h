@@ -9,7 +9,10 @@
 // laid out inside it every frame; canvases draw in ascending sortingOrder.
 #include "platform/engine/Component.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

@@ -6,7 +6,9 @@
 
 namespace ui {
 
-void FingerMarker::Describe(engine::TypeBuilder<FingerMarker>& t) { t.Field("onlyWhileHeld", &FingerMarker::onlyWhileHeld); }
+void FingerMarker::Describe(engine::TypeBuilder<FingerMarker>& t) {
+  t.Field("onlyWhileHeld", &FingerMarker::onlyWhileHeld);
+}
 RG_COMPONENT(FingerMarker)
 
 void FingerMarker::Update() {

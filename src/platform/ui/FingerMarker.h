@@ -3,7 +3,10 @@
 // primary pointer while it is held and hides its graphics while it is not.
 #include "platform/engine/Component.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

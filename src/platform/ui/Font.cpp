@@ -49,7 +49,8 @@ FontRef Font::Load(const std::string& path) {
     f->ascent_ = kAtlasSize * 0.8f;
     f->descent_ = -kAtlasSize * 0.2f;
     f->lineGap_ = kAtlasSize * 1.2f;
-    for (unsigned c = 33; c < 256; ++c) f->glyphs_[c] = {0, 0, 1, 1, 2, 0, kAtlasSize * 0.5f, kAtlasSize * 0.7f, kAtlasSize * 0.6f};
+    for (unsigned c = 33; c < 256; ++c)
+      f->glyphs_[c] = {0, 0, 1, 1, 2, 0, kAtlasSize * 0.5f, kAtlasSize * 0.7f, kAtlasSize * 0.6f};
     f->glyphs_[32].advance = kAtlasSize * 0.4f;
     return cache[path] = f;
   }

@@ -16,8 +16,8 @@ class Font;
 using FontRef = std::shared_ptr<Font>;
 
 struct Glyph {
-  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;   // atlas coordinates
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;   // quad relative to the pen, pixels at atlas size, y up
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen, pixels at atlas size, y up
   float advance = 0;
 };
 

@@ -7,7 +7,10 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

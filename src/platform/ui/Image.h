@@ -10,7 +10,10 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/RectTransform.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

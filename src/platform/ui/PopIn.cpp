@@ -7,7 +7,9 @@
 namespace ui {
 
 void PopIn::Describe(engine::TypeBuilder<PopIn>& t) {
-  t.Field("duration", &PopIn::duration).Field("startScale", &PopIn::startScale).Field("overshoot", &PopIn::overshoot)
+  t.Field("duration", &PopIn::duration)
+      .Field("startScale", &PopIn::startScale)
+      .Field("overshoot", &PopIn::overshoot)
       .Field("delay", &PopIn::delay);
 }
 RG_COMPONENT(PopIn)

@@ -6,7 +6,10 @@
 // win buttons use it.
 #include "platform/engine/Component.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 

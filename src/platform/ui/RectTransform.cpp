@@ -22,7 +22,8 @@ RG_COMPONENT(RectTransform)
 Rect RectTransform::rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
 
 void RectTransform::Layout(const Rect& parent) {
-  size_ = {(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x, (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+  size_ = {(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
+           (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
   const Vec2 anchor{parent.x + engine::LerpF(anchorMin.x, anchorMax.x, pivot.x) * parent.width,
                     parent.y + engine::LerpF(anchorMin.y, anchorMax.y, pivot.y) * parent.height};
   const Vec3 local = object().localPosition();
@@ -40,7 +41,8 @@ void RectTransform::Layout(const Rect& parent) {
 void RectTransform::GetWorldCorners(Vec2 out[4]) const {
   const Rect r = rect();
   const engine::Mat4 m = object().localToWorld();
-  const Vec3 c[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
+  const Vec3 c[4] = {
+      {r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
   for (int i = 0; i < 4; ++i) {
     const Vec3 p = m.MultiplyPoint(c[i]);
     out[i] = {p.x, p.y};

@@ -14,7 +14,10 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 
@@ -50,7 +53,10 @@ class RectTransform : public engine::Component {
   // True when a screen point lies inside the (possibly scaled or rotated) rectangle.
   bool ContainsScreenPoint(engine::Vec2 p) const;
   // Sets both anchors at once.
-  void SetAnchors(engine::Vec2 min, engine::Vec2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
 
  private:
   engine::Vec2 size_{100, 100};

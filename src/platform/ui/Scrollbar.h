@@ -11,10 +11,12 @@
 #include "platform/engine/Math.h"
 #include "platform/ui/RectTransform.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
-
 
 class Scrollbar : public engine::Component {
  public:

@@ -20,8 +20,8 @@ RG_COMPONENT(Text)
 namespace engine {
 
 namespace {
-const char* kAnchorNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+const char* kAnchorNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                              "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 }
 
 std::string FieldTraits<ui::TextAnchor, void>::Read(const nlohmann::json& v, ui::TextAnchor& out, RefResolver&) {

@@ -9,11 +9,24 @@
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/Math.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace ui {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text : public engine::Component {
  public:

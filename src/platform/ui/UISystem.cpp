@@ -124,16 +124,18 @@ void RoundedOutline(const Rect& r, float radius, std::vector<Vec2>& out) {
 
 // Fills an outline (convex, around `centre`) as a fan of triangles through the
 // transform `m`; texture coordinates run 0..1 over `uvRect` (the full image).
-void Fan(std::vector<render::Vertex>& v, const std::vector<Vec2>& outline, Vec2 centre, Vec2 offset, const engine::Mat4& m,
-         const Rect& uvRect, Color col) {
+void Fan(std::vector<render::Vertex>& v, const std::vector<Vec2>& outline, Vec2 centre, Vec2 offset,
+         const engine::Mat4& m, const Rect& uvRect, Color col) {
   const Vec3 n{0, 0, 1};
   auto vertex = [&](Vec2 p) {
     const Vec3 s = m.MultiplyPoint({p.x + offset.x, p.y + offset.y, 0});
-    const Vec2 uv{uvRect.width > 0 ? (p.x - uvRect.x) / uvRect.width : 0, uvRect.height > 0 ? (p.y - uvRect.y) / uvRect.height : 0};
+    const Vec2 uv{uvRect.width > 0 ? (p.x - uvRect.x) / uvRect.width : 0,
+                  uvRect.height > 0 ? (p.y - uvRect.y) / uvRect.height : 0};
     return render::Vertex{{s.x, s.y, 0}, n, uv, col};
   };
   const render::Vertex c = vertex(centre);
-  for (std::size_t i = 0; i < outline.size(); ++i) v.insert(v.end(), {c, vertex(outline[i]), vertex(outline[(i + 1) % outline.size()])});
+  for (std::size_t i = 0; i < outline.size(); ++i)
+    v.insert(v.end(), {c, vertex(outline[i]), vertex(outline[(i + 1) % outline.size()])});
 }
 
 void DrawImage(render::RenderBackend& backend, Image& img, RectTransform& rt, Color tint) {
@@ -157,7 +159,8 @@ void DrawImage(render::RenderBackend& backend, Image& img, RectTransform& rt, Co
   RoundedOutline(shown, img.cornerRadius, outline);
   const engine::Mat4 m = rt.object().localToWorld();
   if (img.shadowColor.a > 0) {
-    Fan(v, outline, shown.center(), img.shadowOffset, m, full, {img.shadowColor.r, img.shadowColor.g, img.shadowColor.b, img.shadowColor.a * tint.a});
+    Fan(v, outline, shown.center(), img.shadowOffset, m, full,
+        {img.shadowColor.r, img.shadowColor.g, img.shadowColor.b, img.shadowColor.a * tint.a});
     Emit(backend, v, nullptr);
   }
   Fan(v, outline, shown.center(), {0, 0}, m, full, Mul(img.color, tint));
@@ -165,7 +168,8 @@ void DrawImage(render::RenderBackend& backend, Image& img, RectTransform& rt, Co
 }
 
 // Adds the glyph quads of `t` moved by `offset` (the rectangle's own units).
-void TextQuads(std::vector<render::Vertex>& v, const Text& t, const RectTransform& rt, const Font& font, Vec2 offset, Color color) {
+void TextQuads(std::vector<render::Vertex>& v, const Text& t, const RectTransform& rt, const Font& font, Vec2 offset,
+               Color color) {
   const float scale = t.fontSize / Font::kAtlasSize;
   const Rect r = rt.rect();
   std::vector<std::string> lines;
@@ -185,8 +189,10 @@ void TextQuads(std::vector<render::Vertex>& v, const Text& t, const RectTransfor
       const Glyph& g = font.glyph(cp);
       if (g.x1 > g.x0) {
         Vec2 c[4];
-        const Vec3 p[4] = {{x + g.x0 * scale, baseline + g.y0 * scale, 0}, {x + g.x0 * scale, baseline + g.y1 * scale, 0},
-                           {x + g.x1 * scale, baseline + g.y1 * scale, 0}, {x + g.x1 * scale, baseline + g.y0 * scale, 0}};
+        const Vec3 p[4] = {{x + g.x0 * scale, baseline + g.y0 * scale, 0},
+                           {x + g.x0 * scale, baseline + g.y1 * scale, 0},
+                           {x + g.x1 * scale, baseline + g.y1 * scale, 0},
+                           {x + g.x1 * scale, baseline + g.y0 * scale, 0}};
         for (int k = 0; k < 4; ++k) {
           const Vec3 s = m.MultiplyPoint(p[k]);
           c[k] = {s.x, s.y};

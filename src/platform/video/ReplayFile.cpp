@@ -12,7 +12,9 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string Expected(const char* what, const json& v) { return std::string("expected ") + what + ", got " + v.type_name(); }
+std::string Expected(const char* what, const json& v) {
+  return std::string("expected ") + what + ", got " + v.type_name();
+}
 
 // A number that reads as a finite float.
 bool FiniteFloat(const json& v) {

@@ -85,7 +85,11 @@ bool VideoClip::SaveReplay(const std::string& path) const {
   for (const auto& f : replay) {
     nlohmann::json shapes = nlohmann::json::array();
     for (const ReplayShape& s : f)
-      shapes.push_back({{"shape", s.circle ? "circle" : "box"}, {"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h},
+      shapes.push_back({{"shape", s.circle ? "circle" : "box"},
+                        {"x", s.x},
+                        {"y", s.y},
+                        {"w", s.w},
+                        {"h", s.h},
                         {"color", {s.color.r, s.color.g, s.color.b}}});
     frameList.push_back(shapes);
   }
@@ -135,7 +139,10 @@ void VideoClip::RenderFrame(int index, render::Texture& target) const {
 namespace engine {
 
 std::string FieldTraits<video::VideoClipRef>::Read(const nlohmann::json& v, video::VideoClipRef& out, RefResolver&) {
-  if (v.is_null()) { out.reset(); return {}; }
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
   if (!v.is_string()) return TypeError("video clip path", v);
   out = video::VideoClip::Load(v.get<std::string>());
   return {};

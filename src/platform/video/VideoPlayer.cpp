@@ -73,7 +73,8 @@ void VideoPlayer::Show() {
   picture_->repeat = false;
   clip->RenderFrame(f, *picture_);
   if (ui::Image* img = target.get()) {
-    if (!img->sprite || img->sprite->texture != picture_) img->sprite = render::Sprite::FromTexture(picture_, clip->name);
+    if (!img->sprite || img->sprite->texture != picture_)
+      img->sprite = render::Sprite::FromTexture(picture_, clip->name);
   }
 }
 

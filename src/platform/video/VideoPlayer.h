@@ -7,8 +7,13 @@
 #include "platform/render/Texture.h"
 #include "platform/video/VideoClip.h"
 
-namespace engine { template <class T> class TypeBuilder; }
-namespace ui { class Image; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+namespace ui {
+class Image;
+}
 
 namespace video {
 

@@ -7,7 +7,10 @@
 #include "platform/engine/Component.h"
 #include "platform/video/VideoClip.h"
 
-namespace engine { template <class T> class TypeBuilder; }
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
 
 namespace video {
 

@@ -101,9 +101,7 @@ TEST_F(ComponentListsTest, ListsMatchAWalkOfTheSceneThroughRandomChanges) {
       case 8:
         if (o && step % 7 == 0 && !o->parent()) E().DontDestroyOnLoad(o);
         break;
-      default:
-        Frames(1);
-        g_removed.clear();  // freed now
+      default: Frames(1); g_removed.clear();  // freed now
     }
     std::vector<engine::Object*> seen;
     std::vector<Shape*> shapes = Walked<Shape>(E(), seen);

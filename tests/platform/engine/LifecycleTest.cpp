@@ -83,9 +83,8 @@ TEST_F(LifecycleTest, CallOrderPerScenario) {
          e.activeScene().Find("C")->SetActive(true);
          e.Frame();
        },
-       {"A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate", "--", "B.Awake",
-        "B.OnEnable", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate",
-        "B.LateUpdate"}},
+       {"A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate", "--", "B.Awake", "B.OnEnable",
+        "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}},
       {"deactivated and reactivated: no second Awake or Start, no ticks while inactive",
        [](LifecycleTest&, engine::Engine& e) {
          BuildScene(e, true);
@@ -114,8 +113,8 @@ TEST_F(LifecycleTest, CallOrderPerScenario) {
          g_calls.push_back("--");
          e.Frame();
        },
-       {"--", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
-        "B.OnDisable", "B.OnDestroy", "A.OnDisable", "A.OnDestroy"}},
+       {"--", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "B.OnDisable",
+        "B.OnDestroy", "A.OnDisable", "A.OnDestroy"}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -172,7 +171,8 @@ TEST_F(LifecycleTest, ALongDestroyChainFinishesOverLaterFramesWithOneWarning) {
   constexpr int kLinks = 20;
   std::vector<engine::Ref<engine::Object>> links;
   for (int i = 0; i < kLinks; ++i) links.emplace_back(Create(("Link" + std::to_string(i)).c_str()));
-  for (int i = 0; i + 1 < kLinks; ++i) links[std::size_t(i)]->AddComponent<Chain>()->next = links[std::size_t(i) + 1].get();
+  for (int i = 0; i + 1 < kLinks; ++i)
+    links[std::size_t(i)]->AddComponent<Chain>()->next = links[std::size_t(i) + 1].get();
   engine_->Destroy(links[0].get());
   engine_->Frame();
   EXPECT_FALSE(links[0]);

@@ -71,9 +71,7 @@ class SceneDataTest : public testing_support::EngineFixture {
     engine::SceneData::ClearCache();
     engine::Resources::Reset();
   }
-  void Write(const std::string& rel, const std::string& text) {
-    std::ofstream(dir_ / rel) << text;
-  }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
   engine::SceneLoadResult Load(const std::string& text) {
     return engine::SceneData::LoadSceneText(text, "test.json", E().activeScene());
   }
@@ -170,28 +168,34 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
     std::size_t errors = 1;  // how many errors the file gives
   };
   const Case cases[] = {
-      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+      {"unknown component",
+       R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
        {"test.json", "object \"A\"", "unknown component type \"Nope\""}},
       {"missing reference",
        R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Gauge", "target": "A/C"}]}]}]})",
        {"test.json", "object \"A/B\"", "Gauge.target", "reference \"A/C\" not found"}},
-      {"wrong field type", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amount": "lots"}]}]})",
+      {"wrong field type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amount": "lots"}]}]})",
        {"object \"A\"", "Gauge.amount", "expected float, got string"}},
-      {"wrong element type", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, true]}]}]})",
+      {"wrong element type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, true]}]}]})",
        {"Gauge.quota", "element 1"}},
-      {"misspelt field", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amout": 1}]}]})",
+      {"misspelt field",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amout": 1}]}]})",
        {"object \"A\"", "Gauge has no field \"amout\""}},
       {"component ref to an object without it",
        R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "gauge": "A"}]}]})",
        {"Pointer.gauge", "no component of the expected type"}},
       {"unknown layer name", R"({"objects": [{"name": "A", "layer": "Water"}]})", {"object \"A\"", "layer", "Water"}},
       {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", {"unknown key \"positon\""}},
-      {"missing prefab file", R"({"objects": [{"prefab": "prefabs/None.json", "name": "P"}]})",
+      {"missing prefab file",
+       R"({"objects": [{"prefab": "prefabs/None.json", "name": "P"}]})",
        {"object \"P\"", "prefabs/None.json", "cannot be opened"}},
       {"prefab containing itself", R"({"objects": [{"prefab": "prefabs/Loop.json"}]})", {"nests too deeply"}},
       {"override path not in the prefab",
        R"({"objects": [{"prefab": "prefabs/Loop.json", "name": "L", "overrides": [{"path": "Nope"}]}]})",
-       {"not in the prefab"}, 2},
+       {"not in the prefab"},
+       2},
       {"not JSON", R"({"objects": [ {"name": "A",, ]})", {"test.json", "not valid JSON", "line 1"}},
       {"number too large for a double",
        R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "label": "x", "amount": 1e400}]}]})",
@@ -199,7 +203,8 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
       {"number too large in a child's position",
        R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [0, -2e308, 0]}]}]})",
        {"test.json: object \"A/B\": position: the number -2e308 is too large"}},
-      {"instance name not text", R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": 7}]})",
+      {"instance name not text",
+       R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": 7}]})",
        {"test.json", "object \"Leaf\"", "name: expected text, got number"}},
       {"override path not text",
        R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "overrides": [{"path": ["Hips"]}]}]})",
@@ -207,20 +212,26 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
       {"override name not text",
        R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "overrides": [{"path": "Hips", "name": {}}]}]})",
        {"object \"L/Hips\"", "name: expected text, got object"}},
-      {"int given 3e9", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": 3e9}]}]})",
+      {"int given 3e9",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": 3e9}]}]})",
        {"object \"A\"", "Gauge.count: expected int from -2147483648 to 2147483647, got 3000000000"}},
-      {"int given 1e300", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": -1e300}]}]})",
+      {"int given 1e300",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": -1e300}]}]})",
        {"Gauge.count: expected int from", "got -1e+300"}},
       {"int given an integer beyond 32 bits",
        R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "count": 4294967297}]}]})",
        {"Gauge.count: expected int from", "got 4294967297"}},
-      {"list element beyond range", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, 1e19]}]}]})",
+      {"list element beyond range",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1, 1e19]}]}]})",
        {"Gauge.quota: element 1: expected int from"}},
-      {"bool given 2^32 + 1", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "flag": 4294967297}]}]})",
+      {"bool given 2^32 + 1",
+       R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "flag": 4294967297}]}]})",
        {"Gauge.flag: expected bool"}},
-      {"layer given 2^32 + 8", R"({"objects": [{"name": "A", "layer": 4294967304}]})",
+      {"layer given 2^32 + 8",
+       R"({"objects": [{"name": "A", "layer": 4294967304}]})",
        {"object \"A\"", "layer: 4294967304 is outside 0 to 31"}},
-      {"children 6000 levels deep", "{\"objects\": [" + Nested(6000) + "]}",
+      {"children 6000 levels deep",
+       "{\"objects\": [" + Nested(6000) + "]}",
        {"test.json", "object \"L0/L1/L2", "children: objects nest more than 64 levels deep"}},
       {"nesting counted through prefab instances",
        "{\"objects\": [" + Nested(30, R"({"prefab": "prefabs/Tall.json"})") + "]}",
@@ -247,7 +258,8 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
 
 TEST_F(SceneDataTest, RegisteredScenesLoadByNameAndAFailedOneShowsTheErrorScreen) {
   Write("scenes/good.json", R"({"name": "Good Scene", "objects": [{"name": "G", "components": [{"type": "Gauge"}]}]})");
-  Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "X", "components": [{"type": "Gauge", "count": 1.5}]}]})");
+  Write("scenes/broken.json",
+        R"({"name": "Broken", "objects": [{"name": "X", "components": [{"type": "Gauge", "count": 1.5}]}]})");
   auto names = engine::SceneData::RegisterScenes();
   EXPECT_EQ(names, (std::vector<std::string>{"Broken", "Good Scene"}));
 
@@ -329,8 +341,7 @@ TEST_F(SceneDataTest, CheckAssetsReportsEveryBadFileWithoutRunningAnything) {
   auto errors = engine::SceneData::CheckAssets();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("bad.json: object \"S\": unknown component type"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[1].find("Bad.json: object \"B\": Pointer.gauge: reference \"Nowhere\" not found"),
-            std::string::npos)
+  EXPECT_NE(errors[1].find("Bad.json: object \"B\": Pointer.gauge: reference \"Nowhere\" not found"), std::string::npos)
       << errors[1];
   EXPECT_EQ(Gauge::awakes, 0);
   EXPECT_EQ(E().activeScene().objectCount(), 0u) << "checking leaves the running scene untouched";

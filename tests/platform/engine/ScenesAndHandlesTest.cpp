@@ -26,9 +26,7 @@ class ScenesTest : public testing_support::EngineFixture {
       s.CreateObject("Stage");
       s.CreateObject("Child", s.Find("Stage"));
     });
-    engine::Engine::RegisterScene("Second", [](engine::Scene& s) {
-      s.CreateObject("Fresh")->AddComponent<Marker>();
-    });
+    engine::Engine::RegisterScene("Second", [](engine::Scene& s) { s.CreateObject("Fresh")->AddComponent<Marker>(); });
   }
 };
 

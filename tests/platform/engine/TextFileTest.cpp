@@ -33,7 +33,8 @@ TEST(TextFileTest, ReadsUpToTheLimitAndRefusesWhatIsLarger) {
   } cases[] = {
       {"empty", 0, ""},
       {"exactly the limit", kLimit, ""},
-      {"one byte over", kLimit + 1, "script " + (dir / "one byte over").string() + " is larger than 40000 bytes (40001 bytes)"},
+      {"one byte over", kLimit + 1,
+       "script " + (dir / "one byte over").string() + " is larger than 40000 bytes (40001 bytes)"},
   };
   for (const Case& c : cases) {
     const fs::path path = dir / c.name;

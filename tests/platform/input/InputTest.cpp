@@ -15,7 +15,9 @@ namespace {
 TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
   TouchScript s;
   std::string error;
-  ASSERT_TRUE(s.LoadText("# a drag\n0.1 down 10 20\n0.2 move 30 40  # halfway\n\n0.3 up\n0.4 axis -1\n", "drag.txt", error)) << error;
+  ASSERT_TRUE(
+      s.LoadText("# a drag\n0.1 down 10 20\n0.2 move 30 40  # halfway\n\n0.3 up\n0.4 axis -1\n", "drag.txt", error))
+      << error;
   ASSERT_EQ(s.events().size(), 4u);
   EXPECT_EQ(s.events()[1].event.position, (engine::Vec2{30, 40}));
   EXPECT_EQ(s.events()[2].event.type, InputEventType::PointerUp);
@@ -39,7 +41,8 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
       {"1 down 1 1 extra\n", "t.txt:1: unexpected \"extra\" after the event (expected down x y, one event per line)"},
       {"1 down 1 1 2 up\n", "t.txt:1: unexpected \"2\" after the event (expected down x y, one event per line)"},
       {"1 background 5\n", "t.txt:1: unexpected \"5\" after the event (expected background, one event per line)"},
-      {"1 axis 0.5 0.5\n", "t.txt:1: unexpected \"0.5\" after the event (expected axis v (v from -1 to 1), one event per line)"},
+      {"1 axis 0.5 0.5\n",
+       "t.txt:1: unexpected \"0.5\" after the event (expected axis v (v from -1 to 1), one event per line)"},
       // A negative time is its own mistake, told apart from times out of order.
       {"-5 down 1 1\n", "t.txt:1: times count from the start and cannot be negative, got -5"},
       {"0.5 down 1 1\n0.2 up\n", "t.txt:2: times must not decrease (0.2 after 0.5)"},

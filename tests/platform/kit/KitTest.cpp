@@ -120,7 +120,7 @@ TEST_F(KitTest, DeathLookReleasesTheJointsAndPaintsEveryLimb) {
   colliderSwitch->deathMaterial = death;
   Seconds(1);
   float held = root->object().position().y;
-  EXPECT_NEAR(held, 2, 0.2f);  // the position drive holds the character up
+  EXPECT_NEAR(held, 2, 0.2f);                             // the position drive holds the character up
   for (auto* l : {root, legL, legR}) l->body()->Sleep();  // at rest for long
   colliderSwitch->DeathLook();
   EXPECT_TRUE(AllSlack());
@@ -168,7 +168,9 @@ class GameCharacter : public kit::RagdollCharacterController {
 
 class DerivedKitTest : public KitTest {
  protected:
-  kit::RagdollCharacterController* AddController(engine::Object* o) override { return o->AddComponent<GameCharacter>(); }
+  kit::RagdollCharacterController* AddController(engine::Object* o) override {
+    return o->AddComponent<GameCharacter>();
+  }
 };
 
 TEST_F(DerivedKitTest, GameControllerDecidesDeathAndKeepsTheKitFields) {

@@ -47,9 +47,15 @@ TEST_F(BadInputTest, CollidersWithUnusableSizesAreRefused) {
     void (*make)(engine::Object*);
     const char* log;
   } rows[] = {
-      {"Flat box", [](engine::Object* o) { o->AddComponent<physics::BoxCollider>()->size = {1, 0, 1}; },
+      {"Flat box",
+       [](engine::Object* o) {
+         o->AddComponent<physics::BoxCollider>()->size = {1, 0, 1};
+       },
        "BoxCollider: refused a size that is not positive on every axis on \"Flat box\""},
-      {"Inside-out box", [](engine::Object* o) { o->AddComponent<physics::BoxCollider>()->size = {-1, 1, 1}; },
+      {"Inside-out box",
+       [](engine::Object* o) {
+         o->AddComponent<physics::BoxCollider>()->size = {-1, 1, 1};
+       },
        "BoxCollider: refused a size that is not positive on every axis on \"Inside-out box\""},
       {"Negative ball", [](engine::Object* o) { o->AddComponent<physics::SphereCollider>()->radius = -0.5f; },
        "SphereCollider: refused a radius that is not positive on \"Negative ball\""},

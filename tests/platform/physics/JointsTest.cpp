@@ -97,7 +97,8 @@ TEST_F(JointsTest, JointBreaksOnceWhenItsForcePassesTheBreakForce) {
     EXPECT_EQ(rec->Count("break"), r.breaks ? 1 : 0) << r.why;
     Steps(30);
     EXPECT_EQ(rec->Count("break"), r.breaks ? 1 : 0) << r.why << ": exactly one event";
-    EXPECT_EQ(rb->object().GetComponent<physics::HingeJoint>() == nullptr, r.breaks) << r.why << ": a broken joint is gone";
+    EXPECT_EQ(rb->object().GetComponent<physics::HingeJoint>() == nullptr, r.breaks)
+        << r.why << ": a broken joint is gone";
     if (r.breaks) {
       EXPECT_GT(rec->First("break")->force, 0.5f * 9.81f) << r.why;
       EXPECT_LT(rb->position().y, 4.5f) << r.why << ": falls once free";
@@ -134,7 +135,7 @@ TEST_F(JointsTest, HingeTurnsOnlyAboutItsAxisWithinItsLimits) {
 TEST_F(JointsTest, ConfigurableDriveTurnsTheBodyToTheTargetRotation) {
   struct Row {
     Quat target;
-    float zLimit;   // 0: free
+    float zLimit;         // 0: free
     float expectedAngle;  // angle from the start after settling
     const char* why;
   } rows[] = {

@@ -23,7 +23,8 @@ class WheelColliderTest : public testing_support::PhysicsFixture {
     o->AddComponent<physics::BoxCollider>()->size = {1.8f, 0.5f, 4};
     car = o->AddComponent<physics::Rigidbody>();
     car->mass = 1000;
-    for (Vec3 p : {Vec3{-0.9f, -0.2f, 1.5f}, Vec3{0.9f, -0.2f, 1.5f}, Vec3{-0.9f, -0.2f, -1.5f}, Vec3{0.9f, -0.2f, -1.5f}}) {
+    for (Vec3 p :
+         {Vec3{-0.9f, -0.2f, 1.5f}, Vec3{0.9f, -0.2f, 1.5f}, Vec3{-0.9f, -0.2f, -1.5f}, Vec3{0.9f, -0.2f, -1.5f}}) {
       engine::Object* w = Create("Wheel", o);
       w->SetLocalPosition(p);
       auto* wc = w->AddComponent<WheelCollider>();

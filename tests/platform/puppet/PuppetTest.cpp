@@ -268,8 +268,8 @@ TEST_F(PuppetTest, NonsenseTuningNeverThrowsTheBodyAround) {
     ASSERT_TRUE(std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z)) << b->name();
   }
   EXPECT_LT(MaxSpeed(p), 10);
-  EXPECT_GT(HeadHeight(p), 1.3f);  // still standing on the default caps
-  EXPECT_EQ(engine::Log::Count("is not a positive number"), 2);  // once per refused value, not per step
+  EXPECT_GT(HeadHeight(p), 1.3f);                                          // still standing on the default caps
+  EXPECT_EQ(engine::Log::Count("is not a positive number"), 2);            // once per refused value, not per step
   EXPECT_EQ(type.FindField("maxPinAcceleration")->read(*pc, 45, nr), "");  // in range: taken
   EXPECT_EQ(pc->maxPinAcceleration, 45);
 }

@@ -55,15 +55,24 @@ TEST(SkeletonLoader, BrokenDescriptionsNameTheFileAndBone) {
        [](nlohmann::json& d) {
          auto& bones = d["bones"];
          for (auto it = bones.begin(); it != bones.end(); ++it)
-           if ((*it)["name"] == "handR") { bones.erase(it); break; }
+           if ((*it)["name"] == "handR") {
+             bones.erase(it);
+             break;
+           }
        },
        "handR", "missing"},
-      {"zero mass", [](nlohmann::json& d) { Bone(d, "lowerArmL")["mass"] = 0; }, "lowerArmL", "mass must be greater than 0"},
+      {"zero mass", [](nlohmann::json& d) { Bone(d, "lowerArmL")["mass"] = 0; }, "lowerArmL",
+       "mass must be greater than 0"},
       {"negative mass", [](nlohmann::json& d) { Bone(d, "head")["mass"] = -2; }, "head", "mass must be greater than 0"},
       {"mass not a number", [](nlohmann::json& d) { Bone(d, "head")["mass"] = "heavy"; }, "head", "finite number"},
       {"no mass", [](nlohmann::json& d) { Bone(d, "head").erase("mass"); }, "head", "missing \"mass\""},
-      {"unknown parent", [](nlohmann::json& d) { Bone(d, "footL")["parent"] = "ankle"; }, "footL", "unknown bone \"ankle\""},
-      {"unknown pair", [](nlohmann::json& d) { d["ignoreCollisions"].push_back({"handL", "tail"}); }, "tail", "not a bone"},
+      {"unknown parent", [](nlohmann::json& d) { Bone(d, "footL")["parent"] = "ankle"; }, "footL",
+       "unknown bone \"ankle\""},
+      {"unknown pair",
+       [](nlohmann::json& d) {
+         d["ignoreCollisions"].push_back({"handL", "tail"});
+       },
+       "tail", "not a bone"},
       {"mass ratio", [](nlohmann::json& d) { Bone(d, "handL")["mass"] = 0.5; }, "handL", "10 times lighter"},
       {"duplicate", [](nlohmann::json& d) { d["bones"].push_back(Bone(d, "chest")); }, "chest", "declared twice"},
       {"bad limits", [](nlohmann::json& d) { Bone(d, "spine")["joint"]["lowX"] = 50; }, "spine", "joint limits"},
@@ -72,8 +81,11 @@ TEST(SkeletonLoader, BrokenDescriptionsNameTheFileAndBone) {
       {"shape not text", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = 2; }, "spine", "\"shape\" must be text"},
       {"skeleton name not text", [](nlohmann::json& d) { d["name"] = {"humanoid"}; }, "name", "must be text"},
       {"mass beyond a float", [](nlohmann::json& d) { Bone(d, "head")["mass"] = 1e300; }, "head", "finite number"},
-      {"size beyond a float", [](nlohmann::json& d) { Bone(d, "chest")["size"] = {0.3, -1e39, 0.2}; }, "chest",
-       "\"size\" must be [x, y, z]"},
+      {"size beyond a float",
+       [](nlohmann::json& d) {
+         Bone(d, "chest")["size"] = {0.3, -1e39, 0.2};
+       },
+       "chest", "\"size\" must be [x, y, z]"},
       {"direction 2^32 + 1", [](nlohmann::json& d) { Bone(d, "upperArmL")["direction"] = 4294967297LL; }, "upperArmL",
        "\"direction\" must be 0, 1 or 2"},
   };

@@ -67,7 +67,8 @@ TEST_F(GameWindowTest, BadInputGivesOneClearMessageAndAnError) {
       {"missing input script", "--headless --script " + (dir_ / "none.txt").string(), "cannot read input script"},
       {"input script with a bad line names the line", "--headless --script " + badScript, "bad.txt:2"},
       {"a scene that does not exist", "--headless --scene Nowhere", "no scene named \"Nowhere\""},
-      {"screenshot without a window", "--headless --frames 2 --screenshot " + (dir_ / "s.png").string(), "headless runs draw nothing"},
+      {"screenshot without a window", "--headless --frames 2 --screenshot " + (dir_ / "s.png").string(),
+       "headless runs draw nothing"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
@@ -78,7 +79,8 @@ TEST_F(GameWindowTest, BadInputGivesOneClearMessageAndAnError) {
   }
   // A data folder that cannot be written (a file stands where the folder should be).
   Write("blocked", "x");
-  const Result res = RunShell("timeout 60 " + std::string(RG_GAME_EXE) + " --headless --frames 2 --data-dir " + (dir_ / "blocked" / "sub").string());
+  const Result res = RunShell("timeout 60 " + std::string(RG_GAME_EXE) + " --headless --frames 2 --data-dir " +
+                              (dir_ / "blocked" / "sub").string());
   EXPECT_NE(res.code, 0);
   EXPECT_NE(res.output.find("data folder"), std::string::npos) << res.output;
 }
@@ -96,14 +98,15 @@ TEST_F(GameWindowTest, HeadlessRunKeepsItsSettingsInTheDataFolder) {
 }
 
 TEST_F(GameWindowTest, AutoplayWithAScreenshotPlaysTheTrackInAWindow) {
-  if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
+  if (RunShell("command -v xvfb-run").code != 0)
+    GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
   const std::string png = (dir_ / "track.png").string();
   // Mission 26's track wins in about two seconds; the run ends once the next
   // mission starts. A small, plain window keeps the frames cheap.
-  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n 96 -s '-screen 0 1280x720x24' " +
-                              std::string(RG_GAME_EXE) +
-                              " --autoplay 1 --mission 26 --consent accept --window 320x180 --quality low --frames 1200 --screenshot " +
-                              png + " --data-dir " + (dir_ / "data").string());
+  const Result res = RunShell(
+      "SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -n 96 -s '-screen 0 1280x720x24' " + std::string(RG_GAME_EXE) +
+      " --autoplay 1 --mission 26 --consent accept --window 320x180 --quality low --frames 1200 --screenshot " + png +
+      " --data-dir " + (dir_ / "data").string());
   ASSERT_EQ(res.code, 0) << res.output;
   EXPECT_NE(res.output.find("mission 26 won in "), std::string::npos) << res.output;
   EXPECT_NE(res.output.find("autoplay: 1 of 1 mission(s) won"), std::string::npos) << res.output;
@@ -113,16 +116,17 @@ TEST_F(GameWindowTest, AutoplayWithAScreenshotPlaysTheTrackInAWindow) {
 }
 
 TEST_F(GameWindowTest, WindowShowsTheSceneAndTakesClicksAndDrags) {
-  if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
+  if (RunShell("command -v xvfb-run").code != 0)
+    GTEST_SKIP() << "xvfb-run is not installed: no virtual display for the window test";
   // Click the demo's button (bottom-right), then drag to (300, 200) and hold there.
   const std::string script = Write("input.txt",
                                    "0.50 down 1128 68\n0.60 up 1128 68\n"
                                    "1.00 down 900 300\n1.20 move 600 250\n1.40 move 300 200\n");
   const std::string png = (dir_ / "shot.png").string();
   const std::string log = (dir_ / "game.log").string();
-  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -n 97 -s '-screen 0 1400x900x24' " + std::string(RG_GAME_EXE) +
-                              " --scene Demo --frames 100 --screenshot " + png + " --script " + script + " --log-file " + log +
-                              " --data-dir " + (dir_ / "data").string());
+  const Result res = RunShell("SDL_AUDIODRIVER=dummy timeout 90 xvfb-run -a -n 97 -s '-screen 0 1400x900x24' " +
+                              std::string(RG_GAME_EXE) + " --scene Demo --frames 100 --screenshot " + png +
+                              " --script " + script + " --log-file " + log + " --data-dir " + (dir_ / "data").string());
   ASSERT_EQ(res.code, 0) << res.output;
   const render::TextureRef shot = render::Texture::Load(png);
   ASSERT_FALSE(shot->placeholder);

@@ -11,9 +11,9 @@
 
 namespace {
 
+using engine::Vec3;
 using render::Mesh;
 using render::PrimitiveType;
-using engine::Vec3;
 
 struct Shape {
   PrimitiveType type;
@@ -72,11 +72,13 @@ TEST(MeshShapesTest, RoundShapesHaveOneNormalWhereverTheirSurfacePasses) {
     std::map<std::tuple<long, long, long>, Vec3> normalAt;
     int shared = 0;
     for (const render::Vertex& v : m.vertices) {
-      const auto key = std::make_tuple(std::lround(v.position.x * 1e4), std::lround(v.position.y * 1e4), std::lround(v.position.z * 1e4));
+      const auto key = std::make_tuple(std::lround(v.position.x * 1e4), std::lround(v.position.y * 1e4),
+                                       std::lround(v.position.z * 1e4));
       auto [it, fresh] = normalAt.emplace(key, v.normal);
       if (fresh) continue;
       ++shared;
-      EXPECT_LT((it->second - v.normal).Length(), 1e-3f) << "a crease at " << v.position.x << " " << v.position.y << " " << v.position.z;
+      EXPECT_LT((it->second - v.normal).Length(), 1e-3f)
+          << "a crease at " << v.position.x << " " << v.position.y << " " << v.position.z;
     }
     EXPECT_GT(shared, 0);
   }

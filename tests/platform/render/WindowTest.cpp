@@ -58,8 +58,8 @@ TEST_F(WindowTest, LosingFocusOrMinimisingIsBackgroundAndComingBackIsForeground)
   SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
   ASSERT_TRUE(sdlWindow);
   window->PollEvents();  // whatever the window manager said at opening
-  for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESTORED,
-                     SDL_WINDOWEVENT_FOCUS_GAINED}) {
+  for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MOVED,
+                     SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(sdlWindow);
@@ -93,7 +93,7 @@ TEST_F(WindowTest, DrawnFrameReadsBackWithTheScene) {
   auto at = [&](int x, int y) { return &rgba[(std::size_t(y) * w + x) * 4]; };
   EXPECT_GT(at(w / 2, h / 2)[0], 240);  // the unit box in the middle
   EXPECT_LT(at(w / 2, h / 2)[2], 20);
-  EXPECT_GT(at(5, 5)[2], 240);          // the background in the corner
+  EXPECT_GT(at(5, 5)[2], 240);  // the background in the corner
   EXPECT_LT(at(5, 5)[0], 20);
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-using sdk::AcornAds;
 using sdk::AcornAdError;
+using sdk::AcornAds;
 using sdk::AdErrorCode;
 using sdk::TestAdView;
 
@@ -41,10 +41,8 @@ class AcornAdsTest : public testing_support::AdSdkFixture {
       if (errorOut) *errorOut = error;
     };
     const auto request = sdk::AcornAdRequest::Builder().AddKeyword("ragdoll-puppet-game").Build();
-    if constexpr (std::is_same_v<Ad, sdk::AcornAppOpenAd>)
-      Ad::Load(unit, AcornAds::ScreenOrientation(), request, done);
-    else
-      Ad::Load(unit, request, done);
+    if constexpr (std::is_same_v<Ad, sdk::AcornAppOpenAd>) Ad::Load(unit, AcornAds::ScreenOrientation(), request, done);
+    else Ad::Load(unit, request, done);
     EXPECT_FALSE(answered) << "a load never answers inside the call";
     EXPECT_TRUE(FramesUntil([&] { return answered; }));
     return loaded;
@@ -59,7 +57,9 @@ class AcornAdsTest : public testing_support::AdSdkFixture {
     };
     ad.OnAdClicked = [this] { events.push_back("clicked"); };
     ad.OnAdFullScreenContentClosed = [this] { events.push_back("closed"); };
-    ad.OnAdFullScreenContentFailed = [this](const AcornAdError& e) { events.push_back(std::string("failed ") + AdErrorCodeName(e.code)); };
+    ad.OnAdFullScreenContentFailed = [this](const AcornAdError& e) {
+      events.push_back(std::string("failed ") + AdErrorCodeName(e.code));
+    };
   }
   static engine::Vec2 Middle() { return {640, 300}; }
 
@@ -85,11 +85,13 @@ TEST_F(AcornAdsTest, StartUpCompletesDuringTheNextFrameAndLoadsBeforeItFail) {
   Frames(1);
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(Load<sdk::AcornInterstitialAd>(AcornAds::kTestInterstitialUnit));
-  EXPECT_EQ(sdk::SdkTrace::Get().Find("set_request_configuration")[0]["testDevices"][1], "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(sdk::SdkTrace::Get().Find("set_request_configuration")[0]["testDevices"][1],
+            "0123456789ABCDEF0123456789ABCDEF");
 }
 
 TEST_F(AcornAdsTest, AShownInterstitialOpensPaysTakesClicksAndClosesByItsButton) {
-  sdk::AdExchange::Get().SetProfile(Profile(R"({"default": {"revenue": 0.0015, "currency": "EUR", "precision": "Precise",
+  sdk::AdExchange::Get().SetProfile(
+      Profile(R"({"default": {"revenue": 0.0015, "currency": "EUR", "precision": "Precise",
                                                              "closeAfter": 2, "duration": 30}})"));
   InitializeSdk();
   auto ad = Load<sdk::AcornInterstitialAd>("live-interstitial");
@@ -209,7 +211,8 @@ TEST_F(AcornAdsTest, WithTheMainThreadOptionEventsArriveBetweenFramesNeverInside
 }
 
 TEST_F(AcornAdsTest, LoadErrorsComeFromTheExchangeAndTheDoubleCanAnswerWithNothing) {
-  sdk::AdExchange::Get().SetProfile(Profile(R"({"rules": [{"unit": "dead-unit", "fill": 0, "error": "InternalError"}]})"));
+  sdk::AdExchange::Get().SetProfile(
+      Profile(R"({"rules": [{"unit": "dead-unit", "fill": 0, "error": "InternalError"}]})"));
   InitializeSdk();
   std::optional<AcornAdError> error;
   EXPECT_FALSE(Load<sdk::AcornRewardedAd>("dead-unit", &error));
@@ -247,10 +250,10 @@ TEST_F(AcornAdsTest, TheTraceHoldsEveryCallAndEventWithThePlacementThatAsked) {
     EXPECT_EQ(l["unit"], AcornAds::kTestInterstitialUnit);
     EXPECT_TRUE(l.contains("t") && l.contains("frame"));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"load Start_Interstitial_Ad", "loaded Start_Interstitial_Ad",
-                                            "show GameOverHome_Interstitial_Ad", "opened GameOverHome_Interstitial_Ad",
-                                            "impression GameOverHome_Interstitial_Ad", "paid GameOverHome_Interstitial_Ad",
-                                            "closed GameOverHome_Interstitial_Ad"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "load Start_Interstitial_Ad", "loaded Start_Interstitial_Ad", "show GameOverHome_Interstitial_Ad",
+                      "opened GameOverHome_Interstitial_Ad", "impression GameOverHome_Interstitial_Ad",
+                      "paid GameOverHome_Interstitial_Ad", "closed GameOverHome_Interstitial_Ad"}));
 }
 
 TEST_F(AcornAdsTest, TheTraceFileGetsOneJsonObjectPerLine) {
@@ -268,8 +271,9 @@ TEST_F(AcornAdsTest, TheTraceFileGetsOneJsonObjectPerLine) {
     EXPECT_EQ(line.rfind("{\"t\":", 0), 0u) << "time first: " << line;
     traced.push_back(j["network"].get<std::string>() + " " + j["event"].get<std::string>());
   }
-  EXPECT_EQ(traced, (std::vector<std::string>{"Acorn set_raise_ad_events_on_main_thread", "Acorn initialize", "Acorn initialized", "Acorn load", "exchange request",
-                                              "exchange answer", "Acorn loaded"}));
+  EXPECT_EQ(traced, (std::vector<std::string>{"Acorn set_raise_ad_events_on_main_thread", "Acorn initialize",
+                                              "Acorn initialized", "Acorn load", "exchange request", "exchange answer",
+                                              "Acorn loaded"}));
   EXPECT_FALSE(sdk::SdkTrace::Get().Open("/nonexistent-dir/t.ndjson", error));
   EXPECT_EQ(error, "cannot write the trace file /nonexistent-dir/t.ndjson");
 }

@@ -20,7 +20,9 @@ class AcornBannerViewTest : public testing_support::AdSdkFixture {
   // Records every event of `view` as a word.
   void Record(AcornBannerView& view) {
     view.OnBannerAdLoaded = [this] { events.push_back("loaded"); };
-    view.OnBannerAdLoadFailed = [this](const sdk::AcornAdError& e) { events.push_back("failed:" + std::string(sdk::AdErrorCodeName(e.code))); };
+    view.OnBannerAdLoadFailed = [this](const sdk::AcornAdError& e) {
+      events.push_back("failed:" + std::string(sdk::AdErrorCodeName(e.code)));
+    };
     view.OnAdImpressionRecorded = [this] { events.push_back("impression"); };
     view.OnAdPaid = [this](const sdk::AcornAdValue& v) {
       events.push_back("paid");
@@ -103,8 +105,8 @@ TEST_F(AcornBannerViewTest, ACollapsibleBannerStartsExpandedAndItsFirstTapCollap
 TEST_F(AcornBannerViewTest, AnUnfilledLoadFailsWithItsErrorAndTheViewStaysHidden) {
   std::string error;
   auto profile = sdk::AdProfile::Parse(
-      R"({"default": {"latency": 0}, "rules": [{"format": "medium_rectangle", "fill": 0, "error": "NetworkError"}]})", "p",
-      error);
+      R"({"default": {"latency": 0}, "rules": [{"format": "medium_rectangle", "fill": 0, "error": "NetworkError"}]})",
+      "p", error);
   ASSERT_TRUE(profile) << error;
   sdk::AdExchange::Get().SetProfile(*profile);
   auto square = AcornBannerView::Create("unit-s", AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft);
@@ -141,9 +143,12 @@ TEST_F(AcornBannerViewTest, SizesOnLandscapeAndPortraitScreens) {
       {"medium rectangle", AcornAdSize::MediumRectangle(), 1280, 720, 300, 250},
       {"smart", AcornAdSize::SmartBanner(), 1280, 720, 1280, 50},
       {"smart, short screen", AcornAdSize::SmartBanner(), 700, 360, 700, 32},
-      {"adaptive, full width", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth), 1280, 720, 1280, 90},
-      {"adaptive, portrait", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth), 332, 720, 332, 50},
-      {"adaptive, given width", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(468), 1280, 720, 468, 70},
+      {"adaptive, full width", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       1280, 720, 1280, 90},
+      {"adaptive, portrait", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       332, 720, 332, 50},
+      {"adaptive, given width", AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(468), 1280, 720, 468,
+       70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

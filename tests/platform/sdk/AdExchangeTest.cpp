@@ -37,7 +37,8 @@ TEST(AdProfileTest, BadProfilesNameTheFileAndTheField) {
       {R"({"default": {"latency": "fast"}})", "p.json: default.latency: expected a number"},
       {R"({"default": {"network": "Acorn"}})", "p.json: default.network: the default matches every request"},
       {R"({"rules": {}})", "p.json: rules: expected a list"},
-      {R"({"rules": [{"format": "interstitial"}, {"error": "Oops"}]})", "p.json: rules[1].error: unknown error code \"Oops\""},
+      {R"({"rules": [{"format": "interstitial"}, {"error": "Oops"}]})",
+       "p.json: rules[1].error: unknown error code \"Oops\""},
       {R"({"rules": [{"error": "None"}]})", "p.json: rules[0].error: unknown error code \"None\""},
       {R"({"rules": [{"fill": 0.5, "revenu": 1}]})", "p.json: rules[0].revenu: unknown field"},
       {R"({"rules": [{"precision": "Exact"}]})", "p.json: rules[0].precision: unknown precision \"Exact\""},
@@ -118,7 +119,8 @@ TEST(AdExchangeDecisionTest, DecisionsFollowTheProfileAndItsSeed) {
       {"time-outs are drawn before fill", R"({"default": {"fill": 1, "timeout": 0.1}})", inter, 0.9, 0.1},
       {"50 % fill of what does not time out", R"({"default": {"fill": 0.5, "timeout": 0.1}})", inter, 0.45, 0.1},
       {"a rule for another format does not apply", R"({"rules": [{"format": "rewarded", "fill": 0}]})", inter, 1, 0},
-      {"a profile's test unit always fills", R"({"default": {"fill": 0, "timeout": 1}, "testUnits": ["unit-1"]})", inter, 1, 0},
+      {"a profile's test unit always fills", R"({"default": {"fill": 0, "timeout": 1}, "testUnits": ["unit-1"]})",
+       inter, 1, 0},
   };
   constexpr int n = 4000;
   for (const Row& r : rows) {
@@ -191,7 +193,9 @@ TEST_F(AdExchangeAnswerTest, AnswersArriveAfterTheirLatencyOnTheRealClockNeverIn
   ex.SetRequestTimeout(1.0);
   std::vector<std::pair<std::string, double>> answers;
   auto record = [&](const char* what) {
-    return [&answers, what, this](const AdDecision& d) { answers.emplace_back(std::string(what) + (d.filled ? " filled" : " failed"), E().realTime()); };
+    return [&answers, what, this](const AdDecision& d) {
+      answers.emplace_back(std::string(what) + (d.filled ? " filled" : " failed"), E().realTime());
+    };
   };
   const double start = E().realTime();
   ex.RequestAsync({"Acorn", "interstitial", "u", {"kw"}}, record("interstitial"));
@@ -210,7 +214,8 @@ TEST_F(AdExchangeAnswerTest, AnswersArriveAfterTheirLatencyOnTheRealClockNeverIn
   ASSERT_EQ(requests.size(), 2u);
   ASSERT_EQ(traced.size(), 2u);
   EXPECT_EQ(requests[0]["keywords"], nlohmann::json::array({"kw"}));
-  for (int i : {0, 1}) EXPECT_EQ(requests[std::size_t(i)]["n"], traced[std::size_t(i)]["n"]) << "each answer names its request";
+  for (int i : {0, 1})
+    EXPECT_EQ(requests[std::size_t(i)]["n"], traced[std::size_t(i)]["n"]) << "each answer names its request";
   EXPECT_NE(requests[0]["n"], requests[1]["n"]);
   EXPECT_EQ(traced[0]["filled"], true);
   EXPECT_EQ(traced[1]["error"], "Timeout");

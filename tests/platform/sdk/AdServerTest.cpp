@@ -28,10 +28,11 @@ class AdServerTest : public testing_support::AdSdkFixture {
   // One interstitial load through the SDK, waited for.
   Outcome Load(const std::string& unit) {
     auto out = std::make_shared<Outcome>();
-    sdk::AcornInterstitialAd::Load(unit, sdk::AcornAdRequest::Builder().AddKeyword("kw").Build(),
-                                   [out](std::shared_ptr<sdk::AcornInterstitialAd> ad, std::optional<sdk::AcornAdError> e) {
-                                     *out = {true, std::move(ad), std::move(e)};
-                                   });
+    sdk::AcornInterstitialAd::Load(
+        unit, sdk::AcornAdRequest::Builder().AddKeyword("kw").Build(),
+        [out](std::shared_ptr<sdk::AcornInterstitialAd> ad, std::optional<sdk::AcornAdError> e) {
+          *out = {true, std::move(ad), std::move(e)};
+        });
     EXPECT_TRUE(FramesUntil([&] { return out->answered; }, 100000));
     return *out;
   }

@@ -84,8 +84,14 @@ TEST(AnalyticsLimitsTest, NamesAndParametersAreCheckedAsAnalyticsServicesDo) {
       {"25 parameters fit", "ok", twentyFive, {}},
       {"26 parameters do not", "ok", many, {AnalyticsRule::ParameterCount}},
       {"a 100-character text fits", "ok", {{"t", std::string(100, 'x')}}, {}},
-      {"a 101-character text, nested", "ok", {{"o", {{"t", std::string(101, 'x')}}}}, {AnalyticsRule::ParameterTextLength}},
-      {"two rules at once", "9" + std::string(45, 'a'), json::object(), {AnalyticsRule::NameCharacters, AnalyticsRule::NameLength}},
+      {"a 101-character text, nested",
+       "ok",
+       {{"o", {{"t", std::string(101, 'x')}}}},
+       {AnalyticsRule::ParameterTextLength}},
+      {"two rules at once",
+       "9" + std::string(45, 'a'),
+       json::object(),
+       {AnalyticsRule::NameCharacters, AnalyticsRule::NameLength}},
   };
   for (const auto& c : cases) EXPECT_EQ(sdk::AnalyticsLimits::Check(c.name, c.params), c.broken) << c.why;
 }
@@ -96,7 +102,8 @@ TEST_F(AnalyticsQueueTest, AnEventBreakingARuleIsStillDeliveredWithOneWarning) {
   AnalyticsQueue::Get().Enqueue("progression_analytics", "Start Level 3", json::object());
   ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
   EXPECT_EQ(ReadLines(Analytics() / "event_analytics.ndjson").size(), 3u);
-  EXPECT_EQ(engine::Log::Count("event_analytics event \"Start Level 3\" breaks a rule (an event name is made of letters"), 1)
+  EXPECT_EQ(
+      engine::Log::Count("event_analytics event \"Start Level 3\" breaks a rule (an event name is made of letters"), 1)
       << "one warning names the rule";
   EXPECT_EQ(engine::Log::Count("progression_analytics event \"Start Level 3\" breaks a rule"), 1);
 }
@@ -145,12 +152,14 @@ TEST_F(AnalyticsQueueTest, AnEventWrittenBeforeAKillIsNotWrittenTwice) {
   // Queue three events while nothing can take them, then close (as a killed run would leave it).
   UseCollector("http://127.0.0.1:9/");
   std::vector<std::string> ids;
-  for (int i = 0; i < 3; ++i) ids.push_back(AnalyticsQueue::Get().Enqueue("event_analytics", "E" + std::to_string(i), json::object()));
+  for (int i = 0; i < 3; ++i)
+    ids.push_back(AnalyticsQueue::Get().Enqueue("event_analytics", "E" + std::to_string(i), json::object()));
   AnalyticsQueue::Get().Reset();
   // The first had reached the file when the run died, before it left the queue.
   fs::create_directories(Analytics());
   std::ofstream(Analytics() / "event_analytics.ndjson")
-      << json{{"id", ids[0]}, {"time", "t"}, {"service", "event_analytics"}, {"name", "E0"}, {"params", json::object()}}.dump()
+      << json{{"id", ids[0]}, {"time", "t"}, {"service", "event_analytics"}, {"name", "E0"}, {"params", json::object()}}
+             .dump()
       << "\n";
   UseFiles();
   ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
@@ -181,13 +190,15 @@ TEST_F(AnalyticsQueueTest, WhileTheCollectorIsDownEventsWaitThenArriveOnceInOrde
   }  // stopped: the port is known and nothing listens on it
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   UseCollector(url);
-  for (int i = 0; i < 5; ++i) AnalyticsQueue::Get().Enqueue("progression_analytics", "Down_" + std::to_string(i), json::object());
+  for (int i = 0; i < 5; ++i)
+    AnalyticsQueue::Get().Enqueue("progression_analytics", "Down_" + std::to_string(i), json::object());
   EXPECT_FALSE(AnalyticsQueue::Get().Flush(0.5f)) << "nothing can be delivered";
   EXPECT_EQ(AnalyticsQueue::Get().Pending(), 5u);
 
   testing_support::CollectorProcess collector(out.string(), port);
   ASSERT_EQ(collector.port(), port);
-  for (int i = 0; i < 5; ++i) AnalyticsQueue::Get().Enqueue("progression_analytics", "Up_" + std::to_string(i), json::object());
+  for (int i = 0; i < 5; ++i)
+    AnalyticsQueue::Get().Enqueue("progression_analytics", "Up_" + std::to_string(i), json::object());
   ASSERT_TRUE(AnalyticsQueue::Get().Flush(10));
   const auto lines = ReadLines(out / "progression_analytics.ndjson");
   ASSERT_EQ(lines.size(), 10u);
@@ -201,8 +212,17 @@ TEST(AnalyticsCollectorTest, RepeatsAreDroppedAndBadBatchesRefused) {
   testing_support::CollectorProcess collector(out.string());
   ASSERT_FALSE(collector.url().empty());
   httplib::Client client("127.0.0.1", collector.port());
-  json batch = {{"events", {{{"id", "a-1"}, {"time", "t"}, {"service", "attribution"}, {"name", "ad_revenue"}, {"params", {{"revenue", 0.5}}}},
-                            {{"id", "a-2"}, {"time", "t"}, {"service", "attribution"}, {"name", "ad_revenue"}, {"params", json::object()}}}}};
+  json batch = {{"events",
+                 {{{"id", "a-1"},
+                   {"time", "t"},
+                   {"service", "attribution"},
+                   {"name", "ad_revenue"},
+                   {"params", {{"revenue", 0.5}}}},
+                  {{"id", "a-2"},
+                   {"time", "t"},
+                   {"service", "attribution"},
+                   {"name", "ad_revenue"},
+                   {"params", json::object()}}}}};
   auto first = client.Post("/", batch.dump(), "application/json");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);

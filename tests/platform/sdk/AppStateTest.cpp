@@ -24,9 +24,10 @@ TEST_F(AppStateTest, ScriptedBackgroundAndForegroundReachThePauseNoticeAndTheSdk
   InitializeSdk();
   sdk::AcornAds::Get().AddAppStateChangedHandler([&](AcornAppState s) { states.push_back(s); });
   std::string error;
-  ASSERT_TRUE(touches.LoadText("0.1 background\n0.2 background  # minimised after losing focus\n0.3 down 5 5\n"
-                               "0.5 foreground\n0.6 foreground\n",
-                               "app.txt", error))
+  ASSERT_TRUE(
+      touches.LoadText("0.1 background\n0.2 background  # minimised after losing focus\n0.3 down 5 5\n"
+                       "0.5 foreground\n0.6 foreground\n",
+                       "app.txt", error))
       << error;
   EXPECT_EQ(touches.events()[0].event.type, input::InputEventType::Background);
   Seconds(0.35f);

@@ -18,9 +18,10 @@ class OakSdkTest : public testing_support::AdSdkFixture {
   void SetUp() override {
     AdSdkFixture::SetUp();
     std::string error;
-    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1, "revenue": 0.25},
+    auto p = sdk::AdProfile::Parse(
+        R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1, "revenue": 0.25},
                                        "rules": [{"network": "OAK", "unit": "empty", "fill": 0, "error": "NoFill"}]})",
-                                   "p.json", error);
+        "p.json", error);
     ASSERT_TRUE(p) << error;
     sdk::AdExchange::Get().SetProfile(*p);
   }
@@ -65,7 +66,8 @@ TEST_F(OakSdkTest, StartUpNeedsAKeyAndTracesOnlyItsFingerprint) {
     seen.clear();
     OakSdk& oak = OakSdk::Get();
     std::vector<bool> reported;
-    oak.OnSdkInitializedEvent.Add([&](const sdk::OakSdkConfiguration& s) { reported.push_back(s.IsSuccessfullyInitialized); });
+    oak.OnSdkInitializedEvent.Add(
+        [&](const sdk::OakSdkConfiguration& s) { reported.push_back(s.IsSuccessfullyInitialized); });
     oak.SetSdkKey(c.key);
     oak.InitializeSdk();
     EXPECT_TRUE(reported.empty()) << "never inside the call";

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/sdk/HttpClient.h"
 #include "platform/sdk/RemoteSettingsService.h"
 #include "support/EngineFixture.h"
-#include "platform/sdk/HttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/StallingServer.h"
 
@@ -92,7 +92,8 @@ TEST_F(RemoteSettingsServiceTest, BadResponsesNeverReplaceAGoodCache) {
   const Row rows[] = {
       {"huge", [](httplib::Response& r) { r.set_content(std::string(2 << 20, ' ') + "{}", "application/json"); }},
       {"deeply nested", [&](httplib::Response& r) { r.set_content(nested, "application/json"); }},
-      {"truncated text", [](httplib::Response& r) { r.set_content(R"({"RemoteJsonValues":"bad)", "application/json"); }},
+      {"truncated text",
+       [](httplib::Response& r) { r.set_content(R"({"RemoteJsonValues":"bad)", "application/json"); }},
       {"cut off in transfer",
        [](httplib::Response& r) {
          r.set_content_provider(200, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -100,8 +101,10 @@ TEST_F(RemoteSettingsServiceTest, BadResponsesNeverReplaceAGoodCache) {
            return false;
          });
        }},
-      {"not an object", [](httplib::Response& r) { r.set_content(R"(["RemoteJsonValues","bad"])", "application/json"); }},
-      {"a server error", [](httplib::Response& r) {
+      {"not an object",
+       [](httplib::Response& r) { r.set_content(R"(["RemoteJsonValues","bad"])", "application/json"); }},
+      {"a server error",
+       [](httplib::Response& r) {
          r.status = 500;
          r.set_content(R"({"RemoteJsonValues":"bad"})", "application/json");
        }},
@@ -153,7 +156,8 @@ TEST_F(RemoteSettingsServiceTest, FailureWarningNamesOnlySchemeHostPortAndPath) 
   RemoteSettingsService::Get().Configure({"http://player:S3CRET@" + hostPort + "/500?sdk_key=K#part", 2});
   EXPECT_EQ(Fetch(), ConfigOrigin::Default);
   EXPECT_EQ(engine::Log::Count("fetch from \"http://" + hostPort + "/500\" failed (HTTP status 500)"), 1);
-  for (const char* secret : {"player", "S3CRET", "sdk_key", "part"}) EXPECT_FALSE(engine::Log::Contains(secret)) << secret;
+  for (const char* secret : {"player", "S3CRET", "sdk_key", "part"})
+    EXPECT_FALSE(engine::Log::Contains(secret)) << secret;
 }
 
 TEST(HttpClientTest, LoggableUrlKeepsSchemeHostPortAndPath) {

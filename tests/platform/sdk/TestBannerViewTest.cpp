@@ -52,17 +52,30 @@ TEST_F(TestBannerViewTest, EachPositionAndSizeLandsWhereItSays) {
       {"centre", 1280, 720, AcornAdSize::Banner(), AcornAdPosition::Center, {480, 335, 320, 50}},
       {"square banner", 1280, 720, AcornAdSize::MediumRectangle(), AcornAdPosition::TopLeft, {0, 470, 300, 250}},
       {"smart", 1280, 720, AcornAdSize::SmartBanner(), AcornAdPosition::Bottom, {0, 0, 1280, 50}},
-      {"adaptive", 1280, 720, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Bottom, {0, 0, 1280, 90}},
+      {"adaptive",
+       1280,
+       720,
+       AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       AcornAdPosition::Bottom,
+       {0, 0, 1280, 90}},
       // A larger window scales everything: 1920 x 1080 is 1.5 pixels a point.
       {"scaled", 1920, 1080, AcornAdSize::Banner(), AcornAdPosition::Bottom, {720, 0, 480, 75}},
       {"scaled square", 1920, 1080, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {735, 352.5f, 450, 375}},
       // Portrait goes by the short side, not by the height: 540 x 1170 is 0.75 pixels a point (720 points
       // across), so a banner keeps its share of the width instead of spanning it.
       {"portrait", 540, 1170, AcornAdSize::Banner(), AcornAdPosition::Top, {150, 1170 - 37.5f, 240, 37.5f}},
-      {"portrait square", 540, 1170, AcornAdSize::MediumRectangle(), AcornAdPosition::Center, {157.5f, 491.25f, 225, 187.5f}},
-      {"portrait adaptive", 540, 1170, AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
-       AcornAdPosition::Top, {0, 1170 - 67.5f, 540, 67.5f}},
+      {"portrait square",
+       540,
+       1170,
+       AcornAdSize::MediumRectangle(),
+       AcornAdPosition::Center,
+       {157.5f, 491.25f, 225, 187.5f}},
+      {"portrait adaptive",
+       540,
+       1170,
+       AcornAdSize::GetLandscapeAnchoredAdaptiveBannerAdSizeWithWidth(AcornAdSize::FullWidth),
+       AcornAdPosition::Top,
+       {0, 1170 - 67.5f, 540, 67.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,11 +98,11 @@ TEST_F(TestBannerViewTest, OnlyTheBannerTakesTouchesAndATapIsAClick) {
   view->OnAdClicked = [&] { ++clicks; };
   Tap({640, 360});  // the middle of the screen: the game's
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
-  Tap({640, 25});   // the banner
+  Tap({640, 25});  // the banner
   EXPECT_TRUE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);
-  Tap({470, 25});   // just beside it
+  Tap({470, 25});  // just beside it
   EXPECT_FALSE(input::Input::pointerConsumedByUI());
   Frames(2);
   EXPECT_EQ(clicks, 1);

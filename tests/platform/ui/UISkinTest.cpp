@@ -38,7 +38,8 @@ Vec2 At(const render::Vertex& v) { return {v.position.x, v.position.y}; }
 
 float Area(const std::vector<render::Vertex>& tris) {
   float a = 0;
-  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) a += std::fabs(Cross(At(tris[i]), At(tris[i + 1]), At(tris[i + 2]))) * 0.5f;
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
+    a += std::fabs(Cross(At(tris[i]), At(tris[i + 1]), At(tris[i + 2]))) * 0.5f;
   return a;
 }
 
@@ -48,7 +49,7 @@ bool Covers(const std::vector<render::Vertex>& tris, Vec2 p) {
     if (std::fabs(Cross(At(tris[i]), At(tris[i + 1]), At(tris[i + 2]))) < 1e-6f) continue;
     const float d0 = Cross(At(tris[i]), At(tris[i + 1]), p), d1 = Cross(At(tris[i + 1]), At(tris[i + 2]), p),
                 d2 = Cross(At(tris[i + 2]), At(tris[i]), p);
-    const bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+    const bool neg = d0 < 0 || d1 < 0 || d2<0, pos = d0> 0 || d1 > 0 || d2 > 0;
     if (!(neg && pos)) return true;
   }
   return false;
@@ -150,10 +151,10 @@ TEST_F(UISkinTest, AReferenceWidthShrinksTheScaleOnNarrowScreens) {
   };
   // Reference height 720 throughout.
   const Row rows[] = {
-      {1280, 720, 800, 1.0f},      // landscape: the height rules
-      {2520, 1080, 800, 1.5f},     // 21:9: the height rules
-      {720, 1280, 800, 0.9f},      // portrait: the width rules
-      {1080, 2340, 800, 1.35f},    // tall portrait
+      {1280, 720, 800, 1.0f},         // landscape: the height rules
+      {2520, 1080, 800, 1.5f},        // 21:9: the height rules
+      {720, 1280, 800, 0.9f},         // portrait: the width rules
+      {1080, 2340, 800, 1.35f},       // tall portrait
       {720, 1280, 0, 1280 / 720.0f},  // no reference width: the height alone
   };
   engine::Object* canvasObj = MakeCanvas();

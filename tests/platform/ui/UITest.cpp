@@ -23,7 +23,9 @@ class ClickTarget : public engine::Component {
   int lastArgument = 0;
   void Hit() { ++hits; }
   void HitWith(int n) { lastArgument = n; }
-  static void Describe(engine::TypeBuilder<ClickTarget>& t) { t.Operation("Hit", &ClickTarget::Hit).Operation("HitWith", &ClickTarget::HitWith); }
+  static void Describe(engine::TypeBuilder<ClickTarget>& t) {
+    t.Operation("Hit", &ClickTarget::Hit).Operation("HitWith", &ClickTarget::HitWith);
+  }
 };
 RG_COMPONENT(ClickTarget)
 
@@ -50,7 +52,13 @@ TEST_F(UITest, AnchorsPlaceRectanglesOnTheScreen) {
       {"bottom-right corner with a margin", {1, 0}, {1, 0}, {1, 0}, {-32, 32}, {240, 72}, {1008, 32, 240, 72}},
       {"stretched over the screen, inset 10", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {10, 10, 1260, 700}},
       {"a strip under the top edge (toast 'top')", {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {0, 60}, {0, 636, 1280, 60}},
-      {"bottom toast: anchors (0.5, 0), position (0.5, 100)", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0.5f, 100}, {400, 80}, {440.5f, 60, 400, 80}},
+      {"bottom toast: anchors (0.5, 0), position (0.5, 100)",
+       {0.5f, 0},
+       {0.5f, 0},
+       {0.5f, 0.5f},
+       {0.5f, 100},
+       {400, 80},
+       {440.5f, 60, 400, 80}},
   };
   engine::Object* canvas = MakeCanvas();
   for (const Row& r : rows) {
@@ -145,7 +153,7 @@ TEST_F(ButtonTest, PressAndReleaseOnTheButtonCallsItsOperation) {
   EXPECT_EQ(target->hits, 1);
   EXPECT_EQ(listened, 1);
   EXPECT_TRUE(Input::pointerConsumedByUI());  // world touches leave this one alone
-  EXPECT_TRUE(Input::GetMouseButtonUp(0));     // the raw state stays readable
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));    // the raw state stays readable
 
   Tap({600, 500});  // elsewhere: a world touch
   EXPECT_EQ(target->hits, 1);
@@ -186,9 +194,15 @@ TEST_F(ButtonTest, ClickEntriesFromSceneDataAndGoneTargets) {
   resolver.e = &E();
   ui::ButtonCall call;
   using Traits = engine::FieldTraits<ui::ButtonCall>;
-  EXPECT_EQ(Traits::Read({{"target", "Manager"}, {"component", "ClickTarget"}, {"operation", "HitWith"}, {"argument", 7}}, call, resolver), "");
-  EXPECT_NE(Traits::Read({{"target", "Manager"}, {"operation", "Missing"}}, call, resolver).find("no component with operation"), std::string::npos);
-  EXPECT_NE(Traits::Read({{"target", "Nobody"}, {"operation", "Hit"}}, call, resolver).find("target"), std::string::npos);
+  EXPECT_EQ(
+      Traits::Read({{"target", "Manager"}, {"component", "ClickTarget"}, {"operation", "HitWith"}, {"argument", 7}},
+                   call, resolver),
+      "");
+  EXPECT_NE(Traits::Read({{"target", "Manager"}, {"operation", "Missing"}}, call, resolver)
+                .find("no component with operation"),
+            std::string::npos);
+  EXPECT_NE(Traits::Read({{"target", "Nobody"}, {"operation", "Hit"}}, call, resolver).find("target"),
+            std::string::npos);
   ASSERT_EQ(Traits::Read({{"target", "Manager"}, {"operation", "HitWith"}, {"argument", 7}}, call, resolver), "");
   button->onClick = {call};
   button->Click();

@@ -31,7 +31,9 @@ class VideoTest : public testing_support::RenderFixture {
 
 TEST_F(VideoTest, PlayerShowsFramesOnRealTimeAndStops) {
   const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
-  auto clip = VideoClip::FromReplay("hint", {{ReplayShape{false, 0.5f, 0.5f, 0.5f, 0.5f, red}}, {ReplayShape{true, 0.5f, 0.5f, 0.5f, 0.5f, blue}}}, 10);
+  auto clip = VideoClip::FromReplay(
+      "hint", {{ReplayShape{false, 0.5f, 0.5f, 0.5f, 0.5f, red}}, {ReplayShape{true, 0.5f, 0.5f, 0.5f, 0.5f, blue}}},
+      10);
   engine::Object* panel = Create("Hint");
   auto* img = panel->AddComponent<ui::Image>();
   auto* player = panel->AddComponent<VideoPlayer>();
@@ -114,7 +116,7 @@ TEST_F(VideoTest, ReplayFilesWithBadValuesLogOneErrorNamingTheFieldAndShowAPlace
     std::ofstream(file) << c.text;
     auto clip = VideoClip::Load(file.string());
     EXPECT_TRUE(clip->placeholder);
-    EXPECT_EQ(engine::Log::Count(file.string() + ": " + c.message), 1) 
+    EXPECT_EQ(engine::Log::Count(file.string() + ": " + c.message), 1)
         << (engine::Log::Lines().empty() ? std::string("nothing logged") : engine::Log::Lines().back().text);
   }
   // Sizes are kept within bounds rather than refused.
