@@ -24,6 +24,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/sdk/AdRevenueInfo.h"
+#include "platform/sdk/OakSdk.h"
 
 namespace sdk {
 struct OakErrorInfo;
@@ -31,18 +32,8 @@ struct OakErrorInfo;
 
 class OakMediationController : public engine::Component {
  public:
-  // The nine positions of banners and square banners, numbered as the network's SDK numbers them.
-  enum class MRECBannerPosition {
-    TopLeft = 0,
-    TopCenter = 1,
-    TopRight = 2,
-    Centered = 3,
-    CenterLeft = 4,
-    CenterRight = 5,
-    BottomLeft = 6,
-    BottomCenter = 7,
-    BottomRight = 8,
-  };
+  // The nine positions of banners and square banners: the network SDK's own, with its numbers.
+  using MRECBannerPosition = sdk::OakAdPosition;
 
   // Build settings (see src/CMakeLists.txt); the remote settings apply overwrites the four units.
   static const char* DefaultSdkKey();

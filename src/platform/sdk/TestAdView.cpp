@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/sdk/TableOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -24,16 +25,6 @@ constexpr float kCloseSize = 72, kCloseInset = 56;  // the close button's size a
 engine::Ref<TestAdView>& CurrentRef() {
   static engine::Ref<TestAdView> current;
   return current;
-}
-
-engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
-                      Vec2 size) {
-  engine::Object* o = parent->engine().CreateObject(name, parent);
-  auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  return o;
 }
 
 ui::Image* Fill(engine::Object* o, Color c) {
@@ -103,7 +94,7 @@ void TestAdView::Build() {
   const Color badge = light ? Color{0.10f, 0.62f, 0.66f, 1} : Color{1.0f, 0.80f, 0.10f, 1};
 
   // The backdrop covers the screen and takes every press: the game gets none.
-  engine::Object* back = Panel(root, "Backdrop", {0, 0}, {1, 1}, {}, {0, 0});
+  engine::Object* back = AddRectChild(root, "Backdrop", {0, 0}, {1, 1}, {}, {0, 0});
   Fill(back, backdrop)->raycastTarget = true;
   auto* body = back->AddComponent<ui::Button>();
   body->pressedColor = {0.92f, 0.92f, 0.92f, 1};
@@ -111,30 +102,32 @@ void TestAdView::Build() {
     if (!closed_ && callbacks_.clicked) callbacks_.clicked();
   });
 
-  engine::Object* band = Panel(root, "Badge", {0, 1}, {1, 1}, {0, -30}, {0, 60});
+  engine::Object* band = AddRectChild(root, "Badge", {0, 1}, {1, 1}, {0, -30}, {0, 60});
   Fill(band, badge);
   Label(band, "TEST AD  -  " + content_.network + "  -  not a real advertiser", 30,
         light ? Color::White() : Color{0.1f, 0.1f, 0.1f, 1});
 
   if (light) {
     // App-open ads: a welcome card in the middle of a light screen.
-    engine::Object* card = Panel(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 460});
+    engine::Object* card = AddRectChild(root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 460});
     Fill(card, Color::White());
-    engine::Object* stripe = Panel(card, "Stripe", {0, 1}, {1, 1}, {0, -8}, {0, 16});
+    engine::Object* stripe = AddRectChild(card, "Stripe", {0, 1}, {1, 1}, {0, -8}, {0, 16});
     Fill(stripe, badge);
-    Label(Panel(card, "Welcome", {0, 1}, {1, 1}, {0, -50}, {0, 50}), "Welcome back!", 36, ink);
+    Label(AddRectChild(card, "Welcome", {0, 1}, {1, 1}, {0, -50}, {0, 50}), "Welcome back!", 36, ink);
   }
-  Label(Panel(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(content_), 64, ink);
-  Label(Panel(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}),
+  Label(AddRectChild(root, "Title", {0, 0.5f}, {1, 0.5f}, {0, 90}, {0, 80}), Title(content_), 64, ink);
+  Label(AddRectChild(root, "Network", {0, 0.5f}, {1, 0.5f}, {0, 20}, {0, 40}),
         content_.network + "  |  format " + content_.format, 30, ink);
-  Label(Panel(root, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -30}, {0, 40}),
+  Label(AddRectChild(root, "Unit", {0, 0.5f}, {1, 0.5f}, {0, -30}, {0, 40}),
         "unit " + content_.unit + "  |  ad #" + std::to_string(content_.ad), 24, ink);
-  status_.Reset(Label(Panel(root, "Status", {0, 0.5f}, {1, 0.5f}, {0, -100}, {0, 50}), "", 34, badge));
+  status_.Reset(Label(AddRectChild(root, "Status", {0, 0.5f}, {1, 0.5f}, {0, -100}, {0, 50}), "", 34, badge));
 
-  engine::Object* close = Panel(root, "Close", {1, 1}, {1, 1}, {-kCloseInset, -kCloseInset}, {kCloseSize, kCloseSize});
+  engine::Object* close =
+      AddRectChild(root, "Close", {1, 1}, {1, 1}, {-kCloseInset, -kCloseInset}, {kCloseSize, kCloseSize});
   Fill(close, light ? Color{0.15f, 0.30f, 0.36f, 1} : Color{0.85f, 0.85f, 0.88f, 1});
   close->AddComponent<ui::Button>()->AddListener([this] { Close(); });
-  Label(Panel(close, "X", {0, 0}, {1, 1}, {}, {0, 0}), "X", 44, light ? Color::White() : Color{0.1f, 0.1f, 0.12f, 1});
+  Label(AddRectChild(close, "X", {0, 0}, {1, 1}, {}, {0, 0}), "X", 44,
+        light ? Color::White() : Color{0.1f, 0.1f, 0.12f, 1});
   close->SetActive(false);
   closeButton_.Reset(close);
 }
