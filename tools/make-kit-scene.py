@@ -10,10 +10,11 @@ Stages are described below as small recipes; every coordinate is a stage
 coordinate (world x, y on the plane z = 0), and so are the tracks.
 """
 import copy
-import importlib.util
+import runpy
 import json
 import math
 import os
+import types
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 A = os.path.join(ROOT, "assets")
@@ -580,10 +581,8 @@ def mission_object(i, ms, puppet_scene):
 
 def screens():
     """tools/make-screens.py, which draws the panels of the screens."""
-    spec = importlib.util.spec_from_file_location("make_screens", os.path.join(ROOT, "tools", "make-screens.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    names = runpy.run_path(os.path.join(ROOT, "tools", "make-screens.py"), run_name="make_screens")
+    return types.SimpleNamespace(**names)
 
 
 def main():
