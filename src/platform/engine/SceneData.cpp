@@ -576,6 +576,30 @@ class Builder {
   bool tooDeep_ = false;
 };
 
+// Builds kept content under `o` in one build pass, deferring what is inactive
+// in `file` again. The file loaded without error before: what fails now is a
+// reference the game has since changed (an object renamed or destroyed), so it
+// is logged, named by `what`.
+template <class F>
+void BuildKept(Object& o, const std::shared_ptr<const ParsedFile>& file, const std::string& what, F&& build) {
+  Scene& scene = o.scene();
+  Engine& engine = scene.engine();
+  std::vector<std::string> errors;
+  engine.BeginBuild();
+  {
+    Builder b(scene, errors);
+    b.DeferInactive(file);
+    try {
+      build(b);
+      b.ReadFields();
+    } catch (const std::exception& e) {
+      errors.push_back(what + ": cannot be loaded (" + e.what() + ")");
+    }
+  }
+  engine.EndBuild();
+  for (const std::string& e : errors) Log::Error(e);
+}
+
 // An inactive object's components and children, kept as the parsed data they
 // came from until the object is activated or looked into.
 class DataContent : public DeferredContent {
@@ -589,24 +613,7 @@ class DataContent : public DeferredContent {
         depth_(depth) {}
 
   void Build(Object& o) override {
-    Scene& scene = o.scene();
-    Engine& engine = scene.engine();
-    std::vector<std::string> errors;
-    engine.BeginBuild();
-    {
-      Builder b(scene, errors);
-      b.DeferInactive(file_);
-      try {
-        b.BuildContent(o, entry_, fileName_, where_, depth_);
-        b.ReadFields();
-      } catch (const std::exception& e) {
-        errors.push_back(fileName_ + ": cannot be loaded (" + e.what() + ")");
-      }
-    }
-    engine.EndBuild();
-    // The file loaded without error before: what fails now is a reference the
-    // game has since changed (an object renamed or destroyed).
-    for (const std::string& e : errors) Log::Error(e);
+    BuildKept(o, file_, fileName_, [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_); });
   }
 
  private:
@@ -637,22 +644,9 @@ class InstanceContent : public DeferredContent {
         depth_(depth) {}
 
   void Build(Object& o) override {
-    Scene& scene = o.scene();
-    Engine& engine = scene.engine();
-    std::vector<std::string> errors;
-    engine.BeginBuild();
-    {
-      Builder b(scene, errors);
-      b.DeferInactive(sceneFile_);
-      try {
-        b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
-        b.ReadFields();
-      } catch (const std::exception& e) {
-        errors.push_back(prefabName_ + ": cannot be loaded (" + e.what() + ")");
-      }
-    }
-    engine.EndBuild();
-    for (const std::string& e : errors) Log::Error(e);
+    BuildKept(o, sceneFile_, prefabName_, [&](Builder& b) {
+      b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
+    });
   }
 
  private:
