@@ -177,6 +177,18 @@ HUD = ["Canvas/LevelNoTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Can
        "Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3"]
 
 
+# The play screen's controls that make room for an ad banner up over them (the
+# banner view marks its rectangle as a screen cover; see ui::KeepClear).
+KEEP_CLEAR = ["LevelNoTxt", "GoalTxt", "SettingBtn", "CharSelectionBtn", "HintBtn", "RestartBtn",
+              "Tutorial 0", "Tutorial 1", "Tutorial 3", "ControlBtn"]
+
+
+def keep_clear(o):
+    if not any(c["type"] == "KeepClear" for c in o["components"]):
+        o["components"].append({"type": "KeepClear"})
+    return o
+
+
 def character_panel():
     entries = obj("Entries", [centred([0, 0], [0, 0]),
                               {"type": "swipe", "colors": [[0.55, 0.55, 0.65, 1], [0.22, 0.58, 0.96, 1]],
@@ -306,10 +318,10 @@ def slowmo_controls(mission):
     target = "Missions/%s" % mission
     size = [210, 64]
     return obj("SlowmoControls", [{"type": "Canvas", "referenceHeight": 720, "referenceWidth": 800, "sortingOrder": 1}], [
-        pill_button("SlowmoOnBtn", [120, 56], size, [0.22, 0.58, 0.96, 1], [0.11, 0.33, 0.66, 1], "SLOW-MO",
-                    "hourglass", [call(target, "SlowmoToggler", "Slowmo", True)], anchor=(0, 0), font=24),
-        pill_button("SlowmoOffBtn", [-120, 56], size, [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1], "NORMAL", "play",
-                    [call(target, "SlowmoToggler", "Slowmo", False)], anchor=(1, 0), font=24)])
+        keep_clear(pill_button("SlowmoOnBtn", [120, 56], size, [0.22, 0.58, 0.96, 1], [0.11, 0.33, 0.66, 1], "SLOW-MO",
+                    "hourglass", [call(target, "SlowmoToggler", "Slowmo", True)], anchor=(0, 0), font=24)),
+        keep_clear(pill_button("SlowmoOffBtn", [-120, 56], size, [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1], "NORMAL",
+                               "play", [call(target, "SlowmoToggler", "Slowmo", False)], anchor=(1, 0), font=24))])
 
 
 # ---- writing ----------------------------------------------------------------------
@@ -351,6 +363,9 @@ def main():
                 if k["name"] == "ControlBtn":
                     put(k["children"], gift_button())
             put(kids, hint_button(), before="Tutorial 0")
+            for k in kids:
+                if k["name"] in KEEP_CLEAR:
+                    keep_clear(k)
             put(kids, character_panel())
             put(kids, hint_panel(), before="Loading")
             put(kids, reward_panel(), before="Loading")

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScreenCover.h"
 #include "platform/ui/Text.h"
 
 namespace sdk {
@@ -232,6 +233,8 @@ void TestBannerView::Build(Entry& entry, const TestBannerContent& c) {
   engine::Object* root = Panel(&object(), ("Banner " + c.key).c_str(), {fullWidth ? 0 : a.x, a.y},
                                {fullWidth ? 1 : a.x, a.y}, {0, 0}, {w, h}, a);
   entry.object.Reset(root);
+  // The game's controls make room for it.
+  root->AddComponent<ui::ScreenCover>();
 
   // The frame takes the banner's touches; the rest of the screen stays the game's.
   Fill(root, {0.16f, 0.17f, 0.22f, 1})->raycastTarget = true;

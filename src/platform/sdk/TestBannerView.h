@@ -10,9 +10,11 @@
 // UI, and a portrait screen does not blow a banner up by its height (a 320 x 50
 // banner takes 320 of the 720 points across, clear of most of the top row).
 //
-// A banner stays at its edge even where it covers a button of the game: moved
-// off the buttons it would sit on the stage, where it takes the drags that play
-// the game.
+// A banner stays at its edge, where a phone puts it, and marks its rectangle as
+// a screen cover (ui::ScreenCover): the game's controls that keep clear of
+// covers (ui::KeepClear) move out from under it while it is up and come back
+// when it goes. Moved off the controls instead, it would sit on the stage, where
+// it takes the drags that play the game.
 //
 // Only a banner's own rectangle takes touches: a press on it is a tap on the
 // banner (see its network's view: a click, or the collapse of an expanded

@@ -1,14 +1,21 @@
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeepClear.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenCover.h"
 #include "platform/ui/Scrollbar.h"
 
 namespace ui {
+
+using engine::Vec2;
 
 void Canvas::Describe(engine::TypeBuilder<Canvas>& t) {
   t.Field("sortingOrder", &Canvas::sortingOrder)
@@ -25,7 +32,63 @@ float Canvas::effectiveScale() const {
 }
 
 namespace {
-void LayoutChildren(engine::Object& o, const Rect& rect) {
+
+// The covers on screen, asked for once per layout and only when a control keeps clear of them.
+struct Covers {
+  std::vector<Rect> rects;
+  bool asked = false;
+  const std::vector<Rect>& Get() {
+    if (!asked) rects = ScreenCover::ScreenRects();
+    asked = true;
+    return rects;
+  }
+};
+
+void LayoutChildren(engine::Object& o, const Rect& rect, Covers& covers);
+
+// The screen box around `box` and the buttons shown under `o`: what the player
+// presses has to come clear of a cover; a title or a picture under the control
+// only follows it.
+Rect Extent(const engine::Object& o, Rect box) {
+  for (const engine::Object* child : o.children()) {
+    if (!child->activeSelf()) continue;
+    const auto* rt = child->GetComponent<RectTransform>();
+    if (rt && child->GetComponent<Button>()) {
+      const Rect r = rt->screenRect();
+      const float x0 = std::min(box.x, r.x), y0 = std::min(box.y, r.y);
+      const float x1 = std::max(box.x + box.width, r.x + r.width), y1 = std::max(box.y + box.height, r.y + r.height);
+      box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    box = Extent(*child, box);
+  }
+  return box;
+}
+
+// Lays `rt` out and, when its object keeps clear of covers, moves it (with its
+// buttons and everything else drawn under it) out from under them.
+void Place(RectTransform& rt, const Rect& parentRect, Covers& covers) {
+  auto* keep = rt.GetComponent<KeepClear>();
+  if (!keep || !keep->enabled()) {
+    rt.Layout(parentRect);
+    return;
+  }
+  rt.SetClearance({});
+  rt.Layout(parentRect);
+  const std::vector<Rect>& taken = covers.Get();
+  if (taken.empty()) return;
+  const Vec2 screen{float(render::Screen::width()), float(render::Screen::height())};
+  LayoutChildren(rt.object(), rt.rect(), covers);
+  const Rect extent = Extent(rt.object(), rt.screenRect());
+  const Vec2 shift = KeepClear::Shift(extent, KeepClear::EdgeOf(rt), taken, screen, keep->margin);
+  if (shift.x == 0 && shift.y == 0) return;
+  // Pixels to the parent's units.
+  const engine::Vec3 scale = rt.object().parent() ? rt.object().parent()->lossyScale() : engine::Vec3{1, 1, 1};
+  rt.SetClearance(
+      {shift.x / (std::abs(scale.x) > 1e-6f ? scale.x : 1), shift.y / (std::abs(scale.y) > 1e-6f ? scale.y : 1)});
+  rt.Layout(parentRect);
+}
+
+void LayoutChildren(engine::Object& o, const Rect& rect, Covers& covers) {
   if (auto* bar = o.GetComponent<Scrollbar>())
     if (RectTransform* h = bar->handle.get()) {
       // The handle spans `size` of the bar, slid by `value` along the rest.
@@ -39,10 +102,10 @@ void LayoutChildren(engine::Object& o, const Rect& rect) {
     if (!child->activeSelf()) continue;
     Rect r = rect;
     if (auto* rt = child->GetComponent<RectTransform>()) {
-      rt->Layout(rect);
+      Place(*rt, rect, covers);
       r = rt->rect();
     }
-    LayoutChildren(*child, r);
+    LayoutChildren(*child, r, covers);
   }
 }
 }  // namespace
@@ -54,7 +117,8 @@ void Canvas::LayoutTree() {
   object().SetPosition({w * 0.5f, h * 0.5f, 0});
   object().SetRotation({});
   object().SetLocalScale({s, s, 1});
-  LayoutChildren(object(), {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s});
+  Covers covers;
+  LayoutChildren(object(), {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s}, covers);
 }
 
 }  // namespace ui

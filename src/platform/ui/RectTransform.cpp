@@ -29,10 +29,12 @@ void RectTransform::Layout(const Rect& parent) {
   const Vec3 local = object().localPosition();
   if (laidOut_ && (local.x != lastWritten_.x || local.y != lastWritten_.y)) {
     // Moved by code since the last layout: keep the new place.
-    anchoredPosition = {local.x - anchor.x, local.y - anchor.y};
+    anchoredPosition = {local.x - anchor.x - writtenClearance_.x, local.y - anchor.y - writtenClearance_.y};
   } else {
-    const Vec3 target{anchor.x + anchoredPosition.x, anchor.y + anchoredPosition.y, local.z};
+    const Vec3 target{anchor.x + anchoredPosition.x + clearance_.x, anchor.y + anchoredPosition.y + clearance_.y,
+                      local.z};
     if (!(target == local)) object().SetLocalPosition(target);
+    writtenClearance_ = clearance_;
   }
   lastWritten_ = object().localPosition();
   laidOut_ = true;

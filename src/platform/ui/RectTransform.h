@@ -52,6 +52,11 @@ class RectTransform : public engine::Component {
   Rect screenRect() const;
   // True when a screen point lies inside the (possibly scaled or rotated) rectangle.
   bool ContainsScreenPoint(engine::Vec2 p) const;
+  // A move (in the parent's units) added on top of the placement, written by
+  // the canvas for a control that keeps clear of covers (KeepClear); it never
+  // changes anchoredPosition. Zero by default.
+  void SetClearance(engine::Vec2 c) { clearance_ = c; }
+  engine::Vec2 clearance() const { return clearance_; }
   // Sets both anchors at once.
   void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
     anchorMin = min;
@@ -61,6 +66,8 @@ class RectTransform : public engine::Component {
  private:
   engine::Vec2 size_{100, 100};
   engine::Vec3 lastWritten_;
+  engine::Vec2 clearance_;
+  engine::Vec2 writtenClearance_;  // the clearance in lastWritten_
   bool laidOut_ = false;
 };
 

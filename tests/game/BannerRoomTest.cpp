@@ -1,0 +1,305 @@
+// The play screen makes room for an ad banner: with a banner up at any place
+// either network puts one, no control of the play screen lies under it, the
+// controls stay on the screen and apart from each other, and once the banner
+// goes every control is back where it was. Also the rule itself on a small
+// fixture: a corner column moves as one, controls beside a banner stay.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/GameCommands.h"
+#include "platform/engine/SceneData.h"
+#include "platform/physics/Layers.h"
+#include "platform/sdk/AcornAdRequest.h"
+#include "platform/sdk/AcornAds.h"
+#include "platform/sdk/AcornBannerView.h"
+#include "platform/sdk/AdExchange.h"
+#include "platform/sdk/AdProfile.h"
+#include "platform/sdk/OakSdk.h"
+#include "platform/sdk/SdkTrace.h"
+#include "platform/sdk/TestBannerView.h"
+#include "platform/ui/KeepClear.h"
+#include "platform/ui/ScreenCover.h"
+#include "support/RenderFixture.h"
+
+using ui::Rect;
+
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  constexpr float kSlack = 0.5f;  // touching edges are allowed
+  return a.x + a.width > b.x + kSlack && b.x + b.width > a.x + kSlack && a.y + a.height > b.y + kSlack &&
+         b.y + b.height > a.y + kSlack;
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) +
+         " x " + std::to_string(int(r.height)) + ")";
+}
+
+void ResetStandIns() {
+  sdk::AdExchange::Get().Reset();
+  sdk::AcornAds::Get().Reset();
+  sdk::OakSdk::Get().Reset();
+  sdk::SdkTrace::Get().ClearLines();
+}
+
+class BannerRoomTest : public testing_support::RenderFixture {
+ protected:
+  void SetUp() override {
+    ResetStandIns();
+    RenderFixture::SetUp();
+    physics::Layers::ResetToDefaults();
+    engine::SceneData::ClearCache();
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+    std::string error;
+    auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);
+    ASSERT_TRUE(profile) << error;
+    sdk::AdExchange::Get().SetProfile(*profile);
+    sdk::AcornAds::Get().Initialize(nullptr);
+    sdk::OakSdk::Get().SetSdkKey("k3y-of-the-test");
+    sdk::OakSdk::Get().InitializeSdk();
+    Frames(1);
+  }
+  void TearDown() override {
+    RenderFixture::TearDown();
+    ResetStandIns();
+  }
+
+  void LoadMission(int mission) {
+    E().prefs().SetInt("TempLevelNo", mission);
+    E().LoadSceneAsync("GamePlay Puppet");
+    Frames(3);
+    ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  }
+  Rect ScreenRect(const std::string& path) {
+    engine::Object* o = E().activeScene().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<ui::RectTransform>()->screenRect() : Rect{};
+  }
+  std::map<std::string, Rect> Layout(const std::vector<std::string>& pieces) {
+    std::map<std::string, Rect> out;
+    for (const std::string& p : pieces) out[p] = ScreenRect(p);
+    return out;
+  }
+  // The one banner the view has up, once it is drawn and the screen has laid out around it.
+  std::optional<Rect> BannerUp() {
+    for (int i = 0; i < 200; ++i) {
+      if (auto* view = sdk::TestBannerView::Current())
+        if (view->keys().size() == 1) {
+          Frames(2);
+          return sdk::TestBannerView::ScreenRect(view->keys()[0]);
+        }
+      Frames(1);
+    }
+    return std::nullopt;
+  }
+  void WaitGone() {
+    for (int i = 0; i < 20; ++i) {
+      auto* view = sdk::TestBannerView::Current();
+      if (!view || view->keys().empty()) break;
+      Frames(1);
+    }
+    Frames(2);
+  }
+};
+
+TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhenItGoes) {
+  // Mission 14 carries the stage's slow-motion buttons at the bottom corners; the
+  // first tutorial strip and the won mission's NEXT (with its title and gift
+  // button) are shown too, so every control of the play screen is up at once.
+  LoadMission(14);
+  const std::vector<std::string> pieces = {"Canvas/LevelNoTxt",
+                                           "Canvas/GoalTxt",
+                                           "Canvas/SettingBtn",
+                                           "Canvas/CharSelectionBtn",
+                                           "Canvas/HintBtn",
+                                           "Canvas/RestartBtn",
+                                           "Canvas/Tutorial 0",
+                                           "Canvas/ControlBtn",
+                                           "Canvas/ControlBtn/Banner",
+                                           "Canvas/ControlBtn/GiftBtn",
+                                           "Missions/Mission 14/SlowmoControls/SlowmoOnBtn",
+                                           "Missions/Mission 14/SlowmoControls/SlowmoOffBtn"};
+  E().activeScene().Find("Canvas/Tutorial 0")->SetActive(true);
+  E().activeScene().Find("Canvas/ControlBtn")->SetActive(true);
+  Seconds(1);  // the NEXT button's pop-in is over
+  const std::map<std::string, Rect> home = Layout(pieces);
+
+  using sdk::AcornAdPosition;
+  using sdk::AcornAdSize;
+  using sdk::OakAdPosition;
+  struct Case {
+    const char* name;
+    bool oak;
+    OakAdPosition oakPosition;
+    AcornAdPosition acornPosition;
+    AcornAdSize acornSize;
+    bool apart;  // the controls also keep apart from each other
+  };
+  const AcornAdSize strip = AcornAdSize::Banner();
+  const std::vector<Case> cases = {
+      {"second network, top left", true, OakAdPosition::TopLeft, {}, strip, true},
+      {"second network, top centre", true, OakAdPosition::TopCenter, {}, strip, true},
+      {"second network, top right", true, OakAdPosition::TopRight, {}, strip, true},
+      {"second network, centre left", true, OakAdPosition::CenterLeft, {}, strip, true},
+      {"second network, centre", true, OakAdPosition::Centered, {}, strip, true},
+      {"second network, centre right", true, OakAdPosition::CenterRight, {}, strip, true},
+      {"second network, bottom left", true, OakAdPosition::BottomLeft, {}, strip, true},
+      {"second network, bottom centre", true, OakAdPosition::BottomCenter, {}, strip, true},
+      {"second network, bottom right", true, OakAdPosition::BottomRight, {}, strip, true},
+      {"first network, top", false, {}, AcornAdPosition::Top, strip, true},
+      {"first network, bottom", false, {}, AcornAdPosition::Bottom, strip, true},
+      {"first network, top left", false, {}, AcornAdPosition::TopLeft, strip, true},
+      {"first network, top right", false, {}, AcornAdPosition::TopRight, strip, true},
+      {"first network, bottom left", false, {}, AcornAdPosition::BottomLeft, strip, true},
+      {"first network, bottom right", false, {}, AcornAdPosition::BottomRight, strip, true},
+      {"first network, centre", false, {}, AcornAdPosition::Center, strip, true},
+      {"first network, full width at the top", false, {}, AcornAdPosition::Top, AcornAdSize::SmartBanner(), true},
+      {"first network, full width at the bottom", false, {}, AcornAdPosition::Bottom, AcornAdSize::SmartBanner(), true},
+      // The square banner at the corner the built-in settings put it in, and at the others.
+      {"first network, square banner top left",
+       false,
+       {},
+       AcornAdPosition::TopLeft,
+       AcornAdSize::MediumRectangle(),
+       false},
+      {"first network, square banner top right",
+       false,
+       {},
+       AcornAdPosition::TopRight,
+       AcornAdSize::MediumRectangle(),
+       false},
+      {"first network, square banner bottom left",
+       false,
+       {},
+       AcornAdPosition::BottomLeft,
+       AcornAdSize::MediumRectangle(),
+       false},
+      {"first network, square banner bottom right",
+       false,
+       {},
+       AcornAdPosition::BottomRight,
+       AcornAdSize::MediumRectangle(),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<sdk::AcornBannerView> acorn;
+    if (c.oak) {
+      sdk::OakSdk::Get().CreateBanner("strip", c.oakPosition);
+      Frames(2);
+      sdk::OakSdk::Get().ShowBanner("strip");
+    } else {
+      acorn = sdk::AcornBannerView::Create("unit", c.acornSize, c.acornPosition);
+      acorn->LoadAd(sdk::AcornAdRequest::Builder().Build());
+    }
+    const std::optional<Rect> banner = BannerUp();
+    ASSERT_TRUE(banner) << "the banner is drawn";
+
+    const std::map<std::string, Rect> now = Layout(pieces);
+    for (const auto& [p, r] : now) {
+      // The won mission's title over NEXT is a picture, not a control: it follows NEXT and
+      // may touch a banner in the middle of the screen, where the three do not fit beside it.
+      if (p != "Canvas/ControlBtn/Banner") {
+        EXPECT_FALSE(Overlap(r, *banner))
+            << p << " at " << Describe(r) << " lies under the banner at " << Describe(*banner);
+      }
+      EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= 1280.5f && r.y + r.height <= 720.5f)
+          << p << " left the screen: " << Describe(r);
+    }
+    if (c.apart)
+      for (auto i = now.begin(); i != now.end(); ++i)
+        for (auto j = std::next(i); j != now.end(); ++j) {
+          if (i->first == "Canvas/ControlBtn" && j->first.starts_with("Canvas/ControlBtn/")) continue;
+          EXPECT_FALSE(Overlap(i->second, j->second))
+              << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
+        }
+
+    if (c.oak) sdk::OakSdk::Get().DestroyBanner("strip");
+    else acorn->Destroy();
+    WaitGone();
+    for (const auto& [p, r] : Layout(pieces)) {
+      EXPECT_NEAR(r.x, home.at(p).x, 0.01f) << p << " is back";
+      EXPECT_NEAR(r.y, home.at(p).y, 0.01f) << p << " is back";
+    }
+  }
+}
+
+// The rule on three controls of a bare canvas: a column in the top-left corner
+// and one control at the top right, with a cover at the top-left edge.
+TEST_F(BannerRoomTest, ACornerColumnMovesAsOneAndControlsBesideTheCoverStay) {
+  render::Screen::SetSize(1280, 720);
+  engine::Object* canvas = MakeCanvas();
+  auto control = [&](const char* name, engine::Vec2 anchor, engine::Vec2 pos, bool keep = true) {
+    engine::Object* o = E().CreateObject(name, canvas);
+    auto* rt = o->AddComponent<ui::RectTransform>();
+    rt->SetAnchors(anchor, anchor);
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = {170, 60};
+    if (keep) o->AddComponent<ui::KeepClear>();
+    return rt;
+  };
+  ui::RectTransform* first = control("First", {0, 1}, {100, -50});
+  ui::RectTransform* second = control("Second", {0, 1}, {100, -125});
+  ui::RectTransform* right = control("Right", {1, 1}, {-100, -50});
+  ui::RectTransform* stays = control("NotKeepingClear", {0, 1}, {300, -50}, false);
+  Frames(1);
+  const Rect a0 = first->screenRect(), b0 = second->screenRect(), r0 = right->screenRect(), s0 = stays->screenRect();
+
+  // A 320 x 50 cover hanging from the top-left corner, in a canvas of its own.
+  engine::Object* coverCanvas = MakeCanvas();
+  engine::Object* cover = E().CreateObject("Cover", coverCanvas);
+  auto* crt = cover->AddComponent<ui::RectTransform>();
+  crt->SetAnchors({0, 1}, {0, 1});
+  crt->pivot = {0, 1};
+  crt->sizeDelta = {320, 50};
+  cover->AddComponent<ui::ScreenCover>();
+  Frames(1);
+  EXPECT_FLOAT_EQ(first->screenRect().y, a0.y - 50) << "down by the cover's depth";
+  EXPECT_FLOAT_EQ(second->screenRect().y, b0.y - 50) << "the column keeps its spacing";
+  EXPECT_FLOAT_EQ(right->screenRect().y, r0.y) << "beside the cover: stays";
+  EXPECT_FLOAT_EQ(stays->screenRect().y, s0.y) << "only controls that keep clear move";
+  EXPECT_FLOAT_EQ(first->anchoredPosition.y, -50) << "the placement itself is untouched";
+
+  cover->SetActive(false);
+  Frames(1);
+  EXPECT_FLOAT_EQ(first->screenRect().y, a0.y);
+  EXPECT_FLOAT_EQ(second->screenRect().y, b0.y);
+}
+
+// The shortest way out for what the lanes leave overlapped (a cover in the
+// middle of the screen), and a control with no room anywhere stays.
+TEST(KeepClearShift, MiddleCoversAndNoRoom) {
+  using ui::KeepClear;
+  const engine::Vec2 screen{1280, 720};
+  const Rect centre{480, 335, 320, 50};
+  struct Case {
+    const char* name;
+    Rect control;
+    KeepClear::Edge edge;
+    std::vector<Rect> covers;
+    engine::Vec2 expected;
+  } cases[] = {
+      {"nothing to clear", {0, 0, 100, 50}, KeepClear::Edge::Middle, {centre}, {0, 0}},
+      {"down is shorter", {600, 300, 100, 50}, KeepClear::Edge::Middle, {centre}, {0, 335 - 8 - 350}},
+      {"up is shorter", {600, 370, 100, 50}, KeepClear::Edge::Middle, {centre}, {0, 385 + 8 - 370}},
+      {"a top control under a middle cover", {600, 340, 100, 30}, KeepClear::Edge::Top, {centre}, {0, 335 - 8 - 370}},
+      {"a bottom lane and then a middle cover above it",
+       {600, 20, 100, 30},
+       KeepClear::Edge::Bottom,
+       {{550, 0, 200, 40}, {550, 45, 200, 40}},
+       {0, 85 + 8 - 20}},
+      {"no room up, down or sideways", {0, 0, 1280, 720}, KeepClear::Edge::Middle, {centre}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::Vec2 d = KeepClear::Shift(c.control, c.edge, c.covers, screen, 8);
+    EXPECT_FLOAT_EQ(d.x, c.expected.x);
+    EXPECT_FLOAT_EQ(d.y, c.expected.y);
+  }
+}
+
+}  // namespace
