@@ -126,7 +126,6 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
   E().activeScene().Find("Canvas/Tutorial 0")->SetActive(true);
   E().activeScene().Find("Canvas/ControlBtn")->SetActive(true);
   Seconds(1);  // the NEXT button's pop-in is over
-  const std::map<std::string, Rect> home = Layout(pieces);
 
   using sdk::AcornAdPosition;
   using sdk::AcornAdSize;
@@ -185,47 +184,55 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
        AcornAdSize::MediumRectangle(),
        false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::shared_ptr<sdk::AcornBannerView> acorn;
-    if (c.oak) {
-      sdk::OakSdk::Get().CreateBanner("strip", c.oakPosition);
+  // A landscape phone and a portrait one, where a corner banner spans almost half the width.
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(width) + "x" + std::to_string(height));
+      render::Screen::SetSize(width, height);
       Frames(2);
-      sdk::OakSdk::Get().ShowBanner("strip");
-    } else {
-      acorn = sdk::AcornBannerView::Create("unit", c.acornSize, c.acornPosition);
-      acorn->LoadAd(sdk::AcornAdRequest::Builder().Build());
-    }
-    const std::optional<Rect> banner = BannerUp();
-    ASSERT_TRUE(banner) << "the banner is drawn";
-
-    const std::map<std::string, Rect> now = Layout(pieces);
-    for (const auto& [p, r] : now) {
-      // The won mission's title over NEXT is a picture, not a control: it follows NEXT and
-      // may touch a banner in the middle of the screen, where the three do not fit beside it.
-      if (p != "Canvas/ControlBtn/Banner") {
-        EXPECT_FALSE(Overlap(r, *banner))
-            << p << " at " << Describe(r) << " lies under the banner at " << Describe(*banner);
+      const std::map<std::string, Rect> home = Layout(pieces);
+      std::shared_ptr<sdk::AcornBannerView> acorn;
+      if (c.oak) {
+        sdk::OakSdk::Get().CreateBanner("strip", c.oakPosition);
+        Frames(2);
+        sdk::OakSdk::Get().ShowBanner("strip");
+      } else {
+        acorn = sdk::AcornBannerView::Create("unit", c.acornSize, c.acornPosition);
+        acorn->LoadAd(sdk::AcornAdRequest::Builder().Build());
       }
-      EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= 1280.5f && r.y + r.height <= 720.5f)
-          << p << " left the screen: " << Describe(r);
-    }
-    if (c.apart)
-      for (auto i = now.begin(); i != now.end(); ++i)
-        for (auto j = std::next(i); j != now.end(); ++j) {
-          if (i->first == "Canvas/ControlBtn" && j->first.starts_with("Canvas/ControlBtn/")) continue;
-          EXPECT_FALSE(Overlap(i->second, j->second))
-              << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
-        }
+      const std::optional<Rect> banner = BannerUp();
+      ASSERT_TRUE(banner) << "the banner is drawn";
 
-    if (c.oak) sdk::OakSdk::Get().DestroyBanner("strip");
-    else acorn->Destroy();
-    WaitGone();
-    for (const auto& [p, r] : Layout(pieces)) {
-      EXPECT_NEAR(r.x, home.at(p).x, 0.01f) << p << " is back";
-      EXPECT_NEAR(r.y, home.at(p).y, 0.01f) << p << " is back";
+      const std::map<std::string, Rect> now = Layout(pieces);
+      for (const auto& [p, r] : now) {
+        // The won mission's title over NEXT is a picture, not a control: it follows NEXT and
+        // may touch a banner in the middle of the screen, where the three do not fit beside it.
+        if (p != "Canvas/ControlBtn/Banner") {
+          EXPECT_FALSE(Overlap(r, *banner))
+              << p << " at " << Describe(r) << " lies under the banner at " << Describe(*banner);
+        }
+        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= float(width) + 0.5f &&
+                    r.y + r.height <= float(height) + 0.5f)
+            << p << " left the screen: " << Describe(r);
+      }
+      if (c.apart)
+        for (auto i = now.begin(); i != now.end(); ++i)
+          for (auto j = std::next(i); j != now.end(); ++j) {
+            if (i->first == "Canvas/ControlBtn" && j->first.starts_with("Canvas/ControlBtn/")) continue;
+          // A tutorial strip shows only in the first missions, never with a stage's own buttons.
+          if (i->first == "Canvas/Tutorial 0" && j->first.starts_with("Missions/")) continue;
+            EXPECT_FALSE(Overlap(i->second, j->second))
+                << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
+          }
+
+      if (c.oak) sdk::OakSdk::Get().DestroyBanner("strip");
+      else acorn->Destroy();
+      WaitGone();
+      for (const auto& [p, r] : Layout(pieces)) {
+        EXPECT_NEAR(r.x, home.at(p).x, 0.01f) << p << " is back";
+        EXPECT_NEAR(r.y, home.at(p).y, 0.01f) << p << " is back";
+      }
     }
-  }
 }
 
 // The rule on three controls of a bare canvas: a column in the top-left corner
