@@ -70,9 +70,66 @@ def character(index, layer):
     def mat(part, key):
         return {"name": "Kit%s%s" % (name, part), "color": outfit[key][:3]}
 
-    def part(pname, mesh, material, position, scale):
-        return {"name": pname, "position": r3(position), "scale": r3(scale),
-                "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+    def part(pname, mesh, material, position, scale, rotation=None):
+        o = {"name": pname, "position": r3(position), "scale": r3(scale),
+             "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+        if rotation:
+            o["rotation"] = r3(rotation)
+        return o
+
+    extras = outfit.get("extras", [])
+    accent = mat("Accent", "accentColor")
+    metal = {"name": "KitMetal", "color": [0.58, 0.6, 0.64]}
+    horn = {"name": "KitHorn", "color": [0.96, 0.92, 0.8]}
+    lens = {"name": "KitLenses", "color": [0.08, 0.1, 0.14]}
+
+    def head_extras(w, h, d):
+        """What the character wears on its head, as its gameplay puppet wears it
+        (PuppetLook): the places and sizes are in the head's radii, front toward
+        the camera (-z)."""
+        rx, ry, rz = w / 2.28, h * 1.1 / 2.54, d / 2.28
+
+        def at(x, y, z):
+            return [x * rx, y * ry, -z * rz]
+
+        def size(x, y, z):
+            return [x * rx, y * ry, z * rz]
+
+        out = []
+        style = outfit.get("hair", "short")
+        if style == "messy":
+            for tx, ty, tilt in ((-0.55, 1.35, -20), (0, 1.5, 0), (0.55, 1.35, 20), (0.25, 1.25, 35)):
+                out.append(part("Tuft", "Cone", mat("Hair", "hairColor"), at(tx, ty, -0.2), size(0.6, 0.8, 0.6),
+                                [0, 0, -tilt]))
+        if style == "long":
+            out.append(part("HairBack", "RoundedBox", mat("Hair", "hairColor"), at(0, -0.3, -0.82),
+                            size(2.2, 2.1, 0.75)))
+        if outfit.get("face") in ("grim", "zombie"):  # brows tilted down toward the nose: a frown
+            for side in (-1, 1):
+                out.append(part("Brow", "RoundedBox", mat("Hair", "hairColor"), at(side * 0.41, 0.62, 0.98),
+                                size(0.55, 0.12, 0.14), [0, 0, side * 16]))
+        if "beard" in extras:
+            out.append(part("Beard", "RoundedBox", mat("Hair", "hairColor"), at(0, -0.7, 0.55), size(1.85, 1.3, 1.1)))
+        if "glasses" in extras:
+            for side in (-1, 1):
+                out.append(part("Lens", "Cylinder", lens, at(side * 0.42, 0.24, 1.12), size(0.62, 0.04, 0.62),
+                                [90, 0, 0]))
+            out.append(part("Bridge", "Box", lens, at(0, 0.3, 1.12), size(0.3, 0.07, 0.07)))
+        if "cap" in extras:
+            out.append(part("Cap", "Sphere", accent, at(0, 0.9, 0), size(2.42, 1.46, 2.42)))
+            out.append(part("Brim", "RoundedBox", accent, at(0, 0.74, 1.12), size(1.85, 0.22, 1.2)))
+        if "beanie" in extras:
+            out.append(part("Beanie", "Sphere", accent, at(0, 0.86, 0), size(2.38, 1.5, 2.38)))
+            out.append(part("Stalk", "Cylinder", metal, at(0, 1.68, 0), size(0.16, 0.14, 0.16)))
+            out.append(part("Propeller", "RoundedBox", mat("Shirt", "color"), at(0, 1.84, 0), size(2.3, 0.09, 0.34),
+                            [0, 20, 0]))
+        if "horns" in extras:
+            out.append(part("Helmet", "Sphere", metal, at(0, 0.8, 0), size(2.52, 1.56, 2.52)))
+            out.append(part("HelmetBand", "Cylinder", accent, at(0, 0.3, 0), size(2.56, 0.12, 2.56)))
+            for side in (-1, 1):
+                out.append(part("Horn", "Cone", horn, at(side * 1.25, 1.05, 0), size(0.46, 1.25, 0.46),
+                                [0, 0, -side * 55]))
+        return out
 
     def looks(n, size):
         """The limb's drawn parts, smooth and in the character's clothes: shirt on
@@ -80,6 +137,10 @@ def character(index, layer):
         hands, shoes under the legs, hair and a face on the head."""
         w, h, d = size
         if n == "Head":
+            # A bigger drawn head (the kid's) grows upward, off the shoulders; the collider stays.
+            hs = outfit.get("headScale", 1.0)
+            w, h, d = w * hs, h * hs, d * hs
+            lift = (hs - 1) * size[1] * 0.5
             out = [part("Look", "Sphere", mat("Skin", "skinColor"), [0, 0, 0], [w, h * 1.1, d])]
             if outfit.get("hair", "short") != "none":
                 out.append(part("Hair", "Sphere", mat("Hair", "hairColor"), [0, h * 0.22, d * 0.06],
@@ -87,18 +148,38 @@ def character(index, layer):
             for side in (-1, 1):  # eyes on the face, which looks at the camera (-z)
                 out.append(part("Eye", "SmallSphere", {"name": "KitEyes", "color": [0.1, 0.1, 0.12]},
                                 [side * w * 0.2, h * 0.04, -d * 0.48], [w * 0.14, w * 0.14, 0.04]))
+            mouth_z = -d * (0.58 if "beard" in extras else 0.5)  # in front of a beard
             out.append(part("Mouth", "Box", {"name": "KitMouth", "color": [0.55, 0.2, 0.2]},
-                            [0, -h * 0.24, -d * 0.5], [w * 0.3, h * 0.05, 0.02]))
+                            [0, -h * 0.24, mouth_z], [w * 0.3, h * 0.05, 0.02]))
+            out += head_extras(w, h, d)
+            for o in out:
+                o["position"][1] = round(o["position"][1] + lift, 4)
             return out
         if n == "Torso":
-            return [part("Look", "RoundedBox", mat("Shirt", "color"), [0, 0, 0], size)]
+            out = [part("Look", "RoundedBox", mat("Shirt", "color"), [0, 0, 0], size)]
+            if "tie" in extras:
+                front = -(d * 0.5 + 0.01)
+                out.append(part("Tie", "RoundedBox", accent, [0, -h * 0.04, front], [w * 0.12, h * 0.8, 0.02]))
+                out.append(part("TieKnot", "SmallSphere", accent, [0, h * 0.38, front], [w * 0.11, w * 0.09, 0.03]))
+            return out
         if n.startswith("Arm"):
-            return [part("Look", "RoundedBox", mat("Shirt", "color"), [0, h * 0.1, 0], [w, h * 0.8, d]),
-                    part("Hand", "Sphere", mat("Skin", "skinColor"), [0, -h * 0.4, 0], [w * 1.1, w * 1.1, w * 1.1])]
+            if "sleeves" in extras:  # long sleeves down to the hand
+                out = [part("Look", "RoundedBox", mat("Shirt", "color"), [0, h * 0.1, 0], [w, h * 0.8, d])]
+            else:  # short sleeves, bare forearms
+                out = [part("Look", "RoundedBox", mat("Shirt", "color"), [0, h * 0.28, 0], [w * 1.08, h * 0.44, d * 1.08]),
+                       part("Forearm", "RoundedBox", mat("Skin", "skinColor"), [0, -h * 0.08, 0], [w * 0.9, h * 0.44, d * 0.9])]
+            out.append(part("Hand", "Sphere", mat("Skin", "skinColor"), [0, -h * 0.4, 0], [w * 1.1, w * 1.1, w * 1.1]))
+            if "pads" in extras:
+                out.append(part("Pad", "Sphere", accent, [0, h * 0.46, 0], [w * 1.9, w * 1.2, w * 1.9]))
+            return out
         if n.startswith("Leg"):
-            return [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, h * 0.06, 0], [w, h * 0.88, d]),
-                    part("Shoe", "RoundedBox", mat("Shoe", "shoeColor"), [0, -h * 0.44, -d * 0.15],
-                         [w * 1.1, h * 0.14, d * 1.4])]
+            if "shorts" in extras:  # trousers to the knee, bare shins
+                legs = [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, h * 0.27, 0], [w * 1.06, h * 0.46, d * 1.06]),
+                        part("Shin", "RoundedBox", mat("Skin", "skinColor"), [0, -h * 0.15, 0], [w * 0.86, h * 0.44, d * 0.86])]
+            else:
+                legs = [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, h * 0.06, 0], [w, h * 0.88, d])]
+            return legs + [part("Shoe", "RoundedBox", mat("Shoe", "shoeColor"), [0, -h * 0.44, -d * 0.15],
+                                [w * 1.1, h * 0.14, d * 1.4])]
         return [part("Look", "RoundedBox", mat("Pants", "pantsColor"), [0, 0, 0], size)]
 
     def limb(n, parent, centre, size, mass):
@@ -175,11 +256,106 @@ def prop(name, x, y, **kw):
     return o
 
 
+def piece(name, mesh, material, position, scale, rotation=None):
+    """One drawn part of a prop, without collider or body."""
+    o = {"name": name, "position": r3(position), "scale": r3(scale),
+         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
+    if rotation:
+        o["rotation"] = r3(rotation)
+    return o
+
+
+def shade(colour, f):
+    return [round(min(1.0, c * f), 3) for c in colour[:3]]
+
+
+STEEL = {"name": "KitSteel", "color": [0.45, 0.47, 0.52]}
+DARK_STEEL = {"name": "KitDarkSteel", "color": [0.22, 0.23, 0.26]}
+
+
+# What each of the stages' own props looks like, by its name: smooth engine
+# meshes in the prop's colours, so a balloon reads as a balloon and a beam as a
+# girder. The collider stays the prop's box; none of these parts collides.
+def balloon_look(name, w, h, colour):
+    skin = {"name": name, "color": colour}
+    return [piece("Look", "Sphere", skin, [0, h * 0.08, 0], [w, h * 1.15, w]),
+            piece("Shine", "SmallSphere", {"name": "KitBalloonShine", "color": [1, 1, 1]},
+                  [-w * 0.18, h * 0.3, -w * 0.38], [w * 0.16, h * 0.2, w * 0.08]),
+            piece("Knot", "Cone", {"name": name + "Knot", "color": shade(colour, 0.8)},
+                  [0, -h * 0.53, 0], [w * 0.2, h * 0.14, w * 0.2], [180, 0, 0]),
+            piece("String", "Cylinder", {"name": "KitString", "color": [0.92, 0.92, 0.88]},
+                  [0, -h * 1.05, 0], [0.015, h * 0.45, 0.015])]
+
+
+def hook_look(name, w, h, colour):
+    return [piece("Look", "RoundedBox", DARK_STEEL, [0, h * 0.35, 0], [w * 1.6, h * 0.3, w * 1.2]),
+            piece("Shank", "Cylinder", STEEL, [0, 0, 0], [w * 0.25, h * 0.3, w * 0.25]),
+            piece("Eye", "Sphere", STEEL, [0, -h * 0.35, 0], [w * 0.5, h * 0.5, w * 0.5])]
+
+
+def strands_look(name, w, h, colour):
+    rope = {"name": name, "color": colour}
+    out = [piece("Look", "Cylinder", rope, [0, 0, 0], [0.07, h / 2, 0.07])]
+    for k in range(1, int(h / 0.35)):  # the twists of the strands
+        out.append(piece("Twist", "SmallSphere", {"name": name + "Twist", "color": shade(colour, 0.8)},
+                         [0, -h / 2 + k * 0.35, 0], [0.085, 0.06, 0.085]))
+    return out
+
+
+def spinner_look(name, w, h, colour):
+    blade = {"name": name, "color": colour}
+    return [piece("Look", "RoundedBox", blade, [0, 0, 0], [w, h, 0.3]),
+            piece("Edge", "RoundedBox", {"name": name + "Edge", "color": [0.85, 0.85, 0.8]}, [0, h * 0.42, 0],
+                  [w * 0.98, h * 0.18, 0.32]),
+            piece("Hub", "Cylinder", STEEL, [0, 0, 0], [h * 1.6, 0.2, h * 1.6], [90, 0, 0]),
+            piece("Bolt", "SmallSphere", DARK_STEEL, [0, 0, -0.2], [h * 0.5, h * 0.5, 0.1])]
+
+
+def girder_look(name, w, h, colour):
+    steel = {"name": name, "color": colour}
+    out = [piece("Look", "Box", steel, [0, 0, 0], [w, h * 0.6, 0.16]),
+           piece("FlangeTop", "RoundedBox", steel, [0, h * 0.42, 0], [w, h * 0.16, 0.6]),
+           piece("FlangeBottom", "RoundedBox", steel, [0, -h * 0.42, 0], [w, h * 0.16, 0.6])]
+    for k in range(4):
+        out.append(piece("Rivet", "SmallSphere", DARK_STEEL, [-w * 0.375 + k * w * 0.25, 0, -0.09],
+                         [0.07, 0.07, 0.04]))
+    return out
+
+
+def platform_look(name, w, h, colour):
+    deck = {"name": name, "color": colour}
+    out = [piece("Look", "RoundedBox", deck, [0, h * 0.15, 0], [w, h * 0.6, 1.0]),
+           piece("Stripe", "Box", {"name": name + "Stripe", "color": [0.98, 0.8, 0.2]}, [0, h * 0.15, -0.5],
+                 [w * 0.9, h * 0.14, 0.02]),
+           piece("Frame", "Box", DARK_STEEL, [0, -h * 0.25, 0], [w * 0.9, h * 0.25, 0.8])]
+    for k in (-1, 0, 1):
+        out.append(piece("Wheel", "Cylinder", DARK_STEEL, [k * w * 0.35, -h * 0.38, 0], [h * 0.3, 0.45, h * 0.3],
+                         [90, 0, 0]))
+    return out
+
+
+def ledge_look(name, w, h, colour):
+    stone = {"name": name, "color": colour}
+    out = [piece("Look", "Box", stone, [0, -0.06, 0], [w, h - 0.12, 1.0]),
+           piece("Turf", "RoundedBox", {"name": name + "Turf", "color": [0.36, 0.55, 0.3]}, [0, h / 2 - 0.08, 0],
+                 [w * 1.04, 0.18, 1.06])]
+    for row in range(1, int(h / 0.4) + 1):  # mortar lines across the front
+        out.append(piece("Mortar", "Box", {"name": name + "Mortar", "color": shade(colour, 0.75)},
+                         [0, -h / 2 + row * 0.4, -0.505], [w * 0.96, 0.03, 0.01]))
+    return out
+
+
+LOOKS = {"Balloon": balloon_look, "Drifter": balloon_look, "Hook": hook_look, "Rope": strands_look,
+         "Spinner": spinner_look, "Beam": girder_look, "Platform": platform_look, "Ledge": ledge_look}
+
+
 def box(name, x, y, w, h, colour, layer=None, mass=0, comps=(), **kw):
+    look = LOOKS.get(name)
+    looks = look(name, w, h, colour) if look else [{"name": "Look", "scale": r3([w, h, 1]), "components": [
+        {"type": "MeshRenderer", "mesh": "Box", "material": {"name": name, "color": colour}}]}]
     o = {"name": name, "position": r3([x, y, 0]), "components": [
         {"type": "BoxCollider", "size": r3([w, h, 1])}] + list(comps),
-        "children": [{"name": "Look", "scale": r3([w, h, 1]), "components": [
-            {"type": "MeshRenderer", "mesh": "Box", "material": {"name": name, "color": colour}}]}]}
+        "children": looks}
     if layer:
         o["layer"] = layer
     if mass:
@@ -403,10 +579,24 @@ def gate(x, y=2.6, h=2.4):
                 {"type": "BoxCollider", "size": [1.0, h, 0.3]},
                 {"type": "HingeJoint", "axis": [1, 0, 0], "anchor": [0, h / 2, 0]},
                 {"type": "HingJointCheck"}],
-            "children": [{"name": "Look", "scale": [1.0, h, 0.3], "components": [
-                {"type": "MeshRenderer", "mesh": "Box", "material": {"name": "Gate", "color": [0.45, 0.3, 0.2]}}]},
-                {"name": "Pin", "position": [0, h / 2, 0], "scale": [1.1, 0.15, 0.15], "components": [
-                    {"type": "MeshRenderer", "mesh": "Box", "material": {"name": "Pin", "color": [0.2, 0.2, 0.22]}}]}]}
+            "children": gate_look(h)}
+
+
+def gate_look(h):
+    """A plank door: three planks across the hinge (local x is the stage's
+    depth), two braces, and the hinge pin along the top."""
+    wood = {"name": "Gate", "color": [0.45, 0.3, 0.2]}
+    out = [piece("Look", "Box", wood, [0, 0, 0], [0.96, h * 0.97, 0.28])]  # dark seams between the planks
+    for k in (-1, 0, 1):  # side by side across the gate's width (local z, the stage's x after its turn)
+        out.append(piece("Plank", "RoundedBox", {"name": "GatePlank", "color": [0.55, 0.38, 0.24]},
+                         [0, 0, k * 0.1], [1.0, h, 0.1]))
+    for y in (-h * 0.3, h * 0.3):
+        for side in (-1, 1):  # on both faces
+            out.append(piece("Brace", "RoundedBox", {"name": "GateBrace", "color": [0.36, 0.24, 0.15]},
+                             [side * 0.53, y, 0], [0.06, 0.18, 0.32]))
+    out.append(piece("Pin", "Cylinder", {"name": "Pin", "color": [0.2, 0.2, 0.22]}, [0, h / 2, 0],
+                     [0.15, 0.55, 0.15], [0, 0, 90]))
+    return out
 
 
 GATES = [(-3.0, 1.5, [prop("BouncerBall", 4.5, 2.0)]),

@@ -2,6 +2,7 @@
 // drag and damage rules: every bone watched, the neck fatal, the model found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "platform/engine/SceneData.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/puppet/PuppetBuilder.h"
 #include "platform/puppet/PuppetController.h"
 #include "platform/render/Material.h"
@@ -54,8 +56,9 @@ TEST_F(PrefabsTest, EveryCharacterIsAWatchedPuppet) {
 }
 
 // The kit scene's characters are the carousel's six: each kit body (player and
-// second-player prefab) wears the clothes of the gameplay character of its
-// index, with hands, shoes and a face on smooth parts rather than bare boxes.
+// second-player prefab) wears the clothes and extras (hats, beard, glasses,
+// tie, pads, shorts, sleeves) of the gameplay character of its index, with
+// hands, shoes and a face on smooth parts rather than bare boxes.
 TEST_F(PrefabsTest, EachKitCharacterWearsItsCarouselCharactersClothes) {
   auto colourOf = [](engine::Object* limb, const char* part) -> engine::Color {
     engine::Object* o = limb ? limb->Find(part) : nullptr;
@@ -96,6 +99,30 @@ TEST_F(PrefabsTest, EachKitCharacterWearsItsCarouselCharactersClothes) {
       EXPECT_EQ(eyes, 2);
       EXPECT_NE(head->Find("Look")->GetComponent<render::MeshRenderer>()->mesh, render::PrimitiveType::Box)
           << "a rounded head, not a box";
+
+      // The extras its gameplay character wears, each on its limb, and no other.
+      const auto wears = [&](const char* extra) {
+        return std::find(builder->extras.begin(), builder->extras.end(), extra) != builder->extras.end();
+      };
+      const struct {
+        const char* extra;
+        engine::Object* limb;
+        const char* piece;
+        bool shownWithout;  // the piece shows when the extra is not worn
+      } extras[] = {
+          {"cap", head, "Cap", false},     {"beanie", head, "Beanie", false}, {"horns", head, "Horn", false},
+          {"beard", head, "Beard", false}, {"glasses", head, "Lens", false},  {"tie", torso, "Tie", false},
+          {"pads", arm, "Pad", false},     {"shorts", leg, "Shin", false},    {"sleeves", arm, "Forearm", true},
+      };
+      for (const auto& e : extras) {
+        ASSERT_NE(e.limb, nullptr);
+        EXPECT_EQ(e.limb->Find(e.piece) != nullptr, wears(e.extra) != e.shownWithout) << e.extra;
+      }
+      EXPECT_EQ(head->Find("Tuft") != nullptr, builder->hair == "messy");
+      EXPECT_EQ(head->Find("HairBack") != nullptr, builder->hair == "long");
+      // What is drawn never collides: the limbs keep only their own boxes.
+      for (physics::Collider* c : root->GetComponentsInChildren<physics::Collider>())
+        EXPECT_NE(c->object().GetComponent<physics::Rigidbody>(), nullptr) << c->object().name() << " collides";
       E().Destroy(root);
     }
     E().Destroy(look.roots.front());
@@ -183,6 +210,42 @@ TEST_F(PrefabsTest, NoStagePropIsBuriedInAnotherSolid) {
     Steps(1);
   }
   EXPECT_GE(checked, 8) << "every stage has a mine or a pickable prop";
+}
+
+}  // namespace
+
+namespace {
+
+// The kit scene's stages build their own props (hooks, ropes, balloons, beams,
+// platforms, ledges, spinners, gates) around a box collider: each is drawn as
+// what it is, in several smooth parts, never as one bare box the size of its
+// collider, and none of the drawn parts collides.
+TEST_F(PrefabsTest, TheKitStagesOwnPropsAreDrawnAsWhatTheyAre) {
+  const std::string root = engine::SceneData::AssetsRoot();
+  int props = 0;
+  for (auto& entry : std::filesystem::directory_iterator(root + "/prefabs/kitstages")) {
+    const std::string rel = "prefabs/kitstages/" + entry.path().filename().string();
+    SCOPED_TRACE(rel);
+    auto result = engine::SceneData::InstantiateChecked(rel);
+    ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors.front());
+    for (engine::Object* stage : result.roots)
+      for (engine::Object* prop : stage->children()) {
+        engine::Object* look = prop->Find("Look");
+        if (!look || !prop->GetComponent<physics::Collider>()) continue;  // a shared prop, or no body
+        ++props;
+        SCOPED_TRACE(prop->name());
+        int parts = 0;
+        for (engine::Object* part : prop->children()) {
+          if (!part->GetComponent<render::MeshRenderer>()) continue;
+          ++parts;
+          EXPECT_EQ(part->GetComponentInChildren<physics::Collider>(), nullptr) << part->name() << " collides";
+        }
+        EXPECT_GE(parts, 2) << "a bare box";
+      }
+    for (engine::Object* o : result.roots) E().Destroy(o);
+    Steps(1);
+  }
+  EXPECT_GE(props, 10) << "the kit stages carry their own props";
 }
 
 }  // namespace
