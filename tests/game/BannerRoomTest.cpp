@@ -219,8 +219,8 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
         for (auto i = now.begin(); i != now.end(); ++i)
           for (auto j = std::next(i); j != now.end(); ++j) {
             if (i->first == "Canvas/ControlBtn" && j->first.starts_with("Canvas/ControlBtn/")) continue;
-          // A tutorial strip shows only in the first missions, never with a stage's own buttons.
-          if (i->first == "Canvas/Tutorial 0" && j->first.starts_with("Missions/")) continue;
+            // A tutorial strip shows only in the first missions, never with a stage's own buttons.
+            if (i->first == "Canvas/Tutorial 0" && j->first.starts_with("Missions/")) continue;
             EXPECT_FALSE(Overlap(i->second, j->second))
                 << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
           }
@@ -235,8 +235,8 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
     }
 }
 
-// The rule on three controls of a bare canvas: a column in the top-left corner
-// and one control at the top right, with a cover at the top-left edge.
+// The rule on a bare canvas: a column of two controls in the top-left corner,
+// one at the top right and one that does not keep clear, under a top-left cover.
 TEST_F(BannerRoomTest, ACornerColumnMovesAsOneAndControlsBesideTheCoverStay) {
   render::Screen::SetSize(1280, 720);
   engine::Object* canvas = MakeCanvas();

@@ -57,7 +57,8 @@ ui::Text* Label(engine::Object* o, std::string text, float size, Color c,
 // The anchor point of a place on the screen (0, 0.5 or 1 on each axis).
 Vec2 AnchorPoint(BannerAnchor a) {
   const int i = int(a);
-  return {float(i % 3) * 0.5f, 1.0f - float(i / 3) * 0.5f};
+  const int column = i % 3, row = i / 3;  // the places run row by row from the top left
+  return {float(column) * 0.5f, 1.0f - float(row) * 0.5f};
 }
 
 BannerAnchor FromAcorn(AcornAdPosition p) {
