@@ -221,15 +221,18 @@ def character_panel():
          "_swipe": CAROUSEL + "/Strip/Entries", "manager": "GameManager",
          "selectLabel": PANEL + "/SelectBtn/Label", "selectIcon": PANEL + "/SelectBtn/Icon",
          "selectSprite": "textures/ui/check.png", "unlockSprite": "textures/ui/video.png"}],
-        [obj("Title", [rt([0.5, 1], [0.5, 1], [0, -42], [480, 70]), text("CHARACTERS", 44)]),
-         carousel,
-         arrow("LeftBtn", 56, "left", "LeftFunc"),
-         arrow("RightBtn", -56, "next", "RightFunc"),
-         pill_button("SelectBtn", [-130, 70], [220, 70], [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1], "SELECT",
-                     "check", [call(CAROUSEL + "/Strip/Entries", "swipe", "SelectScrollerCharacter")],
-                     anchor=(0.5, 0)),
-         pill_button("CloseBtn", [130, 70], [220, 70], [0.33, 0.8, 0.36, 1], [0.15, 0.52, 0.2, 1], "PLAY",
-                     "play", [call("GameManager", "GameManager", "OpenCharacterPanel", False)], anchor=(0.5, 0))],
+        # The gameplay banner stays up over this panel: its pieces make room for it too.
+        [keep_clear(obj("Title", [rt([0.5, 1], [0.5, 1], [0, -42], [480, 70]), text("CHARACTERS", 44)])),
+         keep_clear(carousel),
+         keep_clear(arrow("LeftBtn", 56, "left", "LeftFunc")),
+         keep_clear(arrow("RightBtn", -56, "next", "RightFunc")),
+         keep_clear(pill_button("SelectBtn", [-130, 70], [220, 70], [1, 0.6, 0.16, 1], [0.78, 0.38, 0.06, 1],
+                                "SELECT", "check",
+                                [call(CAROUSEL + "/Strip/Entries", "swipe", "SelectScrollerCharacter")],
+                                anchor=(0.5, 0))),
+         keep_clear(pill_button("CloseBtn", [130, 70], [220, 70], [0.33, 0.8, 0.36, 1], [0.15, 0.52, 0.2, 1],
+                                "PLAY", "play", [call("GameManager", "GameManager", "OpenCharacterPanel", False)],
+                                anchor=(0.5, 0)))],
         active=False)
 
 

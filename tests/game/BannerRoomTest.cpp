@@ -5,8 +5,10 @@
 // fixture: a corner column moves as one, controls beside a banner stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameCommands.h"
@@ -45,6 +47,20 @@ void ResetStandIns() {
   sdk::OakSdk::Get().Reset();
   sdk::SdkTrace::Get().ClearLines();
 }
+
+using sdk::AcornAdPosition;
+using sdk::AcornAdSize;
+using sdk::OakAdPosition;
+
+// A banner put up by one of the two networks' stand-ins.
+struct Case {
+  const char* name;
+  bool oak;
+  OakAdPosition oakPosition;
+  AcornAdPosition acornPosition;
+  AcornAdSize acornSize;
+  bool apart;  // the pieces also keep apart from each other
+};
 
 class BannerRoomTest : public testing_support::RenderFixture {
  protected:
@@ -104,6 +120,63 @@ class BannerRoomTest : public testing_support::RenderFixture {
     }
     Frames(2);
   }
+  // Puts a banner up for each case, on a landscape and a portrait phone, and
+  // checks `pieces`: none under the banner (except `pictures`, which only follow
+  // a control), all on the screen, apart from each other where the case says so
+  // (a pair of a piece and a path prefix in `shownApart` is never shown
+  // together, or is one control), and all back in place once the banner goes.
+  void MakesRoom(const std::vector<std::string>& pieces, const std::vector<Case>& cases,
+                 const std::vector<std::string>& pictures,
+                 const std::vector<std::pair<std::string, std::string>>& shownApart) {
+    // A landscape phone and a portrait one, where a corner banner spans almost half the width.
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(width) + "x" + std::to_string(height));
+        render::Screen::SetSize(width, height);
+        Frames(2);
+        const std::map<std::string, Rect> home = Layout(pieces);
+        std::shared_ptr<sdk::AcornBannerView> acorn;
+        if (c.oak) {
+          sdk::OakSdk::Get().CreateBanner("strip", c.oakPosition);
+          Frames(2);
+          sdk::OakSdk::Get().ShowBanner("strip");
+        } else {
+          acorn = sdk::AcornBannerView::Create("unit", c.acornSize, c.acornPosition);
+          acorn->LoadAd(sdk::AcornAdRequest::Builder().Build());
+        }
+        const std::optional<Rect> banner = BannerUp();
+        ASSERT_TRUE(banner) << "the banner is drawn";
+
+        const std::map<std::string, Rect> now = Layout(pieces);
+        for (const auto& [p, r] : now) {
+          if (std::find(pictures.begin(), pictures.end(), p) == pictures.end()) {
+            EXPECT_FALSE(Overlap(r, *banner))
+                << p << " at " << Describe(r) << " lies under the banner at " << Describe(*banner);
+          }
+          EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= float(width) + 0.5f &&
+                      r.y + r.height <= float(height) + 0.5f)
+              << p << " left the screen: " << Describe(r);
+        }
+        if (c.apart)
+          for (auto i = now.begin(); i != now.end(); ++i)
+            for (auto j = std::next(i); j != now.end(); ++j) {
+              const bool together = std::any_of(shownApart.begin(), shownApart.end(), [&](const auto& pair) {
+                return i->first == pair.first && j->first.starts_with(pair.second);
+              });
+              if (together) continue;
+              EXPECT_FALSE(Overlap(i->second, j->second))
+                  << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
+            }
+
+        if (c.oak) sdk::OakSdk::Get().DestroyBanner("strip");
+        else acorn->Destroy();
+        WaitGone();
+        for (const auto& [p, r] : Layout(pieces)) {
+          EXPECT_NEAR(r.x, home.at(p).x, 0.01f) << p << " is back";
+          EXPECT_NEAR(r.y, home.at(p).y, 0.01f) << p << " is back";
+        }
+      }
+  }
 };
 
 TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhenItGoes) {
@@ -127,17 +200,6 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
   E().activeScene().Find("Canvas/ControlBtn")->SetActive(true);
   Seconds(1);  // the NEXT button's pop-in is over
 
-  using sdk::AcornAdPosition;
-  using sdk::AcornAdSize;
-  using sdk::OakAdPosition;
-  struct Case {
-    const char* name;
-    bool oak;
-    OakAdPosition oakPosition;
-    AcornAdPosition acornPosition;
-    AcornAdSize acornSize;
-    bool apart;  // the controls also keep apart from each other
-  };
   const AcornAdSize strip = AcornAdSize::Banner();
   const std::vector<Case> cases = {
       {"second network, top left", true, OakAdPosition::TopLeft, {}, strip, true},
@@ -184,55 +246,38 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
        AcornAdSize::MediumRectangle(),
        false},
   };
-  // A landscape phone and a portrait one, where a corner banner spans almost half the width.
-  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(width) + "x" + std::to_string(height));
-      render::Screen::SetSize(width, height);
-      Frames(2);
-      const std::map<std::string, Rect> home = Layout(pieces);
-      std::shared_ptr<sdk::AcornBannerView> acorn;
-      if (c.oak) {
-        sdk::OakSdk::Get().CreateBanner("strip", c.oakPosition);
-        Frames(2);
-        sdk::OakSdk::Get().ShowBanner("strip");
-      } else {
-        acorn = sdk::AcornBannerView::Create("unit", c.acornSize, c.acornPosition);
-        acorn->LoadAd(sdk::AcornAdRequest::Builder().Build());
-      }
-      const std::optional<Rect> banner = BannerUp();
-      ASSERT_TRUE(banner) << "the banner is drawn";
+  MakesRoom(pieces, cases, {"Canvas/ControlBtn/Banner"},
+            // NEXT carries its title and gift button; a tutorial strip shows only in the
+            // first missions, never with a stage's own buttons.
+            {{"Canvas/ControlBtn", "Canvas/ControlBtn/"}, {"Canvas/Tutorial 0", "Missions/"}});
+}
 
-      const std::map<std::string, Rect> now = Layout(pieces);
-      for (const auto& [p, r] : now) {
-        // The won mission's title over NEXT is a picture, not a control: it follows NEXT and
-        // may touch a banner in the middle of the screen, where the three do not fit beside it.
-        if (p != "Canvas/ControlBtn/Banner") {
-          EXPECT_FALSE(Overlap(r, *banner))
-              << p << " at " << Describe(r) << " lies under the banner at " << Describe(*banner);
-        }
-        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= float(width) + 0.5f &&
-                    r.y + r.height <= float(height) + 0.5f)
-            << p << " left the screen: " << Describe(r);
-      }
-      if (c.apart)
-        for (auto i = now.begin(); i != now.end(); ++i)
-          for (auto j = std::next(i); j != now.end(); ++j) {
-            if (i->first == "Canvas/ControlBtn" && j->first.starts_with("Canvas/ControlBtn/")) continue;
-            // A tutorial strip shows only in the first missions, never with a stage's own buttons.
-            if (i->first == "Canvas/Tutorial 0" && j->first.starts_with("Missions/")) continue;
-            EXPECT_FALSE(Overlap(i->second, j->second))
-                << i->first << " " << Describe(i->second) << " overlaps " << j->first << " " << Describe(j->second);
-          }
-
-      if (c.oak) sdk::OakSdk::Get().DestroyBanner("strip");
-      else acorn->Destroy();
-      WaitGone();
-      for (const auto& [p, r] : Layout(pieces)) {
-        EXPECT_NEAR(r.x, home.at(p).x, 0.01f) << p << " is back";
-        EXPECT_NEAR(r.y, home.at(p).y, 0.01f) << p << " is back";
-      }
-    }
+// The character carousel opens over the play screen while the gameplay banner
+// stays up: its title, carousel, arrows and buttons make room for a banner at
+// the top or bottom edge as well.
+TEST_F(BannerRoomTest, TheCharacterPanelMakesRoomForABannerAtAnEdge) {
+  LoadMission(0);
+  E().activeScene().Find("Canvas/CharacterSelectionPanel")->SetActive(true);
+  Seconds(1);
+  const std::string panel = "Canvas/CharacterSelectionPanel/";
+  const std::vector<std::string> pieces = {panel + "Title",    panel + "Carousel/Bar", panel + "LeftBtn",
+                                           panel + "RightBtn", panel + "SelectBtn",    panel + "CloseBtn"};
+  const AcornAdSize strip = AcornAdSize::Banner();
+  const std::vector<Case> cases = {
+      {"second network, top left", true, OakAdPosition::TopLeft, {}, strip, true},
+      {"second network, top centre", true, OakAdPosition::TopCenter, {}, strip, true},
+      {"second network, bottom left", true, OakAdPosition::BottomLeft, {}, strip, true},
+      {"second network, bottom centre", true, OakAdPosition::BottomCenter, {}, strip, true},
+      {"second network, bottom right", true, OakAdPosition::BottomRight, {}, strip, true},
+      {"first network, full width at the bottom", false, {}, AcornAdPosition::Bottom, AcornAdSize::SmartBanner(), true},
+      {"first network, square banner top left",
+       false,
+       {},
+       AcornAdPosition::TopLeft,
+       AcornAdSize::MediumRectangle(),
+       true},
+  };
+  MakesRoom(pieces, cases, {}, {});
 }
 
 // The rule on a bare canvas: a column of two controls in the top-left corner,
@@ -283,7 +328,7 @@ TEST(KeepClearShift, MiddleCoversAndNoRoom) {
   using ui::KeepClear;
   const engine::Vec2 screen{1280, 720};
   const Rect centre{480, 335, 320, 50};
-  struct Case {
+  struct ShiftCase {
     const char* name;
     Rect control;
     KeepClear::Edge edge;
@@ -301,7 +346,7 @@ TEST(KeepClearShift, MiddleCoversAndNoRoom) {
        {0, 85 + 8 - 20}},
       {"no room up, down or sideways", {0, 0, 1280, 720}, KeepClear::Edge::Middle, {centre}, {0, 0}},
   };
-  for (const Case& c : cases) {
+  for (const ShiftCase& c : cases) {
     SCOPED_TRACE(c.name);
     const engine::Vec2 d = KeepClear::Shift(c.control, c.edge, c.covers, screen, 8);
     EXPECT_FLOAT_EQ(d.x, c.expected.x);
