@@ -173,7 +173,7 @@ def portrait(i):
         obj("Shirt", [centred([0, -38], [70, 10]), image(colour + [1], radius=5)])])
 
 
-HUD = ["Canvas/LevelNoTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Canvas/HintBtn", "Canvas/RestartBtn",
+HUD = ["Canvas/LevelNoTxt", "Canvas/GoalTxt", "Canvas/SettingBtn", "Canvas/CharSelectionBtn", "Canvas/HintBtn", "Canvas/RestartBtn",
        "Canvas/Tutorial 0", "Canvas/Tutorial 1", "Canvas/Tutorial 3"]
 
 

@@ -80,12 +80,14 @@ TEST_F(CharacterCarouselTest, TheFirstOpeningStoresCharacterZeroAndShowsItOnItsS
   EXPECT_EQ(render::Camera::main()->object().name(), "ShowcaseCamera") << "the screen shows the showcase stage";
   EXPECT_FALSE(GameManager::Instance->isInGamePlay) << "no drags while selecting";
   EXPECT_FALSE(Find("Canvas/SettingBtn")->activeSelf()) << "the game's buttons are hidden under the panel";
+  EXPECT_FALSE(Find("Canvas/GoalTxt")->activeSelf()) << "so is the mission's goal line";
 
   Tap(kPanel + "/CloseBtn");
   EXPECT_FALSE(Find(kPanel)->activeSelf());
   EXPECT_EQ(render::Camera::main()->object().name(), "Main Camera");
   EXPECT_TRUE(GameManager::Instance->isInGamePlay);
   EXPECT_TRUE(Find("Canvas/SettingBtn")->activeSelf());
+  EXPECT_TRUE(Find("Canvas/GoalTxt")->activeSelf());
 }
 
 TEST_F(CharacterCarouselTest, AMouseDragMovesTheCarouselAndItSnapsToTheNearestEntryOnRelease) {
