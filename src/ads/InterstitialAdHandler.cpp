@@ -3,6 +3,7 @@
 #include "ads/RemoteValues.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
+#include "platform/sdk/TestAdView.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/SdkTrace.h"
 
@@ -64,3 +65,10 @@ void InterstitialPanelHandler::Describe(engine::TypeBuilder<InterstitialPanelHan
 
 RG_COMPONENT(InterstitialAdHandler)
 RG_COMPONENT(InterstitialPanelHandler)
+
+bool InterstitialAdHandler::ScreenTakenByAd() {
+  if (sdk::TestAdView::Current()) return true;
+  InterstitialAdHandler* h = Instance.get();
+  engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
+  return panel && panel->activeInHierarchy();
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include "app/DemoScene.h"
 #include "app/GameCommands.h"
 #include "app/HintRecorder.h"
+#include "app/ScriptedPlayer.h"
+#include "ads/SessionScript.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
@@ -33,6 +36,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/AdProfile.h"
 #include "platform/sdk/OakMediationDebugger.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/WindowInput.h"
@@ -351,6 +355,28 @@ int GameApp::Run(int argc, char** argv) {
     std::string error;
     if (!script->LoadFile(scriptPath, error)) return Fail(kBadArguments, error);
   }
+  // A session script plays in the game as a touch script of its events, headless
+  // on the fixed clock, for as long as the session lasts.
+  bool holdUnderAds = false;
+  if (!sessionPath.empty()) {
+    if (script) return Fail(kBadArguments, "--session and --script: give one of them");
+    if (autoplay > 0) return Fail(kBadArguments, "--session and --autoplay: give one of them");
+    SessionScript session;
+    std::string error;
+    if (!SessionScript::Load(sessionPath, session, error)) return Fail(kBadArguments, "--session: " + error);
+    script = std::make_unique<input::TouchScript>();
+    if (!ScriptedPlayer::FromSession(session, sessionPath, *script, error))
+      return Fail(kBadArguments, "--session: " + error);
+    if (!session.profilePath.empty()) {
+      auto profile = sdk::AdProfile::LoadFile(session.profilePath, error);
+      if (!profile) return Fail(kBadArguments, "--session: " + error);
+      sdk::AdExchange::Get().SetProfile(std::move(*profile));
+    }
+    seed = session.seed;
+    holdUnderAds = session.holdUnderAds;
+    if (screenshotPath.empty()) headless = true;
+    if (frames <= 0) frames = int(std::ceil(session.Length() * 60 - 1e-6));
+  }
   if (!logFile.empty()) {
     std::ofstream probe(logFile, std::ios::app);
     if (!probe) return Fail(kBadArguments, "cannot write the log file " + logFile);
@@ -415,6 +441,9 @@ int GameApp::Run(int argc, char** argv) {
       source = windowInput.get();
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);
+    // The scripts' commands (a win, a button, the device) play through the game's own flow.
+    ScriptedPlayer player(holdUnderAds);
+    inputSystem->SetCommandHandler([&player](const input::InputEvent& ev) { player.Queue(ev); });
     auto renderer = std::make_unique<render::Renderer>(std::move(backend));
     render::Quality drawn = render::Quality::High;
     render::ParseQuality(quality, drawn);
@@ -425,6 +454,7 @@ int GameApp::Run(int argc, char** argv) {
     e.AdoptSubsystem(std::move(uiSystem));
     e.AdoptSubsystem(std::move(renderer));
     if (autoplayer) e.AddSubsystem(autoplayer.get());
+    e.AddSubsystem(&player);
     audio::AudioSystem::Init(!headless);
 
     const std::string first = !sceneOverride.empty()                 ? sceneOverride
@@ -436,6 +466,15 @@ int GameApp::Run(int argc, char** argv) {
       code =
           GameCommands::MakeCharacterSheet(e, *rendererPtr, characterSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
     } else {
+      // The script's commands at time 0 set the device up before the first scene starts.
+      if (script) {
+        std::vector<input::InputEvent> early;
+        script->Poll(0, early);
+        for (input::InputEvent& ev : early) {
+          if (ev.type == input::InputEventType::Command) player.Play(ev.words);
+          else script->Add(0, std::move(ev));
+        }
+      }
       e.LoadSceneAsync(first);
       engine::Log::Info("first scene: " + first);
     }
@@ -469,6 +508,7 @@ int GameApp::Run(int argc, char** argv) {
     // The renderer logs why a screenshot failed.
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
+    e.RemoveSubsystem(&player);
     if (autoplayer) {
       e.RemoveSubsystem(autoplayer.get());
       if (autoplayer->exitCode() != 0 || !autoplayer->finished()) code = kAutoplayFailed;

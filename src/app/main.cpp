@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
                          "the session script of --simulate-session: lines \"SECONDS EVENT [VALUES]\" (win, restart, "
                          "mission-start, character-panel, rewarded NAME, placement OPERATION, background, foreground, "
                          "ram TOTAL FREE, offline, online, remove-ads 0|1, end) and \"profile FILE\", \"seed N\"",
-                         [](app::GameApp&, const std::string& v) {
+                         [](app::GameApp& game, const std::string& v) {
                            if (v.empty()) return std::string("expected a file name");
                            sessionScript = v;
+                           game.sessionPath = v;
                            return std::string();
                          },
                          "SCRIPT"});

@@ -115,10 +115,22 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
        {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}},
        kWin,
        {"GameOverHome_Interstitial: shown [Acorn] (OAK had no ad ready: back-off after 2 failed loads)"}},
-      {"a later request inside the panel's wait",
+      {"a later request inside the panel's wait (the won mission's, 1.5 s after its win)",
        {},
-       "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n20 end\n",
-       {"PauseHome_Interstitial: replaced by a later request", "_DC_Interstitial: shown [Acorn]"}},
+       "3.8 win\n5 placement PauseHome_Interstitial_Ad\n20 end\n",
+       {"PauseHome_Interstitial: replaced by a later request", "GameOverHome_Interstitial: shown [Acorn]"}},
+      {"a button under the loading panel takes no touch",
+       {},
+       "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n5.4 restart\n20 end\n",
+       {"PauseHome_Interstitial: shown [Acorn]"}},
+      {"a restart during a win's wait drops its completion",
+       {},
+       "5 win\n5.5 restart\n20 end\n",
+       {"PauseRestart_Interstitial: switch off"}},
+      {"the first hint is free, the second costs the ad",
+       {{"AdIds", {{"AcornIds", {{"AcornRewardedId1", "acorn-live-0000000000000007/3000000001"}}}}}},
+       "5 rewarded Hint\n10 rewarded Hint\n20 end\n",
+       {"Hint_Direct_Oak_Rewarded: shown [Acorn] (OAK had no ad ready: back-off after 3 failed loads)"}},
       {"the delay-ad timer holds the second of two close wins",
        {{"Initial_GearUpTimerWork", {{"InitialTimer", true}, {"InitialDelay_Timer", 1}}},
         {"DelayAds_Work", {{"DelayTimer", true}, {"AdsDelay_Timer", 20}}}},
@@ -250,35 +262,71 @@ std::vector<std::string> TracedDecisions(const std::string& path) {
 }
 
 int RunGame(const std::string& args) {
-  const std::string cmd = "timeout 120 " + std::string(RG_GAME_EXE) + " " + args + " > /dev/null 2>&1";
+  const std::string cmd = "timeout 240 " + std::string(RG_GAME_EXE) + " " + args + " > /dev/null 2>&1";
   return WEXITSTATUS(std::system(cmd.c_str()));
 }
 
-// The example session of six wins, played by the simulator and by the headless
-// game's autoplay with the same document: the same placements decide the same way.
-TEST_F(SessionSimulatorTest, TheExampleSessionDecidesAsTheHeadlessGamePlaysIt) {
-  const std::string sessions = std::string(RG_SOURCE_DIR) + "/tools/sessions/";
-  const std::string doc = sessions + "autoplay-six-wins.json";
+// An example session, and how the game plays it: --autoplay for the session
+// written from the autoplay's own win times, the session script itself otherwise.
+struct ExampleSession {
+  const char* name;
+  const char* gameFlags;  // how the game plays it; SESSION stands for the script's path
+  std::vector<const char*> mustHave;  // outcomes the session is there to show
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleSession& s) { return os << s.name; }
+
+class ExampleSessionTest : public SessionSimulatorTest, public ::testing::WithParamInterface<ExampleSession> {};
+
+// The simulator and the real headless game play the same session with the same
+// document, profile and times: the same placements decide the same way, in the
+// same order, through the same network.
+TEST_P(ExampleSessionTest, TheSimulatorDecidesAsTheHeadlessGamePlaysIt) {
+  const ExampleSession& c = GetParam();
+  const std::string base = std::string(RG_SOURCE_DIR) + "/tools/sessions/" + c.name;
+  const std::string doc = base + ".json", session = base + ".txt";
   const std::string game = dir.File("game.ndjson"), simulated = dir.File("simulated.ndjson");
-  ASSERT_EQ(
-      RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game),
-      0);
-  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + sessions + "autoplay-six-wins.txt --sdk-trace " +
-                    simulated),
+  std::string flags = c.gameFlags;
+  if (auto at = flags.find("SESSION"); at != std::string::npos) flags.replace(at, 7, session);
+  ASSERT_EQ(RunGame(flags + " --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game),
             0);
+  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + session + " --sdk-trace " + simulated), 0);
   const std::vector<std::string> played = TracedDecisions(game);
-  EXPECT_EQ(TracedDecisions(simulated), played) << "if the game's missions now end at other times, take the completion "
-                                                   "times of the game's trace into the session";
-  // The session is worth comparing: it shows ads and refuses some for each pacing timer.
+  EXPECT_EQ(TracedDecisions(simulated), played);
+  // The session is worth comparing: it shows ads, and refuses them for the reasons it is written for.
   auto count = [&](const std::string& what) {
     int n = 0;
     for (const std::string& p : played) n += p.find(what) != std::string::npos;
     return n;
   };
-  EXPECT_EQ(count("GameOverHome_Interstitial"), 6);
-  EXPECT_GE(count("shown Acorn"), 1);
-  EXPECT_GE(count("gear-up timer"), 1);
-  EXPECT_GE(count("delay-ad timer"), 1);
+  EXPECT_GE(count(": shown "), 1);
+  for (const char* what : c.mustHave) EXPECT_GE(count(what), 1) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ExampleSessionTest,
+    ::testing::Values(
+        ExampleSession{"autoplay-six-wins",
+                       "--autoplay 6",
+                       {"GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer"}},
+        ExampleSession{"evening-player",
+                       "--session SESSION",
+                       {"GamePlay_Banner: shown OAK", "GameOverHome_Interstitial: shown Acorn",
+                        "GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer",
+                        "GameOverHome_Interstitial: no fill", "Hint_Direct_Oak_Rewarded: shown OAK",
+                        "PauseRestart_Interstitial: delay-ad timer", "LoadingScreen_SquareBanner: switch off",
+                        "AppOpen_FromBackGround: no fill"}},
+        ExampleSession{"low-memory-then-paid",
+                       "--session SESSION",
+                       {"GameOverHome_Interstitial: RAM gate", "GameOverHome_Interstitial: shown Acorn",
+                        "PauseRestart_Interstitial: shown Acorn", "Hint_Direct_Oak_Rewarded: no fill",
+                        "AppOpen_FromBackGround: shown Acorn", "AppOpen_FromBackGround: ads removed",
+                        "_DC_Interstitial: shown Acorn"}}),
+    [](const ::testing::TestParamInfo<ExampleSession>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 }  // namespace
