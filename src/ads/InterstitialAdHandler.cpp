@@ -3,9 +3,9 @@
 #include "ads/RemoteValues.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
-#include "platform/sdk/TestAdView.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/SdkTrace.h"
+#include "platform/sdk/TestAdView.h"
 
 void InterstitialAdHandler::Awake() {
   if (!Instance) Instance.Reset(this);

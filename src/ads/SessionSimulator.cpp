@@ -1,6 +1,5 @@
 #include "ads/SessionSimulator.h"
 
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -273,7 +272,7 @@ class Driver {
   std::vector<Pending> pending_;
   bool completionPending_ = false;  // a win waits for its completion
   bool reloading_ = false;          // the mission's scene is being loaded again
-  bool held_ = false;       // the game stands still under an ad
+  bool held_ = false;               // the game stands still under an ad
   float scaleBeforeHold_ = 1;
 };
 

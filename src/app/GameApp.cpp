@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,12 @@
 #include <thread>
 
 #include "ads/PlacementInspector.h"
+#include "ads/SessionScript.h"
 #include "app/Autoplay.h"
 #include "app/DemoScene.h"
 #include "app/GameCommands.h"
 #include "app/HintRecorder.h"
 #include "app/ScriptedPlayer.h"
-#include "ads/SessionScript.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
@@ -180,7 +180,11 @@ std::vector<Flag>& GameApp::Flags() {
        "WxH"},
       {"script", true,
        "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
-       "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
+       "\"SECONDS axis V\", \"SECONDS background|foreground\"; pixels from the bottom-left, seconds from the start; "
+       "and the player's commands, played through the game's own flow and buttons: win (the mission's quota dies), "
+       "restart (SETTINGS, then restart), character-panel (CHARACTERS), rewarded Hint (HINT), rewarded TryCarVideo "
+       "(the reward screen's CLAIM), press OPERATION (the shown button that calls it), ram TOTAL FREE (the device's "
+       "memory in MB), offline, online, remove-ads 0|1 (the stored purchase); a button under an ad takes no press",
        TextFlag(&GameApp::scriptPath, "expected a file name"), "FILE"},
       {"seed", true, "seed of the random source (default 1)",
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},

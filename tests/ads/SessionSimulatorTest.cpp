@@ -270,7 +270,7 @@ int RunGame(const std::string& args) {
 // written from the autoplay's own win times, the session script itself otherwise.
 struct ExampleSession {
   const char* name;
-  const char* gameFlags;  // how the game plays it; SESSION stands for the script's path
+  const char* gameFlags;              // how the game plays it; SESSION stands for the script's path
   std::vector<const char*> mustHave;  // outcomes the session is there to show
 };
 

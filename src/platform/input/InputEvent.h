@@ -16,8 +16,8 @@ enum class InputEventType { PointerDown, PointerMove, PointerUp, Axis, Backgroun
 
 struct InputEvent {
   InputEventType type = InputEventType::PointerMove;
-  engine::Vec2 position;  // pointer events
-  float axis = 0;         // Axis: the horizontal axis value in -1..1
+  engine::Vec2 position;           // pointer events
+  float axis = 0;                  // Axis: the horizontal axis value in -1..1
   std::vector<std::string> words;  // Command: its name, then its values
 };
 

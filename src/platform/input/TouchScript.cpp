@@ -56,7 +56,8 @@ std::string CheckCommand(const Command& c, const std::vector<std::string>& value
   if (name == "remove-ads" && values[0] != "0" && values[0] != "1") return "bad values for remove-ads" + expected;
   if (name == "rewarded" && values[0] != "Hint" && values[0] != "TryCarVideo")
     return "rewarded: the game has a button for Hint (the HINT button) and TryCarVideo (the reward screen's CLAIM), "
-           "not \"" + values[0] + "\"";
+           "not \"" +
+           values[0] + "\"";
   return {};
 }
 

@@ -91,7 +91,8 @@ class InputTest : public testing_support::EngineFixture {
 
 TEST_F(InputTest, EdgesLastOneFrameEvenForATapWithinAFrame) {
   const double frame = 1.0 / 60.0;
-  input::InputEvent down{InputEventType::PointerDown, {100, 50}, 0, {}}, up{InputEventType::PointerUp, {110, 55}, 0, {}};
+  input::InputEvent down{InputEventType::PointerDown, {100, 50}, 0, {}},
+      up{InputEventType::PointerUp, {110, 55}, 0, {}};
   // Frame k applies the events after frame k-1's time up to its own (k / 60 s).
   script.Add(frame * 1.25, down);
   script.Add(frame * 1.75, up);  // released within the same frame
@@ -119,8 +120,8 @@ TEST_F(InputTest, EdgesLastOneFrameEvenForATapWithinAFrame) {
 // touches around them still reach the pointer state.
 TEST_F(InputTest, CommandsReachTheHandlerInOrderAndLeaveThePointerAlone) {
   std::string error;
-  ASSERT_TRUE(script.LoadText("0.01 down 5 6\n0.01 ram 2048 400\n0.01 win\n0.05 remove-ads 1\n0.05 up\n", "c.txt",
-                              error))
+  ASSERT_TRUE(
+      script.LoadText("0.01 down 5 6\n0.01 ram 2048 400\n0.01 win\n0.05 remove-ads 1\n0.05 up\n", "c.txt", error))
       << error;
   std::vector<std::string> got;
   inputSystem->SetCommandHandler([&](const input::InputEvent& ev) {
