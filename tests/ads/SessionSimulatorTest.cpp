@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/RemoteValuesParser.h"
 #include "ads/SessionScript.h"
 #include "ads/SessionSimulator.h"
 #include "platform/engine/Log.h"
@@ -264,6 +265,49 @@ std::vector<std::string> TracedDecisions(const std::string& path) {
 int RunGame(const std::string& args) {
   const std::string cmd = "timeout 240 " + std::string(RG_GAME_EXE) + " " + args + " > /dev/null 2>&1";
   return WEXITSTATUS(std::system(cmd.c_str()));
+}
+
+// The reward screen's claim played by a touch script in the game: the win, the
+// gift button, then CLAIM asks the claim's rewarded placement, unless the
+// mission-won interstitial covers the screen, when the press lands on the ad.
+TEST_F(SessionSimulatorTest, TheGamesClaimButtonAsksItsRewardedPlacementUnlessAnAdCoversIt) {
+  json quiet = json::parse(RemoteValuesParser::kBuiltInDocument);
+  quiet["Interstitial"]["GameOverHome_Interstitial"]["AdStatus"] = false;
+  struct Row {
+    const char* why;
+    std::string document;  // empty: the built-in one
+    const char* claimAt;
+    std::vector<std::string> decisions;
+    const char* logLine;
+  } rows[] = {
+      {"the mission-won interstitial off",
+       quiet.dump(),
+       "12",
+       {"GameOverHome_Interstitial: switch off ", "TryCarVideo_Rewarded: shown OAK"},
+       "script: pressed ClaimBtn (ClaiNow)"},
+      {"the built-in document's mission-won interstitial is up",
+       "",
+       "6",
+       {"GameOverHome_Interstitial: shown OAK"},
+       "script: ClaiNow not pressed: an ad takes the screen"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const std::string run = dir.File(std::string("run-") + r.claimAt);
+    const std::string script = dir.Write(
+        "claim.txt", std::string("5 win\n5.3 press OpenRewardScreen\n") + r.claimAt + " rewarded TryCarVideo\n");
+    const std::string doc = r.document.empty() ? "" : " --settings-document " + dir.Write("doc.json", r.document);
+    ASSERT_EQ(RunGame("--headless --frames 900 --data-dir " + run + " --script " + script + doc + " --sdk-trace " +
+                      run + ".ndjson --log-file " + run + ".log"),
+              0);
+    std::vector<std::string> full;
+    for (const std::string& d : TracedDecisions(run + ".ndjson"))
+      if (d.find("Banner") == std::string::npos) full.push_back(d);
+    EXPECT_EQ(full, r.decisions);
+    std::ifstream log(run + ".log");
+    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(text.find(r.logLine), std::string::npos) << text;
+  }
 }
 
 // An example session, and how the game plays it: --autoplay for the session
