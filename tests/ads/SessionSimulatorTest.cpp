@@ -353,6 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleSession{"autoplay-six-wins",
                        "--autoplay 6",
                        {"GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer"}},
+        // The same wins as the session's own lines, the game held still under ads by the script's hold-under-ads.
+        ExampleSession{"autoplay-six-wins",
+                       "--session SESSION",
+                       {"GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer"}},
         ExampleSession{"evening-player",
                        "--session SESSION",
                        {"GamePlay_Banner: shown OAK", "GameOverHome_Interstitial: shown Acorn",
@@ -367,7 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "AppOpen_FromBackGround: shown Acorn", "AppOpen_FromBackGround: ads removed",
                         "_DC_Interstitial: shown Acorn"}}),
     [](const ::testing::TestParamInfo<ExampleSession>& i) {
-      std::string n = i.param.name;
+      std::string n = i.param.name + std::string(std::string(i.param.gameFlags).find("autoplay") == std::string::npos
+                                                     ? "_as_a_session"
+                                                     : "_by_autoplay");
       for (char& ch : n)
         if (ch == '-') ch = '_';
       return n;
