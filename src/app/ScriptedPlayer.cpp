@@ -127,9 +127,12 @@ bool ScriptedPlayer::FromSession(const SessionScript& session, const std::string
       error = at + "placement " + s.values[0] + " has no button in the game (only --simulate-session plays it)";
       return false;
     }
-    if (s.kind == "rewarded" && s.values[0] != "Hint" && s.values[0] != "TryCarVideo") {
+    // The session's other claims have no button a session reaches: CLAIM is on the
+    // reward screen, which only the won mission's gift button opens.
+    if (s.kind == "rewarded" && s.values[0] != "Hint") {
       error = at + "rewarded " + s.values[0] +
-              ": the game has a button for Hint (HINT) and TryCarVideo (the reward screen's CLAIM) only";
+              ": a session reaches the game's HINT button (rewarded Hint) only; play the reward screen's CLAIM "
+              "with a touch script (press OpenRewardScreen, then rewarded TryCarVideo)";
       return false;
     }
     if (s.kind == "background" || s.kind == "foreground") {

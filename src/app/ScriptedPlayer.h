@@ -38,8 +38,8 @@ class ScriptedPlayer : public engine::Subsystem {
   // The session as a touch script for the game: its events at their times, after
   // the simulator's starting device (8192 MB total, 4096 MB free, online) at time 0.
   // "mission-start" is left out (the game starts its missions itself); a
-  // "placement" line, or a rewarded claim the game has no button for, is an error
-  // naming the script's line.
+  // "placement" line, or a rewarded claim other than Hint (the only rewarded
+  // button a session reaches), is an error naming the script's line.
   static bool FromSession(const SessionScript& session, const std::string& name, input::TouchScript& out,
                           std::string& error);
 

@@ -110,8 +110,8 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "--session: pause-home.txt:2: placement PauseHome_Interstitial_Ad has no button in the game (only "
        "--simulate-session plays it)"},
       {"a rewarded claim the game has no button for", "--session unlock.txt", 2,
-       "--session: unlock.txt:1: rewarded UnlockVehicle: the game has a button for Hint (HINT) and TryCarVideo (the "
-       "reward screen's CLAIM) only"},
+       "--session: unlock.txt:1: rewarded UnlockVehicle: a session reaches the game's HINT button (rewarded Hint) "
+       "only; play the reward screen's CLAIM with a touch script (press OpenRewardScreen, then rewarded TryCarVideo)"},
       {"a session and a touch script", "--session wins.txt --script wins.txt", 2,
        "--session and --script: give one of them"},
       // Every combination is checked alike, whatever flag does the work.
