@@ -46,6 +46,8 @@ constexpr const char* kFirstScene = "scenes/Splash.json";
 constexpr const char* kSettingsObject = "RemoteValues";
 constexpr double kLevelCompleteDelay = 1.5;  // game time from the winning death to the completion
 constexpr double kReloadWait = 0.25;         // real time from the completion to the scene load
+constexpr float kDeathBeatScale = 0.35f;     // the game's speed during a death's slow-motion beat
+constexpr double kDeathBeatSeconds = 0.3;    // real time the beat lasts
 constexpr double kRestartBar = 2;            // game time the restart's loading panel fills its bar
 constexpr double kRestartLoadWait = 0.1;     // real time from the full bar to the scene load
 
@@ -119,6 +121,7 @@ class Driver {
       if (script_.holdUnderAds) HoldUnderAds();
       e_.Frame();
       ++frames;
+      DeathBeat();
       const double now = e_.realTime();
       for (std::size_t i = 0; i < pending_.size();) {
         Pending& p = pending_[i];
@@ -155,6 +158,26 @@ class Driver {
       held_ = false;
       if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeHold_);
     }
+  }
+  // The winning death's slow-motion beat, as the gameplay scene plays it: the
+  // game runs slower for a moment of real time (so the completion, 1.5 s of game
+  // time after the death, comes later in real time), unless the speed is already
+  // another one; a freeze waits, and a speed set by someone else ends it.
+  void StartDeathBeat() {
+    if (beatLeft_ > 0 || engine::Time::timeScale() != 1.0f) return;
+    beatLeft_ = kDeathBeatSeconds;
+    engine::Time::SetTimeScale(kDeathBeatScale);
+  }
+  void DeathBeat() {
+    if (beatLeft_ <= 0) return;
+    const float now = engine::Time::timeScale();
+    if (now == 0) return;
+    if (now != kDeathBeatScale) {
+      beatLeft_ = 0;
+      return;
+    }
+    beatLeft_ -= engine::Time::unscaledDeltaTime();
+    if (beatLeft_ <= 0) engine::Time::SetTimeScale(1);
   }
   void Note(const std::string& what) { out_ << Seconds(e_.realTime()) << "  " << what << "\n"; }
   void After(bool gameTime, double seconds, std::function<void()> run) {
@@ -214,6 +237,7 @@ class Driver {
     Note(what);
     if (k == "win") {
       completionPending_ = true;
+      StartDeathBeat();
       if (RemoteValues* rv = Facade())
         rv->LogLevelCompleteSuccessful("Level_Comp", e_.prefs().GetInt("LevelNo"), 50.0f);
       After(true, kLevelCompleteDelay, [this] { LevelComplete(); });
@@ -270,6 +294,7 @@ class Driver {
   host::MemoryReportFile& memory_;
   std::ostringstream& out_;
   std::vector<Pending> pending_;
+  double beatLeft_ = 0;             // real time left of a death's slow-motion beat
   bool completionPending_ = false;  // a win waits for its completion
   bool reloading_ = false;          // the mission's scene is being loaded again
   bool held_ = false;               // the game stands still under an ad

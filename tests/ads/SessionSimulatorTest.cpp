@@ -193,11 +193,12 @@ TEST_F(SessionSimulatorTest, TheTimelineCountsEachFormatAndPricesTheAdsShownByTh
   EXPECT_NE(r.timeline.find("interstitial        2      2  Acorn 2"), std::string::npos) << r.timeline;
   EXPECT_NE(r.timeline.find("app_open            1      1  Acorn 1"), std::string::npos) << r.timeline;
   EXPECT_NE(r.timeline.find("estimated revenue: 0.0240 USD"), std::string::npos) << r.timeline;
-  // The completion comes 1.5 s of game time after the win, the show after the panel's 0.7 s.
+  // The completion comes 1.5 s of game time after the win, which the death's
+  // slow-motion beat (0.3 s at 0.35 of the speed) makes 1.7 s; the show comes after the panel's 0.7 s.
   const std::vector<PlacementDecision> full = FullScreen(r);
   ASSERT_FALSE(full.empty());
-  EXPECT_NEAR(full[0].askedAt, 6.5, 0.02);
-  EXPECT_NEAR(full[0].decidedAt, 7.2, 0.02);
+  EXPECT_NEAR(full[0].askedAt, 6.7, 0.02);
+  EXPECT_NEAR(full[0].decidedAt, 7.4, 0.02);
 }
 
 TEST_F(SessionSimulatorTest, TheNoInternetPanelHoldsTheWinsCompletionUntilTheConnectionIsBack) {
@@ -258,6 +259,18 @@ std::vector<std::string> TracedDecisions(const std::string& path) {
     const json j = json::parse(line, nullptr, false);
     if (j.is_object() && j.value("network", "") == "placements" && j.value("event", "") == "decision")
       out.push_back(j.value("placement", "") + ": " + j.value("outcome", "") + " " + j.value("via", ""));
+  }
+  return out;
+}
+
+// The game times of the decision lines of a trace file.
+std::vector<double> DecisionTimes(const std::string& path) {
+  std::vector<double> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const json j = json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("network", "") == "placements" && j.value("event", "") == "decision")
+      out.push_back(j.value("t", -1.0));
   }
   return out;
 }
@@ -337,6 +350,12 @@ TEST_P(ExampleSessionTest, TheSimulatorDecidesAsTheHeadlessGamePlaysIt) {
   ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + session + " --sdk-trace " + simulated), 0);
   const std::vector<std::string> played = TracedDecisions(game);
   EXPECT_EQ(TracedDecisions(simulated), played);
+  // And at the same moments: a frame apart, or a little more where a stage kills
+  // a puppet by itself during a win (its own slow-motion beat delays the completion).
+  const std::vector<double> playedAt = DecisionTimes(game), simulatedAt = DecisionTimes(simulated);
+  ASSERT_EQ(simulatedAt.size(), playedAt.size());
+  for (std::size_t i = 0; i < playedAt.size(); ++i)
+    EXPECT_NEAR(simulatedAt[i], playedAt[i], 0.25) << "decision " << i << ": " << played[i];
   // The session is worth comparing: it shows ads, and refuses them for the reasons it is written for.
   auto count = [&](const std::string& what) {
     int n = 0;
