@@ -5,6 +5,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/SdkTrace.h"
+#include "platform/sdk/TestAdView.h"
 
 void InterstitialAdHandler::Awake() {
   if (!Instance) Instance.Reset(this);
@@ -64,3 +65,10 @@ void InterstitialPanelHandler::Describe(engine::TypeBuilder<InterstitialPanelHan
 
 RG_COMPONENT(InterstitialAdHandler)
 RG_COMPONENT(InterstitialPanelHandler)
+
+bool InterstitialAdHandler::ScreenTakenByAd() {
+  if (sdk::TestAdView::Current()) return true;
+  InterstitialAdHandler* h = Instance.get();
+  engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
+  return panel && panel->activeInHierarchy();
+}

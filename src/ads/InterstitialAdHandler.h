@@ -16,6 +16,10 @@ class InterstitialAdHandler : public engine::Component {
 
   void Awake() override;
   static void Describe(engine::TypeBuilder<InterstitialAdHandler>& t);
+
+  // True while a full-screen ad or the interstitial loading panel takes the
+  // screen (and every touch with it).
+  static bool ScreenTakenByAd();
 };
 
 class InterstitialPanelHandler : public engine::Component {

@@ -13,13 +13,19 @@
 //   win                     a mission is won (its winning death): 1.5 s later the review
 //                           prompt (from the third win on) and the mission-won
 //                           interstitial, then the next mission starts
-//   restart                 the pause panel's restart: its interstitial, then the mission again
+//   restart                 the settings panel's restart: its interstitial, the loading
+//                           panel with its square banner for 2 s, then the mission again
 //   mission-start           a mission starts (the gameplay banner)
 //   character-panel         the character panel opens (its interstitial)
-//   rewarded NAME           a rewarded claim: TryCarVideo, UnlockVehicle, or any other
-//                           name for a direct rewarded video of that placement name
+//   rewarded NAME           a rewarded claim: Hint (the HINT button: a player's first hint
+//                           is free), TryCarVideo, UnlockVehicle, or any other name for a
+//                           direct rewarded video of that placement name
 //   placement OPERATION     any placement operation of RemoteValues by name,
 //                           e.g. PauseHome_Interstitial_Ad or MoreGames_AppOpen_Ad
+//
+// restart, character-panel and rewarded are buttons of the game: while a
+// full-screen ad or the interstitial loading panel covers the screen they take no
+// touch, and the line is listed as ignored.
 //   background, foreground  the app leaves the screen and comes back
 //   ram TOTAL FREE          the device's total and free memory from now on, in MB
 //                           (default 8192 and 4096)

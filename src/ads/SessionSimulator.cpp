@@ -1,11 +1,8 @@
 #include "ads/SessionSimulator.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +24,7 @@
 #include "platform/host/ActivityManager.h"
 #include "platform/host/DeviceNetwork.h"
 #include "platform/host/HostActivity.h"
+#include "platform/host/MemoryReportFile.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/AdProfile.h"
@@ -48,34 +46,16 @@ constexpr const char* kFirstScene = "scenes/Splash.json";
 constexpr const char* kSettingsObject = "RemoteValues";
 constexpr double kLevelCompleteDelay = 1.5;  // game time from the winning death to the completion
 constexpr double kReloadWait = 0.25;         // real time from the completion to the scene load
+constexpr float kDeathBeatScale = 0.35f;     // the game's speed during a death's slow-motion beat
+constexpr double kDeathBeatSeconds = 0.3;    // real time the beat lasts
+constexpr double kRestartBar = 2;            // game time the restart's loading panel fills its bar
+constexpr double kRestartLoadWait = 0.1;     // real time from the full bar to the scene load
 
 std::string Seconds(double t) {
   char b[32];
   std::snprintf(b, sizeof b, "%9.3f", t);
   return b;
 }
-
-// The device's memory report, written where the host bridge reads it.
-class MemoryReport {
- public:
-  MemoryReport() : path_((fs::temp_directory_path() / ("rg-session-meminfo-" + std::to_string(::getpid()))).string()) {}
-  ~MemoryReport() {
-    Manager()->SetSource({});
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  void Set(double totalMB, double freeMB) {
-    std::ofstream(path_) << "MemTotal:       " << (long long)(totalMB * 1024)
-                         << " kB\nMemFree:        1000 kB\nMemAvailable:   " << (long long)(freeMB * 1024) << " kB\n";
-    Manager()->SetSource(path_);  // also drops the reading kept from before
-  }
-
- private:
-  static host::ActivityManager* Manager() {
-    return host::HostActivity::Current().GetSystemService<host::ActivityManager>("activity");
-  }
-  std::string path_;
-};
 
 // Builds the settings object of the first scene from that scene's file: the
 // settings component with its gates, controllers and analytics handlers, as the game has them.
@@ -129,7 +109,7 @@ struct FormatTotals {
 // Plays the script's events and the gameplay scene's calls around them.
 class Driver {
  public:
-  Driver(engine::Engine& e, const SessionScript& script, MemoryReport& memory, std::ostringstream& out)
+  Driver(engine::Engine& e, const SessionScript& script, host::MemoryReportFile& memory, std::ostringstream& out)
       : e_(e), script_(script), memory_(memory), out_(out) {}
 
   void Run(int& frames) {
@@ -141,6 +121,7 @@ class Driver {
       if (script_.holdUnderAds) HoldUnderAds();
       e_.Frame();
       ++frames;
+      DeathBeat();
       const double now = e_.realTime();
       for (std::size_t i = 0; i < pending_.size();) {
         Pending& p = pending_[i];
@@ -168,9 +149,7 @@ class Driver {
   // As the headless game's autoplay does: the game stands still (time scale 0)
   // while a full-screen ad or the loading panel takes the screen.
   void HoldUnderAds() {
-    InterstitialAdHandler* h = InterstitialAdHandler::Instance.get();
-    engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
-    const bool taken = sdk::TestAdView::Current() || (panel && panel->activeInHierarchy());
+    const bool taken = InterstitialAdHandler::ScreenTakenByAd();
     if (taken && !held_) {
       held_ = true;
       scaleBeforeHold_ = engine::Time::timeScale();
@@ -179,6 +158,26 @@ class Driver {
       held_ = false;
       if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeHold_);
     }
+  }
+  // The winning death's slow-motion beat, as the gameplay scene plays it: the
+  // game runs slower for a moment of real time (so the completion, 1.5 s of game
+  // time after the death, comes later in real time), unless the speed is already
+  // another one; a freeze waits, and a speed set by someone else ends it.
+  void StartDeathBeat() {
+    if (beatLeft_ > 0 || engine::Time::timeScale() != 1.0f) return;
+    beatLeft_ = kDeathBeatSeconds;
+    engine::Time::SetTimeScale(kDeathBeatScale);
+  }
+  void DeathBeat() {
+    if (beatLeft_ <= 0) return;
+    const float now = engine::Time::timeScale();
+    if (now == 0) return;
+    if (now != kDeathBeatScale) {
+      beatLeft_ = 0;
+      return;
+    }
+    beatLeft_ -= engine::Time::unscaledDeltaTime();
+    if (beatLeft_ <= 0) engine::Time::SetTimeScale(1);
   }
   void Note(const std::string& what) { out_ << Seconds(e_.realTime()) << "  " << what << "\n"; }
   void After(bool gameTime, double seconds, std::function<void()> run) {
@@ -197,7 +196,7 @@ class Driver {
 
   // What the gameplay scene does when a mission starts (GameManager.Start).
   void MissionStart() {
-    reloading_ = false;
+    reloading_ = completionPending_ = false;
     const int level = e_.prefs().GetInt("LevelNo");
     Note("mission start (LEVEL " + std::to_string(level + 1) + ")");
     Ask("Show_GamePlay_Banner_Ad", [](RemoteValues& rv) { rv.Show_GamePlay_Banner_Ad(); });
@@ -210,6 +209,10 @@ class Driver {
   }
   // The completion of a won mission (GameManager.LevelComplete).
   void LevelComplete() {
+    // A restart during the wait took the mission over: its completion never comes.
+    completionPending_ = false;
+    if (reloading_) return;
+    reloading_ = true;
     const int won = e_.prefs().GetInt("LevelNo");
     Note("mission won: completion");
     if (RemoteValues* rv = Facade(); rv && won > 1) rv->RateUs();
@@ -224,17 +227,33 @@ class Driver {
     const std::string& k = ev.kind;
     const std::string what =
         k + (ev.values.empty() ? "" : " " + ev.values[0]) + (ev.values.size() > 1 ? " " + ev.values[1] : "");
-    if ((k == "win" || k == "restart") && reloading_) return Note(what + ": ignored, the mission is already ending");
+    // A won mission waits for its completion; a restart still works then (and
+    // drops the completion), but neither works once the mission is reloading.
+    if ((k == "win" && (reloading_ || completionPending_)) || (k == "restart" && reloading_))
+      return Note(what + ": ignored, the mission is already ending");
+    // The game's buttons take no touch while an ad or its loading panel covers them.
+    const bool button = k == "restart" || k == "character-panel" || k == "rewarded";
+    if (button && InterstitialAdHandler::ScreenTakenByAd()) return Note(what + ": ignored, an ad takes the screen");
     Note(what);
     if (k == "win") {
-      reloading_ = true;
+      completionPending_ = true;
+      StartDeathBeat();
       if (RemoteValues* rv = Facade())
         rv->LogLevelCompleteSuccessful("Level_Comp", e_.prefs().GetInt("LevelNo"), 50.0f);
       After(true, kLevelCompleteDelay, [this] { LevelComplete(); });
     } else if (k == "restart") {
+      // The pause panel's restart (GameManager.ResetScene): its interstitial, then
+      // the loading panel with its square banner, then the same mission again.
       reloading_ = true;
       Ask("PauseRestart_Interstitial_Ad", [](RemoteValues& rv) { rv.PauseRestart_Interstitial_Ad(); });
-      Reload();
+      if (RemoteValues* rv = Facade()) rv->Hide_All_Banner_Ad();
+      Ask("Show_LoadingScreen_SquareBanner_Ad", [](RemoteValues& rv) { rv.Show_LoadingScreen_SquareBanner_Ad(); });
+      After(true, kRestartBar, [this] {
+        After(false, kRestartLoadWait, [this] {
+          if (RemoteValues* rv = Facade()) rv->Hide_All_SquareBanner_Ad();
+          MissionStart();
+        });
+      });
     } else if (k == "mission-start") {
       MissionStart();
     } else if (k == "character-panel") {
@@ -243,6 +262,11 @@ class Driver {
     } else if (k == "rewarded") {
       const std::string name = ev.values[0];
       auto granted = [this, name] { Note("  reward granted: " + name); };
+      // The HINT button: a player's first hint is free (the stored "HintCounter"), later ones cost the ad.
+      if (name == "Hint" && e_.prefs().GetInt("HintCounter") == 0) {
+        e_.prefs().SetInt("HintCounter", 1);
+        return Note("  the first hint is free: no ad");
+      }
       Ask(name, [&](RemoteValues& rv) {
         if (name == "TryCarVideo") rv.TryCarVideo_Rewarded_Ad(granted);
         else if (name == "UnlockVehicle") rv.UnlockVehicle_Rewarded_Ad(granted);
@@ -267,11 +291,13 @@ class Driver {
 
   engine::Engine& e_;
   const SessionScript& script_;
-  MemoryReport& memory_;
+  host::MemoryReportFile& memory_;
   std::ostringstream& out_;
   std::vector<Pending> pending_;
-  bool reloading_ = false;  // a win or restart is ending the mission
-  bool held_ = false;       // the game stands still under an ad
+  double beatLeft_ = 0;             // real time left of a death's slow-motion beat
+  bool completionPending_ = false;  // a win waits for its completion
+  bool reloading_ = false;          // the mission's scene is being loaded again
+  bool held_ = false;               // the game stands still under an ad
   float scaleBeforeHold_ = 1;
 };
 
@@ -307,7 +333,7 @@ bool SessionSimulator::Simulate(const std::string& document, const SessionScript
     engine::EngineConfig config;
     config.seed = script.seed;
     engine::Engine e(config);
-    MemoryReport memory;
+    host::MemoryReportFile memory;
     memory.Set(8192, 4096);
     host::DeviceNetwork::SetOverride(host::NetworkReachability::ReachableViaLocalAreaNetwork);
     sdk::RemoteSettingsOptions remote = sdk::RemoteSettingsService::Get().options();

@@ -7,7 +7,8 @@
 // fixed 1/60 s frames. Nothing of the stage is built: no physics, no rendering.
 // A scripted win makes the calls the gameplay scene makes at a win (the review
 // prompt from the third win on and the mission-won interstitial 1.5 s of game
-// time later, then the next mission after the 0.25 s reload wait).
+// time later, which the death's slow-motion beat stretches to about 1.7 s of
+// real time, then the next mission after the 0.25 s reload wait).
 //
 // What it reports is the placements' own decision record (PlacementDecisions):
 // for every placement asked, whether an ad showed and on which network, or the

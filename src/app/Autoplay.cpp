@@ -27,7 +27,7 @@ std::string Autoplay::TrackPath(int mission, const std::string& scene) {
 void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
   if (releaseHeldTouch_) {
     releaseHeldTouch_ = false;
-    out.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0});
+    out.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0, {}});
   }
   if (!current_) return;
   const std::size_t first = out.size();
@@ -47,12 +47,7 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
   }
 }
 
-bool Autoplay::ScreenTakenByAd() {
-  if (sdk::TestAdView::Current()) return true;
-  InterstitialAdHandler* h = InterstitialAdHandler::Instance.get();
-  engine::Object* panel = h ? h->InterBreakPanel.get() : nullptr;
-  return panel && panel->activeInHierarchy();
-}
+bool Autoplay::ScreenTakenByAd() { return InterstitialAdHandler::ScreenTakenByAd(); }
 
 void Autoplay::BeginMission(GameManager& gm) {
   current_ = &gm;

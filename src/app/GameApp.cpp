@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,12 @@
 #include <thread>
 
 #include "ads/PlacementInspector.h"
+#include "ads/SessionScript.h"
 #include "app/Autoplay.h"
 #include "app/DemoScene.h"
 #include "app/GameCommands.h"
 #include "app/HintRecorder.h"
+#include "app/ScriptedPlayer.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/CommandLine.h"
@@ -33,6 +36,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/sdk/AdExchange.h"
+#include "platform/sdk/AdProfile.h"
 #include "platform/sdk/OakMediationDebugger.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/WindowInput.h"
@@ -176,7 +180,11 @@ std::vector<Flag>& GameApp::Flags() {
        "WxH"},
       {"script", true,
        "drive the game with a touch script: lines \"SECONDS down|move X Y\", \"SECONDS up [X Y]\", "
-       "\"SECONDS axis V\"; pixels from the bottom-left, seconds from the start",
+       "\"SECONDS axis V\", \"SECONDS background|foreground\"; pixels from the bottom-left, seconds from the start; "
+       "and the player's commands, played through the game's own flow and buttons: win (the mission's quota dies), "
+       "restart (SETTINGS, then restart), character-panel (CHARACTERS), rewarded Hint (HINT), rewarded TryCarVideo "
+       "(the reward screen's CLAIM), press OPERATION (the shown button that calls it), ram TOTAL FREE (the device's "
+       "memory in MB), offline, online, remove-ads 0|1 (the stored purchase); a button under an ad takes no press",
        TextFlag(&GameApp::scriptPath, "expected a file name"), "FILE"},
       {"seed", true, "seed of the random source (default 1)",
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
@@ -351,6 +359,28 @@ int GameApp::Run(int argc, char** argv) {
     std::string error;
     if (!script->LoadFile(scriptPath, error)) return Fail(kBadArguments, error);
   }
+  // A session script plays in the game as a touch script of its events, headless
+  // on the fixed clock, for as long as the session lasts.
+  bool holdUnderAds = false;
+  if (!sessionPath.empty()) {
+    if (script) return Fail(kBadArguments, "--session and --script: give one of them");
+    if (autoplay > 0) return Fail(kBadArguments, "--session and --autoplay: give one of them");
+    SessionScript session;
+    std::string error;
+    if (!SessionScript::Load(sessionPath, session, error)) return Fail(kBadArguments, "--session: " + error);
+    script = std::make_unique<input::TouchScript>();
+    if (!ScriptedPlayer::FromSession(session, sessionPath, *script, error))
+      return Fail(kBadArguments, "--session: " + error);
+    if (!session.profilePath.empty()) {
+      auto profile = sdk::AdProfile::LoadFile(session.profilePath, error);
+      if (!profile) return Fail(kBadArguments, "--session: " + error);
+      sdk::AdExchange::Get().SetProfile(std::move(*profile));
+    }
+    seed = session.seed;
+    holdUnderAds = session.holdUnderAds;
+    if (screenshotPath.empty()) headless = true;
+    if (frames <= 0) frames = int(std::ceil(session.Length() * 60 - 1e-6));
+  }
   if (!logFile.empty()) {
     std::ofstream probe(logFile, std::ios::app);
     if (!probe) return Fail(kBadArguments, "cannot write the log file " + logFile);
@@ -415,6 +445,9 @@ int GameApp::Run(int argc, char** argv) {
       source = windowInput.get();
     }
     auto inputSystem = std::make_unique<input::InputSystem>(source);
+    // The scripts' commands (a win, a button, the device) play through the game's own flow.
+    ScriptedPlayer player(holdUnderAds);
+    inputSystem->SetCommandHandler([&player](const input::InputEvent& ev) { player.Queue(ev); });
     auto renderer = std::make_unique<render::Renderer>(std::move(backend));
     render::Quality drawn = render::Quality::High;
     render::ParseQuality(quality, drawn);
@@ -425,6 +458,7 @@ int GameApp::Run(int argc, char** argv) {
     e.AdoptSubsystem(std::move(uiSystem));
     e.AdoptSubsystem(std::move(renderer));
     if (autoplayer) e.AddSubsystem(autoplayer.get());
+    e.AddSubsystem(&player);
     audio::AudioSystem::Init(!headless);
 
     const std::string first = !sceneOverride.empty()                 ? sceneOverride
@@ -436,6 +470,15 @@ int GameApp::Run(int argc, char** argv) {
       code =
           GameCommands::MakeCharacterSheet(e, *rendererPtr, characterSheetPath, stdout) == 0 ? kOk : kScreenshotFailed;
     } else {
+      // The script's commands at time 0 set the device up before the first scene starts.
+      if (script) {
+        std::vector<input::InputEvent> early;
+        script->Poll(0, early);
+        for (input::InputEvent& ev : early) {
+          if (ev.type == input::InputEventType::Command) player.Play(ev.words);
+          else script->Add(0, std::move(ev));
+        }
+      }
       e.LoadSceneAsync(first);
       engine::Log::Info("first scene: " + first);
     }
@@ -469,6 +512,7 @@ int GameApp::Run(int argc, char** argv) {
     // The renderer logs why a screenshot failed.
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
+    e.RemoveSubsystem(&player);
     if (autoplayer) {
       e.RemoveSubsystem(autoplayer.get());
       if (autoplayer->exitCode() != 0 || !autoplayer->finished()) code = kAutoplayFailed;

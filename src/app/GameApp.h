@@ -53,6 +53,7 @@ class GameApp {
   std::string characterSheetPath;  // --character-sheet: the six characters side by side in one PNG, then exit
   int windowWidth = 1280, windowHeight = 720;  // --window WxH
   std::string scriptPath;
+  std::string sessionPath;  // --session without --simulate-session: play that session in the game
   unsigned long long seed = 1;
   std::string dataDir;
   std::string logFile;

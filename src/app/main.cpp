@@ -63,10 +63,13 @@ int main(int argc, char** argv) {
   app::GameApp::AddFlag({"session", true,
                          "the session script of --simulate-session: lines \"SECONDS EVENT [VALUES]\" (win, restart, "
                          "mission-start, character-panel, rewarded NAME, placement OPERATION, background, foreground, "
-                         "ram TOTAL FREE, offline, online, remove-ads 0|1, end) and \"profile FILE\", \"seed N\"",
-                         [](app::GameApp&, const std::string& v) {
+                         "ram TOTAL FREE, offline, online, remove-ads 0|1, end) and \"profile FILE\", \"seed N\", "
+                         "\"hold-under-ads\"; without --simulate-session, the game itself plays the session headless "
+                         "as a touch script of those events (mission-start skipped; placement lines refused)",
+                         [](app::GameApp& game, const std::string& v) {
                            if (v.empty()) return std::string("expected a file name");
                            sessionScript = v;
+                           game.sessionPath = v;
                            return std::string();
                          },
                          "SCRIPT"});

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/RemoteValuesParser.h"
 #include "ads/SessionScript.h"
 #include "ads/SessionSimulator.h"
 #include "platform/engine/Log.h"
@@ -115,10 +116,22 @@ TEST_F(SessionSimulatorTest, EachRefusalIsReportedWithItsFirstReason) {
        {{"Interstitial", {{"GameOverHome_Interstitial", {{"AdType", "OAK"}}}}}},
        kWin,
        {"GameOverHome_Interstitial: shown [Acorn] (OAK had no ad ready: back-off after 2 failed loads)"}},
-      {"a later request inside the panel's wait",
+      {"a later request inside the panel's wait (the won mission's, 1.5 s after its win)",
        {},
-       "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n20 end\n",
-       {"PauseHome_Interstitial: replaced by a later request", "_DC_Interstitial: shown [Acorn]"}},
+       "3.8 win\n5 placement PauseHome_Interstitial_Ad\n20 end\n",
+       {"PauseHome_Interstitial: replaced by a later request", "GameOverHome_Interstitial: shown [Acorn]"}},
+      {"a button under the loading panel takes no touch",
+       {},
+       "5 placement PauseHome_Interstitial_Ad\n5.3 character-panel\n5.4 restart\n20 end\n",
+       {"PauseHome_Interstitial: shown [Acorn]"}},
+      {"a restart during a win's wait drops its completion",
+       {},
+       "5 win\n5.5 restart\n20 end\n",
+       {"PauseRestart_Interstitial: switch off"}},
+      {"the first hint is free, the second costs the ad",
+       {{"AdIds", {{"AcornIds", {{"AcornRewardedId1", "acorn-live-0000000000000007/3000000001"}}}}}},
+       "5 rewarded Hint\n10 rewarded Hint\n20 end\n",
+       {"Hint_Direct_Oak_Rewarded: shown [Acorn] (OAK had no ad ready: back-off after 3 failed loads)"}},
       {"the delay-ad timer holds the second of two close wins",
        {{"Initial_GearUpTimerWork", {{"InitialTimer", true}, {"InitialDelay_Timer", 1}}},
         {"DelayAds_Work", {{"DelayTimer", true}, {"AdsDelay_Timer", 20}}}},
@@ -180,11 +193,12 @@ TEST_F(SessionSimulatorTest, TheTimelineCountsEachFormatAndPricesTheAdsShownByTh
   EXPECT_NE(r.timeline.find("interstitial        2      2  Acorn 2"), std::string::npos) << r.timeline;
   EXPECT_NE(r.timeline.find("app_open            1      1  Acorn 1"), std::string::npos) << r.timeline;
   EXPECT_NE(r.timeline.find("estimated revenue: 0.0240 USD"), std::string::npos) << r.timeline;
-  // The completion comes 1.5 s of game time after the win, the show after the panel's 0.7 s.
+  // The completion comes 1.5 s of game time after the win, which the death's
+  // slow-motion beat (0.3 s at 0.35 of the speed) makes 1.7 s; the show comes after the panel's 0.7 s.
   const std::vector<PlacementDecision> full = FullScreen(r);
   ASSERT_FALSE(full.empty());
-  EXPECT_NEAR(full[0].askedAt, 6.5, 0.02);
-  EXPECT_NEAR(full[0].decidedAt, 7.2, 0.02);
+  EXPECT_NEAR(full[0].askedAt, 6.7, 0.02);
+  EXPECT_NEAR(full[0].decidedAt, 7.4, 0.02);
 }
 
 TEST_F(SessionSimulatorTest, TheNoInternetPanelHoldsTheWinsCompletionUntilTheConnectionIsBack) {
@@ -249,36 +263,139 @@ std::vector<std::string> TracedDecisions(const std::string& path) {
   return out;
 }
 
+// The game times of the decision lines of a trace file.
+std::vector<double> DecisionTimes(const std::string& path) {
+  std::vector<double> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const json j = json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("network", "") == "placements" && j.value("event", "") == "decision")
+      out.push_back(j.value("t", -1.0));
+  }
+  return out;
+}
+
 int RunGame(const std::string& args) {
-  const std::string cmd = "timeout 120 " + std::string(RG_GAME_EXE) + " " + args + " > /dev/null 2>&1";
+  const std::string cmd = "timeout 240 " + std::string(RG_GAME_EXE) + " " + args + " > /dev/null 2>&1";
   return WEXITSTATUS(std::system(cmd.c_str()));
 }
 
-// The example session of six wins, played by the simulator and by the headless
-// game's autoplay with the same document: the same placements decide the same way.
-TEST_F(SessionSimulatorTest, TheExampleSessionDecidesAsTheHeadlessGamePlaysIt) {
-  const std::string sessions = std::string(RG_SOURCE_DIR) + "/tools/sessions/";
-  const std::string doc = sessions + "autoplay-six-wins.json";
+// The reward screen's claim played by a touch script in the game: the win, the
+// gift button, then CLAIM asks the claim's rewarded placement, unless the
+// mission-won interstitial covers the screen, when the press lands on the ad.
+TEST_F(SessionSimulatorTest, TheGamesClaimButtonAsksItsRewardedPlacementUnlessAnAdCoversIt) {
+  json quiet = json::parse(RemoteValuesParser::kBuiltInDocument);
+  quiet["Interstitial"]["GameOverHome_Interstitial"]["AdStatus"] = false;
+  struct Row {
+    const char* why;
+    std::string document;  // empty: the built-in one
+    const char* claimAt;
+    std::vector<std::string> decisions;
+    const char* logLine;
+  } rows[] = {
+      {"the mission-won interstitial off",
+       quiet.dump(),
+       "12",
+       {"GameOverHome_Interstitial: switch off ", "TryCarVideo_Rewarded: shown OAK"},
+       "script: pressed ClaimBtn (ClaiNow)"},
+      {"the built-in document's mission-won interstitial is up",
+       "",
+       "6",
+       {"GameOverHome_Interstitial: shown OAK"},
+       "script: ClaiNow not pressed: an ad takes the screen"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const std::string run = dir.File(std::string("run-") + r.claimAt);
+    const std::string script = dir.Write(
+        "claim.txt", std::string("5 win\n5.3 press OpenRewardScreen\n") + r.claimAt + " rewarded TryCarVideo\n");
+    const std::string doc = r.document.empty() ? "" : " --settings-document " + dir.Write("doc.json", r.document);
+    ASSERT_EQ(RunGame("--headless --frames 900 --data-dir " + run + " --script " + script + doc + " --sdk-trace " +
+                      run + ".ndjson --log-file " + run + ".log"),
+              0);
+    std::vector<std::string> full;
+    for (const std::string& d : TracedDecisions(run + ".ndjson"))
+      if (d.find("Banner") == std::string::npos) full.push_back(d);
+    EXPECT_EQ(full, r.decisions);
+    std::ifstream log(run + ".log");
+    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(text.find(r.logLine), std::string::npos) << text;
+  }
+}
+
+// An example session, and how the game plays it: --autoplay for the session
+// written from the autoplay's own win times, the session script itself otherwise.
+struct ExampleSession {
+  const char* name;
+  const char* gameFlags;              // how the game plays it; SESSION stands for the script's path
+  std::vector<const char*> mustHave;  // outcomes the session is there to show
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleSession& s) { return os << s.name; }
+
+class ExampleSessionTest : public SessionSimulatorTest, public ::testing::WithParamInterface<ExampleSession> {};
+
+// The simulator and the real headless game play the same session with the same
+// document, profile and times: the same placements decide the same way, in the
+// same order, through the same network.
+TEST_P(ExampleSessionTest, TheSimulatorDecidesAsTheHeadlessGamePlaysIt) {
+  const ExampleSession& c = GetParam();
+  const std::string base = std::string(RG_SOURCE_DIR) + "/tools/sessions/" + c.name;
+  const std::string doc = base + ".json", session = base + ".txt";
   const std::string game = dir.File("game.ndjson"), simulated = dir.File("simulated.ndjson");
-  ASSERT_EQ(
-      RunGame("--autoplay 6 --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game),
-      0);
-  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + sessions + "autoplay-six-wins.txt --sdk-trace " +
-                    simulated),
+  std::string flags = c.gameFlags;
+  if (auto at = flags.find("SESSION"); at != std::string::npos) flags.replace(at, 7, session);
+  ASSERT_EQ(RunGame(flags + " --data-dir " + dir.File("data") + " --settings-document " + doc + " --sdk-trace " + game),
             0);
+  ASSERT_EQ(RunGame("--simulate-session " + doc + " --session " + session + " --sdk-trace " + simulated), 0);
   const std::vector<std::string> played = TracedDecisions(game);
-  EXPECT_EQ(TracedDecisions(simulated), played) << "if the game's missions now end at other times, take the completion "
-                                                   "times of the game's trace into the session";
-  // The session is worth comparing: it shows ads and refuses some for each pacing timer.
+  EXPECT_EQ(TracedDecisions(simulated), played);
+  // And at the same moments: a frame apart, or a little more where a stage kills
+  // a puppet by itself during a win (its own slow-motion beat delays the completion).
+  const std::vector<double> playedAt = DecisionTimes(game), simulatedAt = DecisionTimes(simulated);
+  ASSERT_EQ(simulatedAt.size(), playedAt.size());
+  for (std::size_t i = 0; i < playedAt.size(); ++i)
+    EXPECT_NEAR(simulatedAt[i], playedAt[i], 0.25) << "decision " << i << ": " << played[i];
+  // The session is worth comparing: it shows ads, and refuses them for the reasons it is written for.
   auto count = [&](const std::string& what) {
     int n = 0;
     for (const std::string& p : played) n += p.find(what) != std::string::npos;
     return n;
   };
-  EXPECT_EQ(count("GameOverHome_Interstitial"), 6);
-  EXPECT_GE(count("shown Acorn"), 1);
-  EXPECT_GE(count("gear-up timer"), 1);
-  EXPECT_GE(count("delay-ad timer"), 1);
+  EXPECT_GE(count(": shown "), 1);
+  for (const char* what : c.mustHave) EXPECT_GE(count(what), 1) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ExampleSessionTest,
+    ::testing::Values(
+        ExampleSession{"autoplay-six-wins",
+                       "--autoplay 6",
+                       {"GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer"}},
+        // The same wins as the session's own lines, the game held still under ads by the script's hold-under-ads.
+        ExampleSession{"autoplay-six-wins",
+                       "--session SESSION",
+                       {"GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer"}},
+        ExampleSession{"evening-player",
+                       "--session SESSION",
+                       {"GamePlay_Banner: shown OAK", "GameOverHome_Interstitial: shown Acorn",
+                        "GameOverHome_Interstitial: gear-up timer", "GameOverHome_Interstitial: delay-ad timer",
+                        "GameOverHome_Interstitial: no fill", "Hint_Direct_Oak_Rewarded: shown OAK",
+                        "PauseRestart_Interstitial: delay-ad timer", "LoadingScreen_SquareBanner: switch off",
+                        "AppOpen_FromBackGround: no fill"}},
+        ExampleSession{"low-memory-then-paid",
+                       "--session SESSION",
+                       {"GameOverHome_Interstitial: RAM gate", "GameOverHome_Interstitial: shown Acorn",
+                        "PauseRestart_Interstitial: shown Acorn", "Hint_Direct_Oak_Rewarded: no fill",
+                        "AppOpen_FromBackGround: shown Acorn", "AppOpen_FromBackGround: ads removed",
+                        "_DC_Interstitial: shown Acorn"}}),
+    [](const ::testing::TestParamInfo<ExampleSession>& i) {
+      std::string n = i.param.name + std::string(std::string(i.param.gameFlags).find("autoplay") == std::string::npos
+                                                     ? "_as_a_session"
+                                                     : "_by_autoplay");
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 }  // namespace

@@ -57,6 +57,9 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
   Write("negative.txt", "-5 down 1 1\n");
   Write("backwards.txt", "2 down 1 1\n1 up\n");
   Write("document.json", "{\"Banner\":{\"GamePlay_Banner\":{\"AdStatus\":false}}}");
+  Write("pause-home.txt", "4.1 mission-start\n5 placement PauseHome_Interstitial_Ad\n");
+  Write("unlock.txt", "5 rewarded UnlockVehicle\n");
+  Write("wins.txt", "5 win\n");
   Write("urls.json", "{\"remoteSettingsUrl\":\"http://127.0.0.1:9/\"}");
   Write("typo.json", "{\"remoteSettingsURL\":\"http://127.0.0.1:9/\"}");
   Write("broken.json", "{\"Banner\":");
@@ -102,6 +105,15 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
        "negative.txt:1: times count from the start and cannot be negative, got -5"},
       {"times out of order", "--headless --script backwards.txt", 2,
        "backwards.txt:2: times must not decrease (1 after 2)"},
+      // A session played by the game: what it has no button for is refused with its line.
+      {"a placement the game has no button for", "--session pause-home.txt", 2,
+       "--session: pause-home.txt:2: placement PauseHome_Interstitial_Ad has no button in the game (only "
+       "--simulate-session plays it)"},
+      {"a rewarded claim the game has no button for", "--session unlock.txt", 2,
+       "--session: unlock.txt:1: rewarded UnlockVehicle: a session reaches the game's HINT button (rewarded Hint) "
+       "only; play the reward screen's CLAIM with a touch script (press OpenRewardScreen, then rewarded TryCarVideo)"},
+      {"a session and a touch script", "--session wins.txt --script wins.txt", 2,
+       "--session and --script: give one of them"},
       // Every combination is checked alike, whatever flag does the work.
       {"bad flag after print-default-settings", "--print-default-settings --bogus", 2,
        "unknown flag --bogus (see --help)"},

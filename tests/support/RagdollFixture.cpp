@@ -158,18 +158,18 @@ puppet::PuppetController* RagdollFixture::Puppet(int index) const {
 int RagdollFixture::Deaths() const { return manager_ ? manager_->charactersDead : 0; }
 
 void RagdollFixture::TouchDown(engine::Vec2 screen) {
-  g_input->pending.push_back({input::InputEventType::PointerMove, screen, 0});
-  g_input->pending.push_back({input::InputEventType::PointerDown, screen, 0});
+  g_input->pending.push_back({input::InputEventType::PointerMove, screen, 0, {}});
+  g_input->pending.push_back({input::InputEventType::PointerDown, screen, 0, {}});
   Frames(1);
 }
 
 void RagdollFixture::TouchMove(engine::Vec2 screen) {
-  g_input->pending.push_back({input::InputEventType::PointerMove, screen, 0});
+  g_input->pending.push_back({input::InputEventType::PointerMove, screen, 0, {}});
   Frames(1);
 }
 
 void RagdollFixture::TouchUp() {
-  g_input->pending.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0});
+  g_input->pending.push_back({input::InputEventType::PointerUp, input::Input::mousePosition(), 0, {}});
   Frames(1);
 }
 

@@ -42,7 +42,8 @@ void Input::Apply(const InputEvent& e) {
       break;
     case InputEventType::Axis: s.axis = engine::Clamp(e.axis, -1.0f, 1.0f); break;
     case InputEventType::Background:
-    case InputEventType::Foreground: break;  // application state, handled by the input system
+    case InputEventType::Foreground:
+    case InputEventType::Command: break;  // handled by the input system
   }
 }
 

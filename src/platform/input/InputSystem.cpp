@@ -16,6 +16,10 @@ void InputSystem::BeginFrame() {
   engine::Engine* e = engine::Engine::TryGet();
   source_->Poll(e ? e->realTime() : 0.0, events_);
   for (const InputEvent& ev : events_) {
+    if (ev.type == InputEventType::Command) {
+      if (onCommand_) onCommand_(ev);
+      continue;
+    }
     const bool background = ev.type == InputEventType::Background;
     if (background || ev.type == InputEventType::Foreground) {
       // Only a change is a notice: a minimised window also loses its focus.

@@ -1,6 +1,7 @@
 #pragma once
 // The engine subsystem that advances the input state at the start of each frame
 // from one input source (the window's events, or a headless touch script).
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Subsystem.h"
@@ -14,6 +15,9 @@ class InputSystem : public engine::Subsystem {
   explicit InputSystem(InputSource* source = nullptr);
   ~InputSystem() override;
   void SetSource(InputSource* source) { source_ = source; }
+  // Receives the source's Command events, in order; without one they are dropped.
+  using CommandHandler = std::function<void(const InputEvent&)>;
+  void SetCommandHandler(CommandHandler handler) { onCommand_ = std::move(handler); }
 
   // Clears last frame's edges, then applies the source's new events. Background and
   // Foreground events become the engine's pause notice (Engine::SetApplicationPaused)
@@ -23,6 +27,7 @@ class InputSystem : public engine::Subsystem {
  private:
   InputSource* source_;
   std::vector<InputEvent> events_;
+  CommandHandler onCommand_;
 };
 
 }  // namespace input

@@ -19,6 +19,48 @@ bool ReadNumber(const std::string& word, double& out) {
   return *end == 0 && std::isfinite(out);
 }
 
+// The player's actions beyond touches, with their values' form for messages.
+struct Command {
+  const char* name;
+  std::size_t values;
+  const char* form;
+};
+constexpr Command kCommands[] = {
+    {"win", 0, "win"},
+    {"restart", 0, "restart"},
+    {"character-panel", 0, "character-panel"},
+    {"rewarded", 1, "rewarded Hint|TryCarVideo"},
+    {"press", 1, "press OPERATION"},
+    {"ram", 2, "ram TOTAL FREE (MB)"},
+    {"offline", 0, "offline"},
+    {"online", 0, "online"},
+    {"remove-ads", 1, "remove-ads 0|1"},
+};
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+// Why the values do not fit the command, or empty.
+std::string CheckCommand(const Command& c, const std::vector<std::string>& values) {
+  const std::string name = c.name;
+  const std::string expected = " (expected " + std::string(c.form) + ")";
+  if (values.size() > c.values)
+    return "unexpected \"" + values[c.values] + "\" after the event (expected " + c.form + ", one event per line)";
+  if (values.size() < c.values) return "bad values for " + name + expected;
+  double total = 0, free = 0;
+  if (name == "ram" && (!ReadNumber(values[0], total) || !ReadNumber(values[1], free) || total < 0 || free < 0))
+    return "bad values for ram" + expected;
+  if (name == "remove-ads" && values[0] != "0" && values[0] != "1") return "bad values for remove-ads" + expected;
+  if (name == "rewarded" && values[0] != "Hint" && values[0] != "TryCarVideo")
+    return "rewarded: the game has a button for Hint (the HINT button) and TryCarVideo (the reward screen's CLAIM), "
+           "not \"" +
+           values[0] + "\"";
+  return {};
+}
+
 // A number in seconds as written back in messages: "0.5", "-5", "1.25".
 std::string Seconds(double t) {
   std::ostringstream s;
@@ -62,11 +104,23 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
     }
     std::string kind;
     if (!(words >> kind)) {
-      error = at + "expected down, move, up, axis, background or foreground after the time";
+      error = at + "expected an event after the time (down, move, up, axis, background, foreground or a command)";
       return false;
     }
     std::vector<std::string> fields;
     while (words >> word) fields.push_back(word);
+    if (const Command* c = FindCommand(kind)) {
+      if (std::string why = CheckCommand(*c, fields); !why.empty()) {
+        error = at + why;
+        return false;
+      }
+      ev.event.type = InputEventType::Command;
+      ev.event.words.push_back(kind);
+      ev.event.words.insert(ev.event.words.end(), fields.begin(), fields.end());
+      last = ev.time;
+      parsed.push_back(ev);
+      continue;
+    }
     // How many numbers each event takes (down and move a position, up an optional
     // one, axis a value), and its form for messages.
     std::size_t least = 0, most = 2;
@@ -87,7 +141,9 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
       most = 0;
       form = kind == "background" ? "background" : "foreground";
     } else {
-      error = at + "unknown event \"" + kind + "\" (expected down, move, up, axis, background or foreground)";
+      error = at + "unknown event \"" + kind +
+              "\" (expected down, move, up, axis, background, foreground, win, restart, character-panel, rewarded, "
+              "press, ram, offline, online or remove-ads)";
       return false;
     }
     if (fields.size() > most) {

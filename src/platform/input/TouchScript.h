@@ -9,6 +9,19 @@
 //   <seconds> background        the application leaves the foreground
 //   <seconds> foreground        it comes back
 //
+// Commands: the player's actions that are not touches, played by the game's own
+// flow and buttons (Command events; the program's command handler plays them):
+//
+//   <seconds> win               the mission's quota of characters dies: the mission is won
+//   <seconds> restart           the SETTINGS button, then its restart button
+//   <seconds> character-panel   the CHARACTERS button (the character panel opens)
+//   <seconds> rewarded Hint     the HINT button (the first hint is free, later ones a rewarded ad)
+//   <seconds> rewarded TryCarVideo   the reward screen's CLAIM button
+//   <seconds> press OPERATION   the shown button whose click calls OPERATION (e.g. OpenRewardScreen)
+//   <seconds> ram TOTAL FREE    the device reports this total and free memory (MB) from now on
+//   <seconds> offline, online   the device loses or regains its connection
+//   <seconds> remove-ads 0|1    the stored "RemoveAds" of the purchase that removes ads
+//
 // Pixels count from the bottom-left corner of the screen (x to the right, y up),
 // as the engine's screen coordinates do. Times are seconds of the engine's real
 // clock from the start of the run; they start at 0 and must not decrease. A line

@@ -8,7 +8,7 @@ void WindowInput::Poll(double realTime, std::vector<input::InputEvent>& out) {
     script_->Poll(realTime, scripted);
     for (const auto& e : scripted) {
       if (e.type == input::InputEventType::Axis || e.type == input::InputEventType::Background ||
-          e.type == input::InputEventType::Foreground)
+          e.type == input::InputEventType::Foreground || e.type == input::InputEventType::Command)
         out.push_back(e);
       else
         window_.InjectPointer(e.type == input::InputEventType::PointerDown ? render::WindowEventType::PointerDown

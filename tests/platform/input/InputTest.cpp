@@ -31,8 +31,22 @@ TEST(TouchScriptTest, ReadsEventsAndNamesTheBadLine) {
   const Row bad[] = {
       {"0.1 down 10 20\nsoon up\n", "t.txt:2: expected a time in seconds, got \"soon\""},
       {"0.1s down 10 20\n", "t.txt:1: expected a time in seconds, got \"0.1s\""},
-      {"0.1 tap 10 20\n", "t.txt:1: unknown event \"tap\" (expected down, move, up, axis, background or foreground)"},
-      {"0.1\n", "t.txt:1: expected down, move, up, axis, background or foreground after the time"},
+      {"0.1 tap 10 20\n",
+       "t.txt:1: unknown event \"tap\" (expected down, move, up, axis, background, foreground, win, restart, "
+       "character-panel, rewarded, press, ram, offline, online or remove-ads)"},
+      {"0.1\n",
+       "t.txt:1: expected an event after the time (down, move, up, axis, background, foreground or a command)"},
+      // The player's commands take their own values.
+      {"1 win now\n", "t.txt:1: unexpected \"now\" after the event (expected win, one event per line)"},
+      {"1 ram 2048\n", "t.txt:1: bad values for ram (expected ram TOTAL FREE (MB))"},
+      {"1 ram 2048 lots\n", "t.txt:1: bad values for ram (expected ram TOTAL FREE (MB))"},
+      {"1 ram -1 300\n", "t.txt:1: bad values for ram (expected ram TOTAL FREE (MB))"},
+      {"1 remove-ads yes\n", "t.txt:1: bad values for remove-ads (expected remove-ads 0|1)"},
+      {"1 press\n", "t.txt:1: bad values for press (expected press OPERATION)"},
+      {"1 rewarded UnlockVehicle\n",
+       "t.txt:1: rewarded: the game has a button for Hint (the HINT button) and TryCarVideo (the reward screen's "
+       "CLAIM), not \"UnlockVehicle\""},
+      {"2 win\n1 restart\n", "t.txt:2: times must not decrease (1 after 2)"},
       {"0.1 down 10\n", "t.txt:1: bad values for down (expected down x y)"},
       {"0.1 move 10 north\n", "t.txt:1: bad values for move (expected move x y)"},
       {"0.1 up 10\n", "t.txt:1: bad values for up (expected up [x y])"},
@@ -66,15 +80,19 @@ class InputTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<input::InputSystem>(&script));
+    auto system = std::make_unique<input::InputSystem>(&script);
+    inputSystem = system.get();
+    E().AdoptSubsystem(std::move(system));
   }
   void TearDown() override { EngineFixture::TearDown(); }
   TouchScript script;
+  input::InputSystem* inputSystem = nullptr;
 };
 
 TEST_F(InputTest, EdgesLastOneFrameEvenForATapWithinAFrame) {
   const double frame = 1.0 / 60.0;
-  input::InputEvent down{InputEventType::PointerDown, {100, 50}, 0}, up{InputEventType::PointerUp, {110, 55}, 0};
+  input::InputEvent down{InputEventType::PointerDown, {100, 50}, 0, {}},
+      up{InputEventType::PointerUp, {110, 55}, 0, {}};
   // Frame k applies the events after frame k-1's time up to its own (k / 60 s).
   script.Add(frame * 1.25, down);
   script.Add(frame * 1.75, up);  // released within the same frame
@@ -98,8 +116,30 @@ TEST_F(InputTest, EdgesLastOneFrameEvenForATapWithinAFrame) {
   EXPECT_FALSE(Input::GetMouseButton(1));  // only the primary button exists
 }
 
+// Commands go to the input system's handler in script order, with their values;
+// touches around them still reach the pointer state.
+TEST_F(InputTest, CommandsReachTheHandlerInOrderAndLeaveThePointerAlone) {
+  std::string error;
+  ASSERT_TRUE(
+      script.LoadText("0.01 down 5 6\n0.01 ram 2048 400\n0.01 win\n0.05 remove-ads 1\n0.05 up\n", "c.txt", error))
+      << error;
+  std::vector<std::string> got;
+  inputSystem->SetCommandHandler([&](const input::InputEvent& ev) {
+    std::string line;
+    for (const std::string& w : ev.words) line += (line.empty() ? "" : " ") + w;
+    got.push_back(line);
+  });
+  Frames(1);
+  EXPECT_EQ(got, (std::vector<std::string>{"ram 2048 400", "win"}));
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition(), (engine::Vec2{5, 6}));
+  Frames(3);
+  EXPECT_EQ(got, (std::vector<std::string>{"ram 2048 400", "win", "remove-ads 1"}));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
 TEST_F(InputTest, HorizontalAxisFromTheScript) {
-  script.Add(1.0 / 60.0, {InputEventType::Axis, {}, 0.5f});
+  script.Add(1.0 / 60.0, {InputEventType::Axis, {}, 0.5f, {}});
   Frames(1);
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
   EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0);
