@@ -24,17 +24,20 @@ float Canvas::effectiveScale() const {
   return s > 1e-4f ? s : 1.0f;
 }
 
+void PlaceHandle(Scrollbar& bar) {
+  if (RectTransform* h = bar.handle.get()) {
+    // The handle spans `size` of the bar, slid by `value` along the rest.
+    const float start = engine::Clamp01(bar.value) * (1 - engine::Clamp01(bar.size));
+    h->SetAnchors({start, 0}, {start + engine::Clamp01(bar.size), 1});
+    h->sizeDelta = {0, 0};
+    h->anchoredPosition = {0, 0};
+    h->pivot = {0.5f, 0.5f};
+  }
+}
+
 namespace {
 void LayoutChildren(engine::Object& o, const Rect& rect) {
-  if (auto* bar = o.GetComponent<Scrollbar>())
-    if (RectTransform* h = bar->handle.get()) {
-      // The handle spans `size` of the bar, slid by `value` along the rest.
-      const float start = engine::Clamp01(bar->value) * (1 - engine::Clamp01(bar->size));
-      h->SetAnchors({start, 0}, {start + engine::Clamp01(bar->size), 1});
-      h->sizeDelta = {0, 0};
-      h->anchoredPosition = {0, 0};
-      h->pivot = {0.5f, 0.5f};
-    }
+  if (auto* bar = o.GetComponent<Scrollbar>()) PlaceHandle(*bar);
   for (engine::Object* child : o.children()) {
     if (!child->activeSelf()) continue;
     Rect r = rect;
@@ -47,14 +50,16 @@ void LayoutChildren(engine::Object& o, const Rect& rect) {
 }
 }  // namespace
 
-void Canvas::LayoutTree() {
+Rect Canvas::PlaceOnScreen() {
   const float s = effectiveScale();
   const float w = float(render::Screen::width()), h = float(render::Screen::height());
   // The canvas sits at the screen's centre; its space is pixels / scale.
   object().SetPosition({w * 0.5f, h * 0.5f, 0});
   object().SetRotation({});
   object().SetLocalScale({s, s, 1});
-  LayoutChildren(object(), {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s});
+  return {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s};
 }
+
+void Canvas::LayoutTree() { LayoutChildren(object(), PlaceOnScreen()); }
 
 }  // namespace ui

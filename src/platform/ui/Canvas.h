@@ -8,6 +8,7 @@
 // width still fits narrow (portrait) screens: the canvas grows taller instead. Children with a RectTransform are
 // laid out inside it every frame; canvases draw in ascending sortingOrder.
 #include "platform/engine/Component.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine {
 template <class T>
@@ -32,6 +33,14 @@ class Canvas : public engine::Component {
   float effectiveScale() const;
   // Places the canvas over the whole screen and lays out its subtree.
   void LayoutTree();
+  // Places the canvas over the whole screen; returns its rectangle in its own
+  // units, the rectangle its children are laid out in.
+  Rect PlaceOnScreen();
 };
+
+class Scrollbar;
+// Moves a scroll bar's handle to span `size` of the bar, slid by `value`. The
+// layout does this for each bar before it lays out the bar's children.
+void PlaceHandle(Scrollbar& bar);
 
 }  // namespace ui
