@@ -53,10 +53,16 @@ void LayoutChildren(engine::Object& o, const Rect& rect) {
 Rect Canvas::PlaceOnScreen() {
   const float s = effectiveScale();
   const float w = float(render::Screen::width()), h = float(render::Screen::height());
-  // The canvas sits at the screen's centre; its space is pixels / scale.
-  object().SetPosition({w * 0.5f, h * 0.5f, 0});
-  object().SetRotation({});
-  object().SetLocalScale({s, s, 1});
+  // The canvas sits at the screen's centre; its space is pixels / scale. Each
+  // value is written only when it differs from what the setter would store, so
+  // an unchanged screen leaves the canvas's transform (and its version) alone.
+  engine::Object& o = object();
+  const engine::Object* parent = o.parent();
+  const engine::Vec3 centre{w * 0.5f, h * 0.5f, 0};
+  if (!((parent ? parent->InverseTransformPoint(centre) : centre) == o.localPosition())) o.SetPosition(centre);
+  const engine::Quat upright = (parent ? parent->rotation().Inverse() * engine::Quat{} : engine::Quat{}).Normalized();
+  if (!(upright == o.localRotation())) o.SetRotation({});
+  if (!(engine::Vec3{s, s, 1} == o.localScale())) o.SetLocalScale({s, s, 1});
   return {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s};
 }
 

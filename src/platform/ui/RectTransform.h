@@ -52,6 +52,8 @@ class RectTransform : public engine::Component {
   Rect screenRect() const;
   // True when a screen point lies inside the (possibly scaled or rotated) rectangle.
   bool ContainsScreenPoint(engine::Vec2 p) const;
+  // True when `p` lies inside the convex quad of `corners` (as GetWorldCorners gives them).
+  static bool QuadContains(const engine::Vec2 corners[4], engine::Vec2 p);
   // Sets both anchors at once.
   void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
     anchorMin = min;

@@ -32,6 +32,10 @@ bool InsideCanvas(const engine::Object& o) {
   return false;
 }
 
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 void Quad(std::vector<render::Vertex>& v, const Vec2 c[4], Vec2 uv0, Vec2 uv1, Color col) {
@@ -217,10 +221,12 @@ void UISystem::Refresh() {
 
 void UISystem::Layout() {
   Refresh();
+  // By sortingOrder, read every frame as it is a plain field; equal orders
+  // keep scene order. An insertion sort: a handful of canvases, mostly sorted.
   drawOrder_ = canvases_;
-  std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [](const CanvasNodes& a, const CanvasNodes& b) {
-    return a.canvas->sortingOrder < b.canvas->sortingOrder;
-  });
+  for (std::size_t i = 1; i < drawOrder_.size(); ++i)
+    for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
+      std::swap(drawOrder_[j], drawOrder_[j - 1]);
   rects_.resize(nodes_.size());
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
@@ -249,7 +255,7 @@ void UISystem::BeginFrame() {
   engine::Component* hit = nullptr;
   for (const CanvasNodes& c : drawOrder_)
     for (std::size_t i = c.first; i < c.end; ++i) {
-      const Node& n = nodes_[i];
+      Node& n = nodes_[i];
       // What the object would catch: an enabled, interactable button, scroll
       // bar or scroll view, or an enabled image that catches rays.
       engine::Component* catcher = nullptr;
@@ -257,8 +263,19 @@ void UISystem::BeginFrame() {
       else if (n.bar && n.bar->enabled() && n.bar->interactable) catcher = n.bar;
       else if (n.view && n.view->enabled() && n.view->interactable) catcher = n.view;
       else if (n.image && n.image->enabled() && n.image->raycastTarget) catcher = n.image;
+      if (!catcher || !n.rect) continue;
+      // The corners follow the object's transform and its rectangle; while
+      // neither changed, those of an earlier frame still hold.
+      const std::uint64_t version = n.object->transformVersion();
+      const Rect r = n.rect->rect();
+      if (!n.hasCorners || version != n.cornersAt || !SameRect(r, n.cornersRect)) {
+        n.rect->GetWorldCorners(n.corners);
+        n.hasCorners = true;
+        n.cornersAt = version;
+        n.cornersRect = r;
+      }
       // The last drawn wins.
-      if (catcher && n.rect && n.rect->ContainsScreenPoint(p)) hit = catcher;
+      if (RectTransform::QuadContains(n.corners, p)) hit = catcher;
     }
   input::Input::SetPointerOverUI(hit != nullptr);
 

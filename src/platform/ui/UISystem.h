@@ -52,6 +52,12 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     Image* image = nullptr;
     Text* text = nullptr;
     FingerMarker* marker = nullptr;
+    // The screen corners of `rect` for the pointer test, as computed at
+    // transform version `cornersAt` for the rectangle `cornersRect`.
+    bool hasCorners = false;
+    std::uint64_t cornersAt = 0;
+    Rect cornersRect;
+    engine::Vec2 corners[4];
   };
   struct CanvasNodes {
     Canvas* canvas;

@@ -184,6 +184,19 @@ TEST_F(UIDrawOrderTest, ThePointerGoesToWhatIsDrawnLastNow) {
   b->object().AddComponent<ui::Button>()->AddListener([&] { ++hitsNew; });
   Tap({150, 150});
   EXPECT_EQ(hitsNew, 1);
+
+  // The button's rectangle grown by its size alone (its pivot stays put), then
+  // the button moved: taps follow both. A's button under it takes what B left.
+  auto* rect = b->object().GetComponent<ui::RectTransform>();
+  rect->sizeDelta = {300, 100};
+  Tap({350, 150});
+  EXPECT_EQ(hitsNew, 2);
+  rect->anchoredPosition = {600, 100};
+  Tap({150, 150});
+  EXPECT_EQ(hitsNew, 2);
+  EXPECT_EQ(hitsA, 2);
+  Tap({650, 150});
+  EXPECT_EQ(hitsNew, 3);
 }
 
 }  // namespace
