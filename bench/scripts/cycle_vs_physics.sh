@@ -3,9 +3,9 @@
 #   cycle-vs-physics: instructions of the cycle (callgrind) over those of
 #                     Bullet's own steps (stepSimulation, inclusive). Goal ≤ 1.15.
 #   headless-realtime: game time over CPU time of the cycle pinned to one core,
-#                     beside the Bullet-only figure (the same CPU time scaled by
-#                     Bullet's share of the instructions); the line is their
-#                     ratio. Goal ≥ 0.85.
+#                     against the Bullet-only figure of the same run: game time
+#                     over the CPU time of Bullet's own steps, measured inside
+#                     the run. The line is their ratio. Goal ≥ 0.85.
 # Usage: bench/scripts/cycle_vs_physics.sh [build dir]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -24,17 +24,26 @@ total="$(grep -m1 -E 'PROGRAM TOTALS' "$work/annotated.txt" | awk '{gsub(",", ""
 bullet="$(grep -m1 -E 'btDiscreteDynamicsWorld::stepSimulation\(' "$work/annotated.txt" | awk '{gsub(",", "", $1); print $1}')"
 [[ -n "$total" && -n "$bullet" ]] || { echo "cycle-vs-physics: not measured (no totals or no physics step in the profile)"; exit 1; }
 
-# CPU time of the cycle on one core, and its game time from the autoplay's last line.
+# CPU time of the cycle pinned to one core, three runs: the game measures the
+# CPU time of Bullet's steps inside the run (RG_CPU_REPORT) beside the CPU time
+# of the whole process; the median run by their ratio is reported.
 pin=(); command -v taskset >/dev/null && pin=(taskset -c 0)
-cpu="$(cd "$root" && { TIMEFORMAT='%U %S'; time "${pin[@]}" "$game" --headless --autoplay 37 --data-dir "$work/b" >"$work/run.txt" 2>&1; } 2>&1)"
-game_s="$(grep -oE 'won in [0-9.]+ s of game time' "$work/run.txt" | tail -1 | grep -oE '[0-9.]+')"
-[[ -n "$game_s" ]] || { echo "headless-realtime: not measured (the autoplay did not finish)"; exit 1; }
-awk -v t="$total" -v b="$bullet" -v cpu="$cpu" -v g="$game_s" 'BEGIN {
-  split(cpu, c, " "); s = c[1] + c[2]
-  share = b / t
-  printf "instructions: cycle %.0f, Bullet steps %.0f (%.1f %%)\n", t, b, 100 * share
-  printf "cycle on one core: %.2f s of game time in %.3f s of CPU: %.0f times real time; Bullet alone would allow %.0f\n", g, s, g / s, g / (s * share)
+runs=()
+for k in 1 2 3; do
+  rm -rf "$work/b" && mkdir -p "$work/b"
+  (cd "$root" && RG_CPU_REPORT=1 "${pin[@]}" "$game" --headless --autoplay 37 --data-dir "$work/b" >"$work/run.txt" 2>"$work/run-err.txt") ||
+    { echo "headless-realtime: not measured (the autoplay failed)"; exit 1; }
+  line="$(grep -m1 -E '^cpu: game time' "$work/run-err.txt" || true)"
+  [[ -n "$line" ]] || { echo "headless-realtime: not measured (the run printed no CPU report)"; exit 1; }
+  runs+=("$(echo "$line" | awk '{gsub(",", ""); print $4, $7, $11}')")
+done
+median="$(printf '%s\n' "${runs[@]}" | awk '$2 > 0 && $3 > 0 { print $3 / $2, $0 }' | sort -g | awk 'NR == 2 { print $2, $3, $4 }')"
+[[ -n "$median" ]] || { echo "headless-realtime: not measured (no CPU time in the report)"; exit 1; }
+awk -v t="$total" -v b="$bullet" -v m="$median" 'BEGIN {
+  split(m, r, " "); g = r[1]; cpu = r[2]; phys = r[3]
+  printf "instructions: cycle %.0f, Bullet steps %.0f (%.1f %%)\n", t, b, 100 * b / t
+  printf "cycle on one core (median of 3 runs): %.2f s of game time in %.3f s of CPU, %.0f times real time; Bullet'"'"'s steps alone took %.3f s of CPU, %.0f times real time\n", g, cpu, g / cpu, phys, g / phys
   printf "cycle-vs-physics: %.3f (goal \342\211\244 1.15)\n", t / b
-  printf "headless-realtime: %.3f (goal \342\211\245 0.85 of the Bullet-only figure)\n", share
-  exit (t / b <= 1.15 && share >= 0.85 ? 0 : 1)
+  printf "headless-realtime: %.3f (goal \342\211\245 0.85; the cycle %.0fx real time, Bullet-only %.0fx)\n", phys / cpu, g / cpu, g / phys
+  exit (t / b <= 1.15 && phys / cpu >= 0.85 ? 0 : 1)
 }'

@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchScript.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
@@ -56,6 +58,20 @@ void ReportStartup() {
   const auto firstFrame = std::chrono::steady_clock::now();
   std::fprintf(stderr, "startup: main entry %lld ns, first frame %lld ns\n",
                static_cast<long long>(Nanoseconds(g_mainEntry)), static_cast<long long>(Nanoseconds(firstFrame)));
+}
+
+// With RG_CPU_REPORT set, the run measures Bullet's steps and prints, at its
+// end, its game time beside the CPU time of the whole process (every thread,
+// start-up included) and of Bullet's steps inside it.
+bool CpuReportWanted() { return std::getenv("RG_CPU_REPORT") != nullptr; }
+
+void ReportCpu(const engine::Engine& e) {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const double process =
+      double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  std::fprintf(stderr, "cpu: game time %.6f s, process %.6f s, physics steps %.6f s\n", e.gameTime(), process,
+               physics::PhysicsWorld::steppingCpuSeconds());
 }
 }  // namespace
 
@@ -488,6 +504,8 @@ int GameApp::Run(int argc, char** argv) {
     const int total = !contactSheetPath.empty() || !characterSheetPath.empty() ? 0
                       : frames > 0                                             ? frames
                                                                                : (headless && !autoplayer ? 600 : -1);
+    const bool cpuReport = CpuReportWanted();
+    if (cpuReport) physics::PhysicsWorld::SetTimingSteps(true);
     auto last = std::chrono::steady_clock::now();
     const auto start = last;
     const std::chrono::duration<double> frameTime(e.config().frameDelta);
@@ -513,6 +531,7 @@ int GameApp::Run(int argc, char** argv) {
     if (!screenshotPath.empty() && !rendererPtr->SaveScreenshot(screenshotPath)) code = kScreenshotFailed;
     engine::Log::Info("ran " + std::to_string(e.frameCount()) + " frames");
     e.RemoveSubsystem(&player);
+    if (cpuReport) ReportCpu(e);
     if (autoplayer) {
       e.RemoveSubsystem(autoplayer.get());
       if (autoplayer->exitCode() != 0 || !autoplayer->finished()) code = kAutoplayFailed;

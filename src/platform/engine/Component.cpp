@@ -10,6 +10,7 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  Object::NoteStructureChange();
   if (!object_ || destroyed_) return;
   engine().Relist(this);
   if (on) engine().EnableComponent(this);

@@ -259,6 +259,7 @@ void Engine::DontDestroyOnLoad(Object* o) {
 void Engine::QueueComponentRemoval(Component* c) {
   if (c->destroyed_) return;
   c->destroyed_ = true;
+  Object::NoteStructureChange();
   Relist(c);
   removedComponents_.push_back(c);
 }
@@ -330,6 +331,7 @@ const std::vector<Component*>& Engine::Listed(std::size_t slot) {
 }
 
 void Engine::TearDown(Object* o) {
+  Object::NoteStructureChange();
   // Children first, so a parent's OnDestroy still sees live children.
   for (std::size_t i = o->children_.size(); i-- > 0;) TearDown(o->children_[i]);
   for (auto& up : o->components_) {
@@ -397,6 +399,7 @@ void Engine::DestroyPass() {
     Compact();
     // Free components that were removed alone.
     for (Component* c : comps) {
+      Object::NoteStructureChange();
       auto& v = c->object_->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
     }
@@ -407,6 +410,7 @@ void Engine::DestroyPass() {
         auto& ch = o->parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
         o->parent_ = nullptr;
+        Object::NoteStructureChange();
       } else {
         s.RemoveRoot(o);
       }

@@ -11,7 +11,11 @@ namespace engine {
 namespace {
 std::uint64_t g_transformCounter = 0;
 std::uint64_t g_attachCounter = 0;
+std::uint64_t g_structureCounter = 0;
 }  // namespace
+
+std::uint64_t Object::structureVersion() { return g_structureCounter; }
+void Object::NoteStructureChange() { ++g_structureCounter; }
 
 Object::Object(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) { Touch(); }
 
@@ -36,6 +40,7 @@ void Object::RefreshActiveInHierarchy() {
   const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  NoteStructureChange();
   Engine& e = engine();
   for (auto& c : components_) e.Relist(c.get());
   for (Object* ch : children_) ch->RefreshActiveInHierarchy();
@@ -51,6 +56,7 @@ void Object::SetActive(bool active) {
   if (active) Materialize();
   bool was = activeInHierarchy();
   active_ = active;
+  NoteStructureChange();
   RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was == now || destroyPending_) return;
@@ -234,6 +240,7 @@ Component* Object::Attach(std::unique_ptr<Component> c, const ComponentType& typ
   raw->type_ = &type;
   raw->attachOrder_ = ++g_attachCounter;
   components_.push_back(std::move(c));
+  NoteStructureChange();
   engine().Relist(raw);
   if (activeInHierarchy() && !destroyPending_ && !engine().building()) engine().AwakeAndEnable(raw);
   return raw;

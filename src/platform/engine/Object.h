@@ -107,6 +107,12 @@ class Object : public Tracked {
   Object* Find(std::string_view path) const;
   bool IsChildOf(const Object* ancestor) const;
   Object* root();
+  // Increases whenever, in any scene, an object is created, destroyed,
+  // re-parented, activated or deactivated, or a component is added, removed,
+  // enabled or disabled. What a system derives from the hierarchy (a list of
+  // objects and their components) stays valid while this number is unchanged.
+  static std::uint64_t structureVersion();
+  static void NoteStructureChange();
 
   // --- Components. ---
   template <class T>

@@ -19,15 +19,20 @@ Object* Scene::CreateObject(std::string name, Object* parent) {
   raw->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
-  orderDirty_ = true;
+  HierarchyChanged();
   if (parent) raw->SetParent(parent, false);
   engine_.NoteCreated(raw);
   return raw;
 }
 
+void Scene::HierarchyChanged() {
+  orderDirty_ = true;
+  Object::NoteStructureChange();
+}
+
 void Scene::RemoveRoot(Object* o) {
   roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
-  orderDirty_ = true;
+  HierarchyChanged();
 }
 
 void Scene::EnsureOrder() const {
@@ -110,7 +115,7 @@ void Scene::Adopt(std::unique_ptr<Object> o) {
   o->scene_ = this;
   o->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
-  orderDirty_ = true;
+  HierarchyChanged();
 }
 
 }  // namespace engine

@@ -54,7 +54,7 @@ class Scene {
   friend class Object;
   void AddRoot(Object* o) {
     roots_.push_back(o);
-    orderDirty_ = true;
+    HierarchyChanged();
   }
   void RemoveRoot(Object* o);
   std::unique_ptr<Object> Take(Object* o);
@@ -64,7 +64,7 @@ class Scene {
   std::vector<Object*> BuiltObjects() const;
   // Numbers the objects in depth-first order when the hierarchy changed since last time.
   void EnsureOrder() const;
-  void HierarchyChanged() { orderDirty_ = true; }
+  void HierarchyChanged();
 
   Engine& engine_;
   std::string name_;

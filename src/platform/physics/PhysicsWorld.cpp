@@ -44,6 +44,9 @@ PhysicsWorld* PhysicsWorld::TryCurrent() {
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::Sync() { impl_->Sync(); }
 std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps(); }
+
+void PhysicsWorld::SetTimingSteps(bool on) { WorldImpl::timingSteps = on; }
+double PhysicsWorld::steppingCpuSeconds() { return double(WorldImpl::steppingCpuNs) * 1e-9; }
 btDiscreteDynamicsWorld& BulletWorld(PhysicsWorld& world) { return world.impl_->world(); }
 
 void PhysicsWorld::Register(Rigidbody* b) { impl_->AddBody(b); }

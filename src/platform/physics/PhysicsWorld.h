@@ -53,6 +53,12 @@ class PhysicsWorld : public engine::Subsystem {
   engine::Engine& engine() const { return engine_; }
   // Number of steps taken so far.
   std::uint64_t stepCount() const;
+  // While on, every world measures the CPU time (of the stepping thread) that
+  // Bullet's own step takes, without the scene syncs and events around it; a
+  // benchmark compares it with the CPU time of the whole run. Off by default.
+  static void SetTimingSteps(bool on);
+  // Bullet's step CPU time summed over every world since timing was turned on.
+  static double steppingCpuSeconds();
   WorldImpl& impl() { return *impl_; }
 
   // --- Used by the components. ---

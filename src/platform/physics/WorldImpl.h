@@ -85,6 +85,9 @@ class WorldImpl : public btOverlapFilterCallback {
   void SetGravity(engine::Vec3 g);
   btDiscreteDynamicsWorld& world() { return *world_; }
   std::uint64_t steps() const { return steps_; }
+  // See PhysicsWorld::SetTimingSteps.
+  static inline bool timingSteps = false;
+  static inline std::uint64_t steppingCpuNs = 0;
   std::uint64_t NextSequence() { return ++sequence_; }
 
  private:

@@ -2,6 +2,8 @@
 // writing the bodies' poses back to their objects.
 #include "platform/physics/WorldImpl.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,7 +131,15 @@ void WorldImpl::Step(float dt) {
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
   for (WheelCollider* w : wheels_) w->Simulate(dt);
-  world_->stepSimulation(dt, 0, dt);
+  if (timingSteps) {
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    world_->stepSimulation(dt, 0, dt);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    steppingCpuNs += std::uint64_t((after.tv_sec - before.tv_sec) * 1000000000LL + (after.tv_nsec - before.tv_nsec));
+  } else {
+    world_->stepSimulation(dt, 0, dt);
+  }
   ++steps_;
   SyncOut();
   CheckJointBreaks();

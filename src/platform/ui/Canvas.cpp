@@ -31,20 +31,20 @@ float Canvas::effectiveScale() const {
   return s > 1e-4f ? s : 1.0f;
 }
 
+void PlaceHandle(Scrollbar& bar) {
+  if (RectTransform* h = bar.handle.get()) {
+    // The handle spans `size` of the bar, slid by `value` along the rest.
+    const float start = engine::Clamp01(bar.value) * (1 - engine::Clamp01(bar.size));
+    h->SetAnchors({start, 0}, {start + engine::Clamp01(bar.size), 1});
+    h->sizeDelta = {0, 0};
+    h->anchoredPosition = {0, 0};
+    h->pivot = {0.5f, 0.5f};
+  }
+}
+
 namespace {
 
-// The covers on screen, asked for once per layout and only when a control keeps clear of them.
-struct Covers {
-  std::vector<Rect> rects;
-  bool asked = false;
-  const std::vector<Rect>& Get() {
-    if (!asked) rects = ScreenCover::ScreenRects();
-    asked = true;
-    return rects;
-  }
-};
-
-void LayoutChildren(engine::Object& o, const Rect& rect, Covers& covers);
+void LayoutChildren(engine::Object& o, const Rect& rect, ScreenCovers& covers);
 
 // The screen box around `box` and the buttons shown under `o`: what the player
 // presses has to come clear of a cover; a title or a picture under the control
@@ -64,9 +64,9 @@ Rect Extent(const engine::Object& o, Rect box) {
   return box;
 }
 
-// Lays `rt` out and, when its object keeps clear of covers, moves it (with its
-// buttons and everything else drawn under it) out from under them.
-void Place(RectTransform& rt, const Rect& parentRect, Covers& covers) {
+}  // namespace
+
+void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers) {
   auto* keep = rt.GetComponent<KeepClear>();
   if (!keep || !keep->enabled()) {
     rt.Layout(parentRect);
@@ -88,21 +88,14 @@ void Place(RectTransform& rt, const Rect& parentRect, Covers& covers) {
   rt.Layout(parentRect);
 }
 
-void LayoutChildren(engine::Object& o, const Rect& rect, Covers& covers) {
-  if (auto* bar = o.GetComponent<Scrollbar>())
-    if (RectTransform* h = bar->handle.get()) {
-      // The handle spans `size` of the bar, slid by `value` along the rest.
-      const float start = engine::Clamp01(bar->value) * (1 - engine::Clamp01(bar->size));
-      h->SetAnchors({start, 0}, {start + engine::Clamp01(bar->size), 1});
-      h->sizeDelta = {0, 0};
-      h->anchoredPosition = {0, 0};
-      h->pivot = {0.5f, 0.5f};
-    }
+namespace {
+void LayoutChildren(engine::Object& o, const Rect& rect, ScreenCovers& covers) {
+  if (auto* bar = o.GetComponent<Scrollbar>()) PlaceHandle(*bar);
   for (engine::Object* child : o.children()) {
     if (!child->activeSelf()) continue;
     Rect r = rect;
     if (auto* rt = child->GetComponent<RectTransform>()) {
-      Place(*rt, rect, covers);
+      PlaceRect(*rt, rect, covers);
       r = rt->rect();
     }
     LayoutChildren(*child, r, covers);
@@ -110,15 +103,31 @@ void LayoutChildren(engine::Object& o, const Rect& rect, Covers& covers) {
 }
 }  // namespace
 
-void Canvas::LayoutTree() {
+Rect Canvas::PlaceOnScreen() {
   const float s = effectiveScale();
   const float w = float(render::Screen::width()), h = float(render::Screen::height());
-  // The canvas sits at the screen's centre; its space is pixels / scale.
-  object().SetPosition({w * 0.5f, h * 0.5f, 0});
-  object().SetRotation({});
-  object().SetLocalScale({s, s, 1});
-  Covers covers;
-  LayoutChildren(object(), {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s}, covers);
+  // The canvas sits at the screen's centre; its space is pixels / scale. Each
+  // value is written only when it differs from what the setter would store, so
+  // an unchanged screen leaves the canvas's transform (and its version) alone.
+  engine::Object& o = object();
+  const engine::Object* parent = o.parent();
+  const engine::Vec3 centre{w * 0.5f, h * 0.5f, 0};
+  if (!((parent ? parent->InverseTransformPoint(centre) : centre) == o.localPosition())) o.SetPosition(centre);
+  const engine::Quat upright = (parent ? parent->rotation().Inverse() * engine::Quat{} : engine::Quat{}).Normalized();
+  if (!(upright == o.localRotation())) o.SetRotation({});
+  if (!(engine::Vec3{s, s, 1} == o.localScale())) o.SetLocalScale({s, s, 1});
+  return {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s};
+}
+
+void Canvas::LayoutTree() {
+  ScreenCovers covers;
+  LayoutChildren(object(), PlaceOnScreen(), covers);
+}
+
+const std::vector<Rect>& ScreenCovers::Get() {
+  if (!asked_) rects_ = ScreenCover::ScreenRects();
+  asked_ = true;
+  return rects_;
 }
 
 }  // namespace ui

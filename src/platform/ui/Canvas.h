@@ -7,7 +7,10 @@
 // the scale is the smaller of the two ratios, so a layout made for at least that
 // width still fits narrow (portrait) screens: the canvas grows taller instead. Children with a RectTransform are
 // laid out inside it every frame; canvases draw in ascending sortingOrder.
+#include <vector>
+
 #include "platform/engine/Component.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine {
 template <class T>
@@ -32,6 +35,30 @@ class Canvas : public engine::Component {
   float effectiveScale() const;
   // Places the canvas over the whole screen and lays out its subtree.
   void LayoutTree();
+  // Places the canvas over the whole screen; returns its rectangle in its own
+  // units, the rectangle its children are laid out in.
+  Rect PlaceOnScreen();
 };
+
+class Scrollbar;
+// Moves a scroll bar's handle to span `size` of the bar, slid by `value`. The
+// layout does this for each bar before it lays out the bar's children.
+void PlaceHandle(Scrollbar& bar);
+
+// The rectangles screen covers (a shown banner) take, asked for once per
+// layout pass and only when a control keeps clear of them.
+class ScreenCovers {
+ public:
+  const std::vector<Rect>& Get();
+
+ private:
+  std::vector<Rect> rects_;
+  bool asked_ = false;
+};
+
+// Lays `rt` out inside `parentRect` and, when its object keeps clear of covers
+// (KeepClear), moves it (with its buttons and everything else drawn under it)
+// out from under them.
+void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers);
 
 }  // namespace ui

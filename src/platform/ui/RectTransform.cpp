@@ -67,6 +67,10 @@ Rect RectTransform::screenRect() const {
 bool RectTransform::ContainsScreenPoint(Vec2 p) const {
   Vec2 c[4];
   GetWorldCorners(c);
+  return QuadContains(c, p);
+}
+
+bool RectTransform::QuadContains(const Vec2 c[4], Vec2 p) {
   // Inside a convex quad: on the same side of all four edges. A collapsed quad holds nothing.
   int positive = 0, negative = 0;
   for (int i = 0; i < 4; ++i) {

@@ -57,6 +57,8 @@ class RectTransform : public engine::Component {
   // changes anchoredPosition. Zero by default.
   void SetClearance(engine::Vec2 c) { clearance_ = c; }
   engine::Vec2 clearance() const { return clearance_; }
+  // True when `p` lies inside the convex quad of `corners` (as GetWorldCorners gives them).
+  static bool QuadContains(const engine::Vec2 corners[4], engine::Vec2 p);
   // Sets both anchors at once.
   void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
     anchorMin = min;

@@ -11,6 +11,7 @@
 #include "platform/ui/FingerMarker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeepClear.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
@@ -32,46 +33,8 @@ bool InsideCanvas(const engine::Object& o) {
   return false;
 }
 
-std::vector<Canvas*> Canvases() {
-  std::vector<Canvas*> out;
-  for (Canvas* c : render::detail::ActiveComponents<Canvas>())
-    if (c->enabled() && !InsideCanvas(c->object())) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  return out;
-}
-
-// Active objects of a canvas in draw order (parents before children).
-void Walk(engine::Object& o, std::vector<engine::Object*>& out) {
-  if (!o.activeSelf()) return;
-  out.push_back(&o);
-  for (engine::Object* c : o.children()) Walk(*c, out);
-}
-
-std::vector<engine::Object*> DrawOrder() {
-  std::vector<engine::Object*> out;
-  for (Canvas* c : Canvases()) {
-    c->LayoutTree();
-    Walk(c->object(), out);
-  }
-  return out;
-}
-
-// The objects that can catch the pointer: those with an enabled, interactable
-// button, scroll bar or scroll view, or an enabled image that catches rays, on
-// an active object. Taken from the engine's component lists, so the pointer
-// test looks closer only at these instead of at every drawn object. Sorted.
-std::vector<const engine::Object*> PointerCatchers() {
-  std::vector<const engine::Object*> out;
-  for (Button* b : render::detail::ActiveComponents<Button>())
-    if (b->interactable) out.push_back(&b->object());
-  for (Scrollbar* s : render::detail::ActiveComponents<Scrollbar>())
-    if (s->interactable) out.push_back(&s->object());
-  for (ScrollRect* v : render::detail::ActiveComponents<ScrollRect>())
-    if (v->interactable) out.push_back(&v->object());
-  for (Image* img : render::detail::ActiveComponents<Image>())
-    if (img->raycastTarget) out.push_back(&img->object());
-  std::sort(out.begin(), out.end());
-  return out;
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -224,25 +187,100 @@ UISystem::~UISystem() {
   if (renderer_ && render::Renderer::Get() == renderer_) renderer_->RemoveOverlay(this);
 }
 
+void UISystem::Refresh() {
+  const std::uint64_t now = engine::Object::structureVersion();
+  if (built_ && now == builtAt_) return;
+  built_ = true;
+  builtAt_ = now;
+  ++orderBuilds_;
+  nodes_.clear();
+  canvases_.clear();
+  for (Canvas* c : render::detail::ActiveComponents<Canvas>()) {
+    if (!c->enabled() || InsideCanvas(c->object())) continue;
+    const std::size_t first = nodes_.size();
+    // Active objects of the canvas, parents before children.
+    auto walk = [this](auto& self, engine::Object& o, int parent) -> void {
+      if (!o.activeSelf()) return;
+      const int index = int(nodes_.size());
+      Node n;
+      n.object = &o;
+      n.parent = parent;
+      n.rect = o.GetComponent<RectTransform>();
+      n.bar = o.GetComponent<Scrollbar>();
+      n.button = o.GetComponent<Button>();
+      n.view = o.GetComponent<ScrollRect>();
+      n.image = o.GetComponent<Image>();
+      n.text = o.GetComponent<Text>();
+      n.marker = o.GetComponent<FingerMarker>();
+      n.keep = o.GetComponent<KeepClear>();
+      nodes_.push_back(n);
+      for (engine::Object* child : o.children()) self(self, *child, index);
+    };
+    walk(walk, c->object(), -1);
+    canvases_.push_back({c, first, nodes_.size()});
+  }
+}
+
+void UISystem::Layout() {
+  Refresh();
+  // By sortingOrder, read every frame as it is a plain field; equal orders
+  // keep scene order. An insertion sort: a handful of canvases, mostly sorted.
+  drawOrder_ = canvases_;
+  for (std::size_t i = 1; i < drawOrder_.size(); ++i)
+    for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
+      std::swap(drawOrder_[j], drawOrder_[j - 1]);
+  rects_.resize(nodes_.size());
+  ScreenCovers covers;
+  // Parents before children: each rectangle is placed inside its parent's,
+  // after the parent's scroll bar (if any) has placed its handle.
+  for (const CanvasNodes& c : drawOrder_) {
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      Node& n = nodes_[i];
+      if (i == c.first) {
+        rects_[i] = c.canvas->PlaceOnScreen();
+      } else {
+        const Rect parent = rects_[std::size_t(n.parent)];
+        if (n.rect) {
+          if (n.keep) PlaceRect(*n.rect, parent, covers);
+          else n.rect->Layout(parent);
+          rects_[i] = n.rect->rect();
+        } else {
+          rects_[i] = parent;
+        }
+      }
+      if (n.bar) PlaceHandle(*n.bar);
+    }
+  }
+}
+
 void UISystem::BeginFrame() {
-  const std::vector<engine::Object*> order = DrawOrder();
+  Layout();
   const Vec2 p = input::Input::mousePosition();
   engine::Component* hit = nullptr;
-  const std::vector<const engine::Object*> catchers = PointerCatchers();
-  for (engine::Object* o : order) {
-    // Most objects of a screen catch nothing: their components and rectangles
-    // need not be looked at.
-    if (!std::binary_search(catchers.begin(), catchers.end(), o)) continue;
-    // What the object would catch, first.
-    engine::Component* catcher = nullptr;
-    if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable) catcher = b;
-    else if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && s->interactable) catcher = s;
-    else if (auto* v = o->GetComponent<ScrollRect>(); v && v->enabled() && v->interactable) catcher = v;
-    else if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) catcher = img;
-    if (!catcher) continue;
-    auto* rt = o->GetComponent<RectTransform>();
-    if (rt && rt->ContainsScreenPoint(p)) hit = catcher;
-  }
+  for (const CanvasNodes& c : drawOrder_)
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      Node& n = nodes_[i];
+      // What the object would catch: an enabled, interactable button, scroll
+      // bar or scroll view, or an enabled image that catches rays.
+      engine::Component* catcher = nullptr;
+      if (n.button && n.button->enabled() && n.button->interactable) catcher = n.button;
+      else if (n.bar && n.bar->enabled() && n.bar->interactable) catcher = n.bar;
+      else if (n.view && n.view->enabled() && n.view->interactable) catcher = n.view;
+      else if (n.image && n.image->enabled() && n.image->raycastTarget) catcher = n.image;
+      if (!catcher || !n.rect) continue;
+      // The corners follow the object's transform and its rectangle; while
+      // neither changed, those of an earlier frame still hold.
+      const std::uint64_t version = n.object->transformVersion();
+      const Rect r = n.rect->rect();
+      if (!n.hasCorners || version != n.cornersAt || !SameRect(r, n.cornersRect)) {
+        n.rect->GetWorldCorners(n.corners);
+        n.hasCorners = true;
+        n.cornersAt = version;
+        n.cornersRect = r;
+      }
+      // The last drawn wins.
+      if (RectTransform::QuadContains(n.corners, p)) hit = catcher;
+    }
   input::Input::SetPointerOverUI(hit != nullptr);
 
   if (input::Input::GetMouseButtonDown(0)) {
@@ -286,25 +324,28 @@ void UISystem::BeginFrame() {
 }
 
 void UISystem::DrawOverlay(render::RenderBackend& backend) {
-  for (engine::Object* o : DrawOrder()) {
-    auto* rt = o->GetComponent<RectTransform>();
-    if (!rt) continue;
-    if (auto* m = o->GetComponent<FingerMarker>(); m && m->enabled() && !m->shown()) continue;
-    Color tint = Color::White();
-    if (auto* b = o->GetComponent<Button>()) {
-      if (!b->interactable) tint = {0.7f, 0.7f, 0.7f, 0.6f};
-      else if (b->pressed()) tint = b->pressedColor;
+  Layout();
+  for (const CanvasNodes& c : drawOrder_)
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      const Node& n = nodes_[i];
+      RectTransform* rt = n.rect;
+      if (!rt) continue;
+      if (FingerMarker* m = n.marker; m && m->enabled() && !m->shown()) continue;
+      Color tint = Color::White();
+      if (Button* b = n.button) {
+        if (!b->interactable) tint = {0.7f, 0.7f, 0.7f, 0.6f};
+        else if (b->pressed()) tint = b->pressedColor;
+      }
+      if (Image* img = n.image; img && img->enabled()) DrawImage(backend, *img, *rt, tint);
+      if (Scrollbar* s = n.bar; s && s->enabled() && !s->handle) {
+        const Rect h = s->handleScreenRect();
+        const Vec2 q[4] = {{h.x, h.y}, {h.x, h.y + h.height}, {h.x + h.width, h.y + h.height}, {h.x + h.width, h.y}};
+        std::vector<render::Vertex> v;
+        Quad(v, q, {0, 0}, {1, 1}, s->handleColor);
+        Emit(backend, v, nullptr);
+      }
+      if (Text* t = n.text; t && t->enabled()) DrawText(backend, *t, *rt);
     }
-    if (auto* img = o->GetComponent<Image>(); img && img->enabled()) DrawImage(backend, *img, *rt, tint);
-    if (auto* s = o->GetComponent<Scrollbar>(); s && s->enabled() && !s->handle) {
-      const Rect h = s->handleScreenRect();
-      const Vec2 c[4] = {{h.x, h.y}, {h.x, h.y + h.height}, {h.x + h.width, h.y + h.height}, {h.x + h.width, h.y}};
-      std::vector<render::Vertex> v;
-      Quad(v, c, {0, 0}, {1, 1}, s->handleColor);
-      Emit(backend, v, nullptr);
-    }
-    if (auto* t = o->GetComponent<Text>(); t && t->enabled()) DrawText(backend, *t, *rt);
-  }
 }
 
 }  // namespace ui
