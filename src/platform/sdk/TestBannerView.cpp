@@ -55,8 +55,8 @@ ui::Text* Label(engine::Object* o, std::string text, float size, Color c,
 
 // The anchor point of a place on the screen (0, 0.5 or 1 on each axis).
 Vec2 AnchorPoint(BannerAnchor a) {
-  const int i = int(a);
-  return {float(i % 3) * 0.5f, 1.0f - float(i / 3) * 0.5f};
+  const int column = int(a) % 3, row = int(a) / 3;
+  return {float(column) * 0.5f, 1.0f - float(row) * 0.5f};
 }
 
 BannerAnchor FromAcorn(AcornAdPosition p) {
