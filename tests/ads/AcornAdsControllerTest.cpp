@@ -74,8 +74,7 @@ TEST_F(AcornAdsControllerTest, StartUpConfiguresTheSdkAndLoadsByTheStoredRemoveA
   } cases[] = {{0, {"interstitial", "app_open", "rewarded"}}, {1, {"rewarded"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removeAds);
-    TearDown();
-    SetUp();
+    StartAgain();
     E().prefs().SetInt("RemoveAds", c.removeAds);
     CreateRemoteValues();
     EXPECT_EQ(AcornAdsController::Instance.get(), acorn);
@@ -319,8 +318,7 @@ TEST_F(AcornAdsControllerTest, TheForegroundShowsAnAppOpenAdUnlessSomethingForbi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     AcornAdsController& a = Started();
     ASSERT_TRUE(Until([&] { return a.appOpenAd != nullptr; }));
     RemoteValues::Instance->LoadRemoteValues.AppOpen.OnPause_AppOpen.AdType = c.switchOn ? "Acorn" : "OAK";
@@ -494,8 +492,7 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     RemoteValues& rv = Ready();
     const std::size_t before = AdEvents().size();  // one data folder serves every row
     c.set(rv);
@@ -640,8 +637,7 @@ TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     RemoteValues& rv = Ready();
     ASSERT_TRUE(Until([&] { return acorn->appOpenAd != nullptr; }));
     const std::size_t before = AdEvents().size();

@@ -170,8 +170,7 @@ TEST_F(AdBreakTest, RefusalsAndWhatTheyLeaveBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     if (c.beforeStart) c.beforeStart();
     const std::size_t eventsBefore = AdEvents().size();  // the analytics files outlive the restarts of this loop
     rv->Start_FreeMode_RandomAdBreak();

@@ -221,8 +221,7 @@ TEST_F(BannerPlacementsTest, RemoveAdsAsEachNetworkConsultsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     Start(true, c.storedAtStart);
     rv->AdsPurchased = c.purchased;
     E().prefs().SetInt("RemoveAds", c.storedNow);
@@ -240,8 +239,7 @@ TEST_F(BannerPlacementsTest, RemoveAdsAsEachNetworkConsultsIt) {
 
   // Removed from the start: RemoteValues reads the stored value into AdsPurchased and
   // the second network creates no banner, so the fallback finds the first one refusing too.
-  TearDown();
-  SetUp();
+  StartAgain();
   Start(false, 1);
   Seconds(4);
   EXPECT_TRUE(rv->AdsPurchased);

@@ -79,8 +79,7 @@ TEST_F(OakMediationControllerTest, StartUpWaitsForTheSdkThenTwoSecondsAndReadsTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removeAds);
-    TearDown();
-    SetUp();
+    StartAgain();
     E().prefs().SetInt("RemoveAds", c.removeAds);
     CreateRemoteValues();
     Frames(1);
@@ -117,8 +116,7 @@ TEST_F(OakMediationControllerTest, FailedLoadsBackOffFromTwoToSixtyFourSecondsAn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    TearDown();
-    SetUp();
+    StartAgain();
     UseProfile(NeverFills("OAK", c.format));
     OakMediationController& o = Started();
     // The first load and seven retries.
@@ -166,8 +164,7 @@ TEST_F(OakMediationControllerTest, TheInterstitialShowsHereOrFallsBackOnTheFirst
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     if (!c.oakFills) UseProfile(NeverFills("OAK", "interstitial"));
     OakMediationController& o = Started();
     ASSERT_TRUE(Until([&] { return acorn->interstitialAd != nullptr; }));
@@ -252,8 +249,7 @@ TEST_F(OakMediationControllerTest, TheRewardedActionRunsOnceAndOnlyWhenARewardAr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     UseProfile(c.profile);
     OakMediationController& o = Started();
     Seconds(0.5f);

@@ -35,6 +35,13 @@ class AdsFixture : public AnalyticsFixture {
     UseProfile(profile_);
   }
 
+  // The next row of a table of cases starts as a test of its own: torn down
+  // and set up again.
+  void StartAgain() {
+    TearDown();
+    SetUp();
+  }
+
   // The ad exchange answers every network by this profile document.
   static void UseProfile(const std::string& text) {
     std::string error;
