@@ -8,13 +8,8 @@
 #                     the run. The line is their ratio. Goal ≥ 0.85.
 # Usage: bench/scripts/cycle_vs_physics.sh [build dir]   (default: build)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${1:-${RG_BUILD_DIR:-$root/build}}"
-game="$build/ragdoll_game"
-[[ -x "$game" ]] || { echo "cycle_vs_physics: $game not built" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "cycle-vs-physics: not measured (valgrind is not installed)"; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+bench_game_start cycle_vs_physics cycle-vs-physics valgrind "${1:-}"
 
 mkdir -p "$work/a" "$work/b"
 (cd "$root" && valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$game" --headless --autoplay 37 \

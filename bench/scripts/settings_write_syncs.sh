@@ -7,13 +7,8 @@
 #   settings-write-syncs: N (goal ≤ 0)
 # Usage: bench/scripts/settings_write_syncs.sh [build dir]   (default: build)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${1:-${RG_BUILD_DIR:-$root/build}}"
-game="$build/ragdoll_game"
-[[ -x "$game" ]] || { echo "settings_write_syncs: $game not built" >&2; exit 1; }
-command -v strace >/dev/null || { echo "settings-write-syncs: not measured (strace is not installed)"; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+bench_game_start settings_write_syncs settings-write-syncs strace "${1:-}"
 syncs() {
   local dir="$work/data-$1"
   mkdir -p "$dir"

@@ -91,7 +91,7 @@ class KeptProgress {
 // scene's services (remote settings, ads, analytics) start, to live on through
 // the gameplay scenes as in a real start. Returns the consent set-up to restore.
 sdk::ConsentOptions StartForSheet(engine::Engine& e) {
-  const sdk::ConsentOptions consent = sdk::ConsentInformation::options();
+  sdk::ConsentOptions consent = sdk::ConsentInformation::options();
   if (!consent.answer) {
     sdk::ConsentOptions answered = consent;
     answered.answer = sdk::ConsentInformation::kAcceptAll;

@@ -21,7 +21,7 @@
 #include "platform/sdk/ReviewService.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
@@ -31,19 +31,9 @@ using sdk::AcornAds;
 const char* kQuickFill =
     R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2, "revenue": 1.5}})";
 
-class AcornAdsControllerTest : public testing_support::AnalyticsFixture {
+class AcornAdsControllerTest : public testing_support::AdsFixture {
  protected:
-  void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    UseProfile(kQuickFill);
-  }
-  static void UseProfile(const std::string& text) {
-    std::string error;
-    auto p = sdk::AdProfile::Parse(text, "p.json", error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
-  }
+  AcornAdsControllerTest() : AdsFixture(kQuickFill, 2000) {}
   // RemoteValues with the controller, its identifiers set, started and its first loads answered.
   AcornAdsController& Started(int removeAds = 0, bool testAds = false) {
     E().prefs().SetInt("RemoveAds", removeAds);
@@ -53,9 +43,7 @@ class AcornAdsControllerTest : public testing_support::AnalyticsFixture {
       rv.LoadRemoteValues.AppOpen.OnPause_AppOpen.AdType = "Acorn";
     });
     Create("Attribution")->AddComponent<AttributionHandler>();
-    acorn->Acorn_Interstitial_Id = {"inter-0", "inter-1", "inter-2"};
-    acorn->Acorn_Rewarded_Id = {"reward-0", "reward-1", "reward-2"};
-    acorn->Acorn_AppOpen_Id = {"open-0"};
+    KeepIds();
     Frames(4);
     return *acorn;
   }
@@ -67,17 +55,7 @@ class AcornAdsControllerTest : public testing_support::AnalyticsFixture {
   }
   // Trace lines of the first network with `event`, optionally only of `format`.
   static std::vector<nlohmann::json> Traced(const std::string& event, const std::string& format = "") {
-    std::vector<nlohmann::json> out;
-    for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == "Acorn" && l.value("event", "") == event &&
-          (format.empty() || l.value("format", "") == format))
-        out.push_back(l);
-    return out;
-  }
-  static std::vector<std::string> Units(const std::vector<nlohmann::json>& lines) {
-    std::vector<std::string> out;
-    for (auto& l : lines) out.push_back(l.value("unit", ""));
-    return out;
+    return AdsFixture::Traced("Acorn", event, format);
   }
   // The log lines after the line `from` (by index), in order, that start with `prefix`.
   static std::vector<std::string> LogSince(std::size_t from, const std::string& prefix = "") {
@@ -86,10 +64,6 @@ class AcornAdsControllerTest : public testing_support::AnalyticsFixture {
     for (std::size_t i = from; i < lines.size(); ++i)
       if (lines[i].text.rfind(prefix, 0) == 0) out.push_back(lines[i].text);
     return out;
-  }
-  bool Until(const std::function<bool()>& done, int frames = 2000) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
   }
 };
 
@@ -100,8 +74,7 @@ TEST_F(AcornAdsControllerTest, StartUpConfiguresTheSdkAndLoadsByTheStoredRemoveA
   } cases[] = {{0, {"interstitial", "app_open", "rewarded"}}, {1, {"rewarded"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removeAds);
-    TearDown();
-    SetUp();
+    StartAgain();
     E().prefs().SetInt("RemoveAds", c.removeAds);
     CreateRemoteValues();
     EXPECT_EQ(AcornAdsController::Instance.get(), acorn);
@@ -345,8 +318,7 @@ TEST_F(AcornAdsControllerTest, TheForegroundShowsAnAppOpenAdUnlessSomethingForbi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     AcornAdsController& a = Started();
     ASSERT_TRUE(Until([&] { return a.appOpenAd != nullptr; }));
     RemoteValues::Instance->LoadRemoteValues.AppOpen.OnPause_AppOpen.AdType = c.switchOn ? "Acorn" : "OAK";
@@ -419,20 +391,7 @@ class InterstitialPlacementsTest : public AcornAdsControllerTest {
   }
   // Interstitial shows of either network.
   std::size_t Shows() {
-    std::size_t n = Traced("show", "interstitial").size();
-    for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == "OAK" && l.value("event", "") == "show" && l.value("format", "") == "interstitial")
-        ++n;
-    return n;
-  }
-  // Ad events of the placements, as "<format>:<placement>".
-  std::vector<std::string> AdEvents() {
-    std::vector<std::string> out;
-    for (auto& e : Received("json_events", "Ads_Placements")) {
-      auto j = nlohmann::json::parse(e["params"]["data"].get<std::string>());
-      for (auto& [k, v] : j.items()) out.push_back(k + ":" + v.get<std::string>());
-    }
-    return out;
+    return Traced("show", "interstitial").size() + AdsFixture::Traced("OAK", "show", "interstitial").size();
   }
   engine::Object* panel = nullptr;
   ui::Image* bar = nullptr;
@@ -533,8 +492,7 @@ TEST_F(InterstitialPlacementsTest, TheGatesDecideWhetherTheMissionWonInterstitia
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     RemoteValues& rv = Ready();
     const std::size_t before = AdEvents().size();  // one data folder serves every row
     c.set(rv);
@@ -679,8 +637,7 @@ TEST_F(InterstitialPlacementsTest, AnAppOpenPlacementAsksTheFirstNetworkAndItsTa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     RemoteValues& rv = Ready();
     ASSERT_TRUE(Until([&] { return acorn->appOpenAd != nullptr; }));
     const std::size_t before = AdEvents().size();

@@ -13,7 +13,7 @@
 #include "platform/sdk/ProgressionAnalyticsService.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
@@ -21,19 +21,9 @@ using sdk::AcornAdPosition;
 using sdk::AcornAds;
 using sdk::AcornAdSize;
 
-class AcornBannersTest : public testing_support::AnalyticsFixture {
+class AcornBannersTest : public testing_support::AdsFixture {
  protected:
-  void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    UseProfile(R"({"default": {"fill": 1, "latency": 0, "revenue": 0.25}})");
-  }
-  static void UseProfile(const std::string& text) {
-    std::string error;
-    auto p = sdk::AdProfile::Parse(text, "p.json", error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
-  }
+  AcornBannersTest() : AdsFixture(R"({"default": {"fill": 1, "latency": 0, "revenue": 0.25}})") {}
   AcornAdsController& Started() {
     rv = CreateRemoteValues();
     Create("Attribution")->AddComponent<AttributionHandler>();
@@ -42,21 +32,9 @@ class AcornBannersTest : public testing_support::AnalyticsFixture {
     acorn->Acorn_SquareBanner_Ids = {"square-0", "square-1", "square-2"};
     return *acorn;
   }
+  // Trace lines of the first network with `event` of `format`.
   static std::vector<nlohmann::json> Traced(const std::string& event, const std::string& format) {
-    std::vector<nlohmann::json> out;
-    for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == "Acorn" && l.value("event", "") == event && l.value("format", "") == format)
-        out.push_back(l);
-    return out;
-  }
-  static std::vector<std::string> Units(const std::vector<nlohmann::json>& lines) {
-    std::vector<std::string> out;
-    for (auto& l : lines) out.push_back(l.value("unit", ""));
-    return out;
-  }
-  bool Until(const std::function<bool()>& done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
+    return AdsFixture::Traced("Acorn", event, format);
   }
   RemoteValues* rv = nullptr;
 };

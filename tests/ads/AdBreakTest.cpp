@@ -13,20 +13,15 @@
 #include "platform/sdk/AdProfile.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
-class AdBreakTest : public testing_support::AnalyticsFixture {
+class AdBreakTest : public testing_support::AdsFixture {
  protected:
+  AdBreakTest() : AdsFixture(R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2}})", 3000) {}
   void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    std::string error;
-    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.5, "closeAfter": 0.2}})", "p",
-                                   error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
+    ASSERT_NO_FATAL_FAILURE(AdsFixture::SetUp());
     rv = CreateRemoteValues();
     E().BeginBuild();
     panel = Create("AdBreakPanel");
@@ -53,10 +48,6 @@ class AdBreakTest : public testing_support::AnalyticsFixture {
     gate->No_Ads_Threshold = 0;
     ASSERT_TRUE(Until([&] { return acorn->interstitialAd != nullptr; }));
   }
-  bool Until(const std::function<bool()>& done, int frames = 3000) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
   // Steps until the panel opens; the seconds of real time that took.
   float SecondsUntilPanel(float limit = 30) {
     const double from = E().realTime();
@@ -80,14 +71,6 @@ class AdBreakTest : public testing_support::AnalyticsFixture {
         EXPECT_EQ(l.value("placement", ""), "AdBreak_Interstitial");
       }
     return n;
-  }
-  std::vector<std::string> AdEvents() {
-    std::vector<std::string> out;
-    for (auto& e : Received("json_events", "Ads_Placements")) {
-      auto j = nlohmann::json::parse(e["params"]["data"].get<std::string>());
-      for (auto& [k, v] : j.items()) out.push_back(k + ":" + v.get<std::string>());
-    }
-    return out;
   }
   remote::AdBreakInterstitial& Settings() { return rv->LoadRemoteValues.AdBreak_Interstitial; }
 
@@ -187,8 +170,7 @@ TEST_F(AdBreakTest, RefusalsAndWhatTheyLeaveBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     if (c.beforeStart) c.beforeStart();
     const std::size_t eventsBefore = AdEvents().size();  // the analytics files outlive the restarts of this loop
     rv->Start_FreeMode_RandomAdBreak();

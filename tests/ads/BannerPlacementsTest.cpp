@@ -11,7 +11,7 @@
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/SdkTrace.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
@@ -19,19 +19,9 @@ using sdk::AcornAdPosition;
 using sdk::AcornAdSize;
 using sdk::OakAdPosition;
 
-class BannerPlacementsTest : public testing_support::AnalyticsFixture {
+class BannerPlacementsTest : public testing_support::AdsFixture {
  protected:
-  void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    UseProfile(R"({"default": {"fill": 1, "latency": 0.05}})");
-  }
-  static void UseProfile(const std::string& text) {
-    std::string error;
-    auto p = sdk::AdProfile::Parse(text, "p.json", error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
-  }
+  BannerPlacementsTest() : AdsFixture(R"({"default": {"fill": 1, "latency": 0.05}})") {}
   // RemoteValues with both controllers, the settings applied and the RAM gate open;
   // with `oakReady` also the second network's banner and square banner loaded.
   void Start(bool oakReady = true, int removeAds = 0) {
@@ -43,10 +33,6 @@ class BannerPlacementsTest : public testing_support::AnalyticsFixture {
     if (oakReady) {
       ASSERT_TRUE(Until([&] { return oak->BannerLoaded && OakView("mrec") && OakView("mrec")->ad; }));
     }
-  }
-  bool Until(const std::function<bool()>& done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
   }
   const sdk::OakViewState* OakView(const std::string& format) {
     return sdk::OakSdk::Get().ViewState(format, format == "banner" ? oak->BannerAdUnitId : oak->MRecAdUnitId);
@@ -71,23 +57,6 @@ class BannerPlacementsTest : public testing_support::AnalyticsFixture {
     Loading().AdType = tag;
     Loading().SqaureBannerPosition = position;
     rv->Show_LoadingScreen_SquareBanner_Ad();
-  }
-  // The ad events of the placements, as "<format>:<placement>".
-  std::vector<std::string> AdEvents() {
-    std::vector<std::string> out;
-    for (auto& e : Received("json_events", "Ads_Placements")) {
-      auto j = nlohmann::json::parse(e["params"]["data"].get<std::string>());
-      for (auto& [k, v] : j.items()) out.push_back(k + ":" + v.get<std::string>());
-    }
-    return out;
-  }
-  static std::vector<nlohmann::json> Traced(const std::string& network, const std::string& event,
-                                            const std::string& format) {
-    std::vector<nlohmann::json> out;
-    for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == network && l.value("event", "") == event && l.value("format", "") == format)
-        out.push_back(l);
-    return out;
   }
   RemoteValues* rv = nullptr;
 };
@@ -252,8 +221,7 @@ TEST_F(BannerPlacementsTest, RemoveAdsAsEachNetworkConsultsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     Start(true, c.storedAtStart);
     rv->AdsPurchased = c.purchased;
     E().prefs().SetInt("RemoveAds", c.storedNow);
@@ -271,8 +239,7 @@ TEST_F(BannerPlacementsTest, RemoveAdsAsEachNetworkConsultsIt) {
 
   // Removed from the start: RemoteValues reads the stored value into AdsPurchased and
   // the second network creates no banner, so the fallback finds the first one refusing too.
-  TearDown();
-  SetUp();
+  StartAgain();
   Start(false, 1);
   Seconds(4);
   EXPECT_TRUE(rv->AdsPurchased);

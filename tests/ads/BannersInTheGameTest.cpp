@@ -7,27 +7,20 @@
 #include <chrono>
 
 #include "ads/RemoteValues.h"
-#include "app/GameCommands.h"
 #include "game/GameManager.h"
-#include "platform/engine/SceneData.h"
-#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
-#include "support/SettingsFixture.h"
+#include "support/GameScenesFixture.h"
 
 namespace {
 
 constexpr const char* kGameplay = "GamePlay Puppet";
 
-class BannersInTheGameTest : public testing_support::SettingsFixture {
+class BannersInTheGameTest : public testing_support::GameScenesFixture {
  protected:
   void SetUp() override {
-    SettingsFixture::SetUp();
-    render::Screen::Reset();
-    input::Input::Reset();
-    engine::SceneData::ClearCache();
-    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+    ASSERT_NO_FATAL_FAILURE(GameScenesFixture::SetUp());
     SetDeviceMemory(4096, 1024);
   }
   bool Until(const std::function<bool()>& done, float seconds = 20) {

@@ -18,15 +18,11 @@
 #include "ads/DeviceRamCheck.h"
 #include "ads/NetCheckerUser.h"
 #include "ads/RemoteValues.h"
-#include "app/GameCommands.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
-#include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/Text.h"
+#include "support/GameScenesFixture.h"
 #include "support/LoopbackServer.h"
-#include "support/SettingsFixture.h"
 #include "support/StallingServer.h"
 
 namespace {
@@ -36,15 +32,8 @@ constexpr const char* kGameplay = "GamePlay Puppet";
 // A settings reply whose document turns the per-frame connection check on.
 const char* kCheckingDocument = R"({"RemoteJsonValues":"{\"Other_Varibles\":{\"Check_Device_Internet\":true}}"})";
 
-class GatesInTheGameTest : public testing_support::SettingsFixture {
+class GatesInTheGameTest : public testing_support::GameScenesFixture {
  protected:
-  void SetUp() override {
-    SettingsFixture::SetUp();
-    render::Screen::Reset();
-    input::Input::Reset();
-    engine::SceneData::ClearCache();
-    ASSERT_GT(GameCommands::PrepareAssets(), 1);
-  }
   // Plays from the splash until the gameplay scene is up, the fetch has been
   // applied and `probes` probes have answered (bounded), then two frames more.
   bool PlayIntoGameplay(int probes) {

@@ -24,7 +24,7 @@
 #include "platform/sdk/SdkTrace.h"
 #include "platform/sdk/TestAdView.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
@@ -36,19 +36,9 @@ using Pos = OakMediationController::MRECBannerPosition;
 const char* kQuickFill =
     R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1, "revenue": 0.5}})";
 
-class OakMediationControllerTest : public testing_support::AnalyticsFixture {
+class OakMediationControllerTest : public testing_support::AdsFixture {
  protected:
-  void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    UseProfile(kQuickFill);
-  }
-  static void UseProfile(const std::string& text) {
-    std::string error;
-    auto p = sdk::AdProfile::Parse(text, "p.json", error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
-  }
+  OakMediationControllerTest() : AdsFixture(kQuickFill, 4000) {}
   // A profile where one network's format never fills and everything else fills at once.
   static std::string NeverFills(const std::string& network, const std::string& format) {
     return R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1},
@@ -65,19 +55,6 @@ class OakMediationControllerTest : public testing_support::AnalyticsFixture {
     handler->InterBreakPanel = panel;
     Seconds(2.5f);
     return *oak;
-  }
-  static std::vector<nlohmann::json> Traced(const std::string& network, const std::string& event,
-                                            const std::string& format = "") {
-    std::vector<nlohmann::json> out;
-    for (auto& l : sdk::SdkTrace::Get().Lines())
-      if (l.value("network", "") == network && l.value("event", "") == event &&
-          (format.empty() || l.value("format", "") == format))
-        out.push_back(l);
-    return out;
-  }
-  bool Until(const std::function<bool()>& done, int frames = 4000) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
   }
   // Steps until no ad is on screen and the first network has cleared its flag.
   void UntilQuiet() {
@@ -102,8 +79,7 @@ TEST_F(OakMediationControllerTest, StartUpWaitsForTheSdkThenTwoSecondsAndReadsTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removeAds);
-    TearDown();
-    SetUp();
+    StartAgain();
     E().prefs().SetInt("RemoveAds", c.removeAds);
     CreateRemoteValues();
     Frames(1);
@@ -140,8 +116,7 @@ TEST_F(OakMediationControllerTest, FailedLoadsBackOffFromTwoToSixtyFourSecondsAn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    TearDown();
-    SetUp();
+    StartAgain();
     UseProfile(NeverFills("OAK", c.format));
     OakMediationController& o = Started();
     // The first load and seven retries.
@@ -189,8 +164,7 @@ TEST_F(OakMediationControllerTest, TheInterstitialShowsHereOrFallsBackOnTheFirst
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     if (!c.oakFills) UseProfile(NeverFills("OAK", "interstitial"));
     OakMediationController& o = Started();
     ASSERT_TRUE(Until([&] { return acorn->interstitialAd != nullptr; }));
@@ -275,8 +249,7 @@ TEST_F(OakMediationControllerTest, TheRewardedActionRunsOnceAndOnlyWhenARewardAr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    StartAgain();
     UseProfile(c.profile);
     OakMediationController& o = Started();
     Seconds(0.5f);

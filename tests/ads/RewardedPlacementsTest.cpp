@@ -14,7 +14,7 @@
 #include "platform/sdk/TestAdView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
-#include "support/AnalyticsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace {
 
@@ -43,32 +43,16 @@ const Named kPlacements[] = {
 };
 #undef RG_ROW
 
-class RewardedPlacementsTest : public testing_support::AnalyticsFixture {
+class RewardedPlacementsTest : public testing_support::AdsFixture {
  protected:
-  void SetUp() override {
-    AnalyticsFixture::SetUp();
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-    std::string error;
-    auto p = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1}})",
-                                   "p.json", error);
-    ASSERT_TRUE(p) << error;
-    sdk::AdExchange::Get().SetProfile(*p);
-  }
+  RewardedPlacementsTest()
+      : AdsFixture(R"({"default": {"fill": 1, "latency": 0, "duration": 0.2, "closeAfter": 0.1}})") {}
   RemoteValues& Ready() {
     RemoteValues* rv = CreateRemoteValues();
     gate->deviceMemNeeded = 0;
     gate->No_Ads_Threshold = 0;
     Seconds(2.5f);
     return *rv;
-  }
-  // Ad events of the placements since `from`, as "<format>:<placement>".
-  std::vector<std::string> AdEvents(std::size_t from = 0) {
-    std::vector<std::string> out;
-    for (auto& e : Received("json_events", "Ads_Placements")) {
-      auto j = nlohmann::json::parse(e["params"]["data"].get<std::string>());
-      for (auto& [k, v] : j.items()) out.push_back(k + ":" + v.get<std::string>());
-    }
-    return std::vector<std::string>(out.begin() + long(std::min(from, out.size())), out.end());
   }
   // The network whose rewarded show the last request reached: the placement named itself in the trace.
   static std::string AskedNetwork(const std::string& placement) {

@@ -8,44 +8,27 @@
 #include <memory>
 #include <string>
 
-#include "app/Autoplay.h"
-#include "app/GameCommands.h"
+#include "e2e/AutoplayFixture.h"
 #include "game/GameManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
 
 namespace {
 
 constexpr int kFirst = 26;
 constexpr int kCount = GameManager::kMissionCount - kFirst;
 
-class HardMissionsTest : public ::testing::Test {
+class HardMissionsTest : public testing_support::AutoplayFixture {
  protected:
-  void SetUp() override {
-    engine::Log::ClearLines();
-    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
-    engine::SceneData::ClearCache();
-  }
   // Plays from the splash scene with the stored mission `kFirst`, without ads.
-  void Run(engine::Engine& e, Autoplay& autoplay) {
-    e.AdoptSubsystem(std::make_unique<input::InputSystem>(&autoplay));
-    e.AddSubsystem(&autoplay);
-    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+  void Play(engine::Engine& e, Autoplay& autoplay) override {
+    ASSERT_NO_FATAL_FAILURE(Attach(e, autoplay));
     e.prefs().SetInt("TempLevelNo", kFirst);
     e.prefs().SetInt("LevelNo", kFirst);
     // Ads off: a test ad up at the end would hold the game at time scale 0,
     // and the check below is about the death's slow-motion beat.
     e.prefs().SetInt("RemoveAds", 1);
     e.LoadSceneAsync("Splash");
-    for (int i = 0; i < 60 * 60 * 30 && !autoplay.finished(); ++i) e.Frame();
-    e.RemoveSubsystem(&autoplay);
+    PlayOut(e, autoplay, 60 * 60 * 30);
   }
   // The missions won, as "26 27 ..." for a readable failure.
   static std::string Won(const Autoplay& a) {
@@ -58,7 +41,7 @@ class HardMissionsTest : public ::testing::Test {
 TEST_F(HardMissionsTest, EachIsWonByItsTrackInOrderAndNotBeforeItsFirstTouch) {
   engine::Engine e;
   Autoplay autoplay(kCount, 25);
-  Run(e, autoplay);
+  Play(e, autoplay);
   ASSERT_TRUE(autoplay.finished());
   EXPECT_EQ(autoplay.exitCode(), 0) << "won: " << Won(autoplay);
   ASSERT_EQ(autoplay.won().size(), std::size_t(kCount)) << "won: " << Won(autoplay);

@@ -9,43 +9,26 @@
 #include <fstream>
 #include <memory>
 
-#include "app/Autoplay.h"
 #include "app/GameApp.h"
-#include "app/GameCommands.h"
+#include "e2e/AutoplayFixture.h"
 #include "game/GameManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneData.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
 
 namespace {
 
-class PlayAllMissionsTest : public ::testing::Test {
+class PlayAllMissionsTest : public testing_support::AutoplayFixture {
  protected:
-  void SetUp() override {
-    engine::Log::ClearLines();
-    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
-    engine::SceneData::ClearCache();
-  }
   // Runs a headless game from the splash scene with `autoplay` as its input.
-  void Run(engine::Engine& e, Autoplay& autoplay, int maxFrames) {
-    e.AdoptSubsystem(std::make_unique<input::InputSystem>(&autoplay));
-    e.AddSubsystem(&autoplay);
-    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+  void Play(engine::Engine& e, Autoplay& autoplay) override {
+    ASSERT_NO_FATAL_FAILURE(Attach(e, autoplay));
     e.LoadSceneAsync("Splash");
-    for (int i = 0; i < maxFrames && !autoplay.finished(); ++i) e.Frame();
-    e.RemoveSubsystem(&autoplay);
+    PlayOut(e, autoplay, 60 * 60 * 40);
   }
 };
 
 TEST_F(PlayAllMissionsTest, EveryMissionIsWonByItsTrackAndTheStoredIndicesAdvanceAndWrap) {
   engine::Engine e;
   Autoplay autoplay(GameManager::kMissionCount + 1);
-  Run(e, autoplay, 60 * 60 * 40);
+  Play(e, autoplay);
   ASSERT_TRUE(autoplay.finished());
   EXPECT_EQ(autoplay.exitCode(), 0);
   const auto& won = autoplay.won();
@@ -61,36 +44,11 @@ TEST_F(PlayAllMissionsTest, EveryMissionIsWonByItsTrackAndTheStoredIndicesAdvanc
 }
 
 TEST_F(PlayAllMissionsTest, TheTracksStillWinWithTheirTimesShiftedAndTheirTouchesMoved) {
-  struct Row {
-    double shift;
-    engine::Vec2 offset;
-  };
-  const Row rows[] = {{-0.2, {-20, -20}}, {0.4, {20, 20}}, {-0.2, {20, -20}}, {0.4, {-20, 20}}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE("shift " + std::to_string(r.shift) + " s, offset " + std::to_string(int(r.offset.x)) + "," +
-                 std::to_string(int(r.offset.y)) + " px");
-    SetUp();
-    engine::Engine e;
-    Autoplay autoplay(GameManager::kMissionCount, 20);
-    autoplay.trackTimeShift = r.shift;
-    autoplay.trackPixelOffset = r.offset;
-    Run(e, autoplay, 60 * 60 * 40);
-    EXPECT_EQ(autoplay.won().size(), std::size_t(GameManager::kMissionCount));
-    EXPECT_EQ(autoplay.exitCode(), 0);
-  }
+  ExpectTracksWinShiftedAndMoved(GameManager::kMissionCount);
 }
 
 TEST_F(PlayAllMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
-  for (int character = 1; character < 6; ++character) {
-    SCOPED_TRACE("character " + std::to_string(character));
-    SetUp();
-    engine::Engine e;
-    e.prefs().SetInt("CurrentCharacter", character);
-    Autoplay autoplay(GameManager::kMissionCount, 20);
-    Run(e, autoplay, 60 * 60 * 40);
-    EXPECT_EQ(autoplay.won().size(), std::size_t(GameManager::kMissionCount));
-    EXPECT_EQ(autoplay.exitCode(), 0);
-  }
+  ExpectEveryCharacterWins(GameManager::kMissionCount);
 }
 
 // Runs the game executable with `flags` (and RG_ASSETS set to `assets` when given); returns its exit code.

@@ -9,17 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Autoplay.h"
-#include "app/GameCommands.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "e2e/AutoplayFixture.h"
 #include "platform/engine/Object.h"
-#include "platform/engine/SceneData.h"
 #include "platform/engine/Time.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/Screen.h"
 #include "platform/sdk/ConsentService.h"
 #include "platform/ui/UISystem.h"
 #include "props/BoneMount.h"
@@ -34,34 +27,24 @@ namespace {
 
 constexpr int kMissions = KitCharacterController::kMissionCount;
 
-class PlayKitMissionsTest : public ::testing::Test {
+class PlayKitMissionsTest : public testing_support::AutoplayFixture {
  protected:
-  void SetUp() override {
-    engine::Log::ClearLines();
-    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
-    engine::SceneData::ClearCache();
-  }
   // Starts the game at the splash scene (the ads and analytics layer lives
-  // there and stays), then goes to "GamePlay" at the stored mission `first`.
-  void Run(engine::Engine& e, Autoplay& autoplay, int first) {
-    e.AdoptSubsystem(std::make_unique<input::InputSystem>(&autoplay));
-    e.AddSubsystem(&autoplay);
-    ASSERT_GT(GameCommands::PrepareAssets(), 1);
-    e.prefs().SetInt("TempLevelNo", first);
+  // there and stays), then goes to "GamePlay" at the stored mission 0.
+  void Play(engine::Engine& e, Autoplay& autoplay) override {
+    ASSERT_NO_FATAL_FAILURE(Attach(e, autoplay));
+    e.prefs().SetInt("TempLevelNo", 0);
     e.LoadSceneAsync("Splash");
     for (int i = 0; i < 5; ++i) e.Frame();
     e.LoadSceneAsync("GamePlay");
-    for (int i = 0; i < 60 * 60 * 60 && !autoplay.finished(); ++i) e.Frame();
-    e.RemoveSubsystem(&autoplay);
+    PlayOut(e, autoplay, 60 * 60 * 60);
   }
 };
 
 TEST_F(PlayKitMissionsTest, EveryMissionIsWonByItsTrackInTheFortyMissionCycle) {
   engine::Engine e;
   Autoplay autoplay(kMissions + 1, 20);
-  Run(e, autoplay, 0);
+  Play(e, autoplay);
   ASSERT_TRUE(autoplay.finished());
   EXPECT_EQ(autoplay.exitCode(), 0);
   const auto& won = autoplay.won();
@@ -78,37 +61,10 @@ TEST_F(PlayKitMissionsTest, EveryMissionIsWonByItsTrackInTheFortyMissionCycle) {
 }
 
 TEST_F(PlayKitMissionsTest, TheTracksStillWinWithTheirTimesShiftedAndTheirTouchesMoved) {
-  struct Row {
-    double shift;
-    engine::Vec2 offset;
-  };
-  const Row rows[] = {{-0.2, {-20, -20}}, {0.4, {20, 20}}, {-0.2, {20, -20}}, {0.4, {-20, 20}}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE("shift " + std::to_string(r.shift) + " s, offset " + std::to_string(int(r.offset.x)) + "," +
-                 std::to_string(int(r.offset.y)) + " px");
-    SetUp();
-    engine::Engine e;
-    Autoplay autoplay(kMissions, 20);
-    autoplay.trackTimeShift = r.shift;
-    autoplay.trackPixelOffset = r.offset;
-    Run(e, autoplay, 0);
-    EXPECT_EQ(autoplay.won().size(), std::size_t(kMissions));
-    EXPECT_EQ(autoplay.exitCode(), 0);
-  }
+  ExpectTracksWinShiftedAndMoved(kMissions);
 }
 
-TEST_F(PlayKitMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
-  for (int character = 1; character < 6; ++character) {
-    SCOPED_TRACE("character " + std::to_string(character));
-    SetUp();
-    engine::Engine e;
-    e.prefs().SetInt("CurrentCharacter", character);
-    Autoplay autoplay(kMissions, 20);
-    Run(e, autoplay, 0);
-    EXPECT_EQ(autoplay.won().size(), std::size_t(kMissions));
-    EXPECT_EQ(autoplay.exitCode(), 0);
-  }
-}
+TEST_F(PlayKitMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) { ExpectEveryCharacterWins(kMissions); }
 
 // The stage props of the missions that carry them, watched frame by frame while
 // the track plays, from the mission's start until shortly after the win (before

@@ -5,49 +5,25 @@
 #include <memory>
 
 #include "platform/engine/Object.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputSystem.h"
-#include "platform/input/TouchScript.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UISystem.h"
 #include "support/EngineFixture.h"
+#include "support/WindowPlatformFixture.h"
 
 namespace testing_support {
 
-class RenderFixture : public EngineFixture {
+class RenderFixture : public WindowPlatformFixture<EngineFixture> {
  protected:
   void SetUp() override {
     render::Screen::Reset();
     EngineFixture::SetUp();
-    script_ = std::make_unique<input::TouchScript>();
-    auto renderer = std::make_unique<render::Renderer>();
-    E().AdoptSubsystem(std::make_unique<input::InputSystem>(script_.get()));
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
-    E().AdoptSubsystem(std::move(renderer));
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    script_.reset();
-    render::Screen::Reset();
+    AddWindowPlatform();
   }
 
-  // An input event `delay` seconds of real time from now (0: the next frame).
-  void Touch(input::InputEventType type, engine::Vec2 p, double delay = 0) {
-    input::InputEvent e;
-    e.type = type;
-    e.position = p;
-    script_->Add(E().realTime() + 1.0 / 60.0 + delay, e);
-  }
   // Press and release at `p` over the next two frames.
-  void Tap(engine::Vec2 p) {
-    Touch(input::InputEventType::PointerDown, p);
-    Touch(input::InputEventType::PointerUp, p, 1.0 / 60.0);
-    Frames(2);
-  }
+  void Tap(engine::Vec2 p) { WindowPlatformFixture::Tap(p, 2); }
 
   render::Camera* MakeCamera(bool orthographic, engine::Vec3 position, engine::Quat rotation = {}) {
     engine::Object* o = Create("Camera");
@@ -73,8 +49,6 @@ class RenderFixture : public EngineFixture {
     rt->sizeDelta = size;
     return rt;
   }
-
-  std::unique_ptr<input::TouchScript> script_;
 };
 
 }  // namespace testing_support

@@ -31,10 +31,11 @@
 #include "platform/ui/UISystem.h"
 #include "support/AnalyticsFixture.h"
 #include "support/LoopbackServer.h"
+#include "support/WindowPlatformFixture.h"
 
 namespace testing_support {
 
-class ScreensFixture : public AnalyticsFixture {
+class ScreensFixture : public WindowPlatformFixture<AnalyticsFixture> {
  protected:
   static constexpr double kAdSeconds = 0.6;   // a rewarded test ad grants after this
   static constexpr double kCloseAfter = 0.2;  // an interstitial's close button shows from then on
@@ -59,12 +60,6 @@ class ScreensFixture : public AnalyticsFixture {
     });
     UseSettingsUrl(settings_.Start());
   }
-  void TearDown() override {
-    AnalyticsFixture::TearDown();
-    script_.reset();
-    render::Screen::Reset();
-  }
-
   // The screens' placements go to the first network, whose stand-in the tests script.
   static std::string RoutingDocument() {
     const char* doc = R"({"Rewarded":{"TryCarVideo_Rewarded":{"AdStatus":true,"AdType":"Acorn"},)"
@@ -80,14 +75,6 @@ class ScreensFixture : public AnalyticsFixture {
     auto p = sdk::AdProfile::Parse(text, "profile.json", error);
     ASSERT_TRUE(p) << error;
     sdk::AdExchange::Get().SetProfile(*p);
-  }
-
-  void AddWindowPlatform() {
-    script_ = std::make_unique<input::TouchScript>();
-    auto renderer = std::make_unique<render::Renderer>();
-    E().AdoptSubsystem(std::make_unique<input::InputSystem>(script_.get()));
-    E().AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
-    E().AdoptSubsystem(std::move(renderer));
   }
 
   // RemoteValues (fetched and applied) with the first network's units loaded,
@@ -144,18 +131,8 @@ class ScreensFixture : public AnalyticsFixture {
     return rt ? rt->screenRect().center() : engine::Vec2{};
   }
 
-  // Input events `delay` seconds of real time from now.
-  void Touch(input::InputEventType type, engine::Vec2 p, double delay = 0) {
-    input::InputEvent e;
-    e.type = type;
-    e.position = p;
-    script_->Add(E().realTime() + 1.0 / 60.0 + delay, e);
-  }
-  void Tap(engine::Vec2 p) {
-    Touch(input::InputEventType::PointerDown, p);
-    Touch(input::InputEventType::PointerUp, p, 1.0 / 60.0);
-    Frames(3);
-  }
+  // Press and release at `p`, then a frame for the screen to react.
+  void Tap(engine::Vec2 p) { WindowPlatformFixture::Tap(p, 3); }
   void Tap(const std::string& path) { Tap(Centre(path)); }
   // A finger press at `from`, moved sideways by `dx` pixels in `steps` frames, held there.
   void Drag(engine::Vec2 from, float dx, int steps = 6) {
@@ -206,7 +183,6 @@ class ScreensFixture : public AnalyticsFixture {
     Frames(3);
   }
 
-  std::unique_ptr<input::TouchScript> script_;
   LoopbackServer settings_;
 };
 

@@ -58,6 +58,7 @@ std::vector<NetworkInterface> DeviceNetwork::Interfaces() {
   }
   freeifaddrs(list);
   std::vector<NetworkInterface> out;
+  out.reserve(byName.size());
   for (auto& [name, i] : byName) out.push_back(i);
   return out;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 #include "platform/engine/TextFile.h"
 
@@ -82,37 +84,38 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
   std::string line;
   int number = 0;
   double last = 0;
+  // The error for the current line: where it is, then what is wrong with it
+  // (built only when a line fails, not once per line).
+  auto fail = [&](std::initializer_list<std::string_view> what) {
+    error = name + ":" + std::to_string(number) + ": ";
+    for (std::string_view part : what) error += part;
+    return false;
+  };
   while (std::getline(lines, line)) {
     ++number;
-    const std::string at = name + ":" + std::to_string(number) + ": ";
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
     std::string word;
     if (!(words >> word)) continue;  // blank or comment only
     ScriptedEvent ev;
     if (!ReadNumber(word, ev.time)) {
-      error = at + "expected a time in seconds, got \"" + word + "\"";
-      return false;
+      return fail({"expected a time in seconds, got \"", word, "\""});
     }
     if (ev.time < 0) {
-      error = at + "times count from the start and cannot be negative, got " + Seconds(ev.time);
-      return false;
+      return fail({"times count from the start and cannot be negative, got ", Seconds(ev.time)});
     }
     if (ev.time < last) {
-      error = at + "times must not decrease (" + Seconds(ev.time) + " after " + Seconds(last) + ")";
-      return false;
+      return fail({"times must not decrease (", Seconds(ev.time), " after ", Seconds(last), ")"});
     }
     std::string kind;
     if (!(words >> kind)) {
-      error = at + "expected an event after the time (down, move, up, axis, background, foreground or a command)";
-      return false;
+      return fail({"expected an event after the time (down, move, up, axis, background, foreground or a command)"});
     }
     std::vector<std::string> fields;
     while (words >> word) fields.push_back(word);
     if (const Command* c = FindCommand(kind)) {
       if (std::string why = CheckCommand(*c, fields); !why.empty()) {
-        error = at + why;
-        return false;
+        return fail({why});
       }
       ev.event.type = InputEventType::Command;
       ev.event.words.push_back(kind);
@@ -141,14 +144,12 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
       most = 0;
       form = kind == "background" ? "background" : "foreground";
     } else {
-      error = at + "unknown event \"" + kind +
-              "\" (expected down, move, up, axis, background, foreground, win, restart, character-panel, rewarded, "
-              "press, ram, offline, online or remove-ads)";
-      return false;
+      return fail({"unknown event \"", kind,
+                   "\" (expected down, move, up, axis, background, foreground, win, restart, character-panel, "
+                   "rewarded, press, ram, offline, online or remove-ads)"});
     }
     if (fields.size() > most) {
-      error = at + "unexpected \"" + fields[most] + "\" after the event (expected " + form + ", one event per line)";
-      return false;
+      return fail({"unexpected \"", fields[most], "\" after the event (expected ", form, ", one event per line)"});
     }
     std::vector<double> values;
     for (const std::string& f : fields)
@@ -156,8 +157,7 @@ bool TouchScript::LoadText(const std::string& text, const std::string& name, std
     const bool ok = values.size() == fields.size() && values.size() >= least && (kind != "up" || values.size() != 1) &&
                     (kind != "axis" || (values[0] >= -1 && values[0] <= 1));
     if (!ok) {
-      error = at + "bad values for " + kind + " (expected " + form + ")";
-      return false;
+      return fail({"bad values for ", kind, " (expected ", form, ")"});
     }
     if (kind == "axis") {
       ev.event.axis = float(values[0]);

@@ -1,6 +1,9 @@
 #include "platform/physics/HingeJoint.h"
 
-#include <cstring>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody.h"
@@ -46,9 +49,11 @@ void HingeJoint::UpdateConstraint() {
   float now[8] = {float(useLimits), limits.min,           limits.max,  limits.bounciness,
                   float(useMotor),  motor.targetVelocity, motor.force, 0};
   // A change test by bits, not by value: a NaN field equals itself here, so it is applied once.
-  if (appliedValid_ && std::memcmp(now, applied_, sizeof now) == 0)
-    return;  // NOLINT(bugprone-suspicious-memory-comparison)
-  std::memcpy(applied_, now, sizeof now);
+  const auto sameBits = [](float x, float y) {
+    return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+  };
+  if (appliedValid_ && std::equal(std::begin(now), std::end(now), std::begin(applied_), sameBits)) return;
+  std::copy(std::begin(now), std::end(now), std::begin(applied_));
   appliedValid_ = true;
   if (useLimits)
     h->setLimit(limits.min * engine::kDeg2Rad, limits.max * engine::kDeg2Rad, 0.9f, 0.3f, 1.0f - limits.bounciness);

@@ -190,7 +190,7 @@ void PuppetController::ApplyForces(float dt) {
     physics::Rigidbody* body = b.body.get();
     engine::Object* target = b.target.get();
     bool broken = b.jointed && (!b.joint || !b.joint->enabled());
-    detached_[i] = broken || (b.parent >= 0 && detached_[b.parent]);
+    detached_[i] = (broken || (b.parent >= 0 && detached_[b.parent])) ? 1 : 0;
     if (!body || !target || !b.object || body->isKinematic || detached_[i]) continue;
     Vec3 tp = targetPoses_[i].position;
     Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};

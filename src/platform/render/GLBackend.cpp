@@ -178,12 +178,18 @@ GLuint Link(const char* prefix, const char* vertex, const char* fragment, std::s
   return program;
 }
 
+// A byte offset into the bound vertex buffer, as a pointer.
+const void* BufferOffset(std::size_t bytes) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): GL's attribute call takes the offset as a pointer
+  return reinterpret_cast<const void*>(bytes);
+}
+
 // Vertex layout of a buffer bound to the current vertex array.
 void DescribeVertices() {
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(offsetof(Vertex, position)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(offsetof(Vertex, normal)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(offsetof(Vertex, uv)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), BufferOffset(offsetof(Vertex, color)));
   for (GLuint i = 0; i < 4; ++i) glEnableVertexAttribArray(i);
 }
 

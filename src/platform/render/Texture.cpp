@@ -1,6 +1,7 @@
 #include "platform/render/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/engine/Log.h"
@@ -14,7 +15,7 @@
 namespace render {
 
 namespace {
-std::uint8_t ToByte(float f) { return std::uint8_t(engine::Clamp01(f) * 255.0f + 0.5f); }
+std::uint8_t ToByte(float f) { return std::uint8_t(std::lround(engine::Clamp01(f) * 255.0f)); }
 }  // namespace
 
 TextureRef Texture::Solid(int width, int height, engine::Color c) {
@@ -71,7 +72,7 @@ engine::Color Texture::Pixel(int x, int y) const {
   x = std::clamp(x, 0, width - 1);
   y = std::clamp(y, 0, height - 1);
   const std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
-  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  return {float(p[0]) / 255.0f, float(p[1]) / 255.0f, float(p[2]) / 255.0f, float(p[3]) / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, engine::Color c) {

@@ -1,6 +1,7 @@
 #include "platform/sdk/AcornFullScreenAd.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/SdkTrace.h"
@@ -43,7 +44,8 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
   content.format = format_;
   content.unit = unit_;
   content.ad = serial();
-  content.rewarded = bool(reward);
+  const bool rewarded = bool(reward);  // reward moves into the view's callback below
+  content.rewarded = rewarded;
   content.appOpen = format_ == "app_open";
   content.duration = decision_.duration;
   content.closeAfter = decision_.closeAfter;
@@ -55,7 +57,7 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
         if (self->OnAdClicked) self->OnAdClicked();
       });
   };
-  callbacks.rewarded = [weak, reward] {
+  callbacks.rewarded = [weak, reward = std::move(reward)] {
     if (auto self = weak.lock()) {
       self->RaisePaid();
       AcornReward r;
@@ -80,7 +82,7 @@ void AcornFullScreenAd::Present(std::function<void(const AcornReward&)> reward) 
     if (self->OnAdImpressionRecorded) self->OnAdImpressionRecorded();
   });
   // A rewarded impression is paid once it was watched to the end of its countdown.
-  if (!reward) RaisePaid();
+  if (!rewarded) RaisePaid();
 }
 
 void AcornFullScreenAd::RaisePaid() {
@@ -104,7 +106,8 @@ void AcornFullScreenAd::Load(const std::string& format, const std::string& unit,
   if (!request.Extras.empty()) fields["extras"] = request.Extras;
   ads.Trace("load", format, unit, fields);
   const std::string placement = SdkTrace::CurrentPlacement();
-  auto finish = [format, unit, placement, done](std::optional<AdDecision> d, std::optional<AcornAdError> error) {
+  auto finish = [format, unit, placement, done = std::move(done)](const std::optional<AdDecision>& d,
+                                                                  const std::optional<AcornAdError>& error) {
     AcornAds::Get().RaiseAdEvent([format, unit, placement, done, d, error] {
       nlohmann::json f = nlohmann::json::object();
       const char* event = "load_empty";

@@ -14,7 +14,7 @@
 namespace sdk {
 namespace {
 
-constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+constexpr std::size_t kMaxAnswerBytes = std::size_t{64} * 1024;
 
 double Now() {
   engine::Engine* e = engine::Engine::TryGet();

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Concat.h"
+
 namespace sdk {
 namespace {
 
@@ -37,7 +39,7 @@ std::string ReadTerms(const json& obj, AdFillTerms& t, const std::string& where)
   for (const auto& [key, value] : obj.items()) {
     bool ok = false;
     for (const char* k : known) ok = ok || key == k;
-    if (!ok) return where + "." + key + ": unknown field";
+    if (!ok) return engine::Concat({where, ".", key, ": unknown field"});
   }
   constexpr double kLong = 3600;
   std::string e;
@@ -92,7 +94,7 @@ std::optional<AdProfile> AdProfile::Parse(const std::string& text, const std::st
   AdProfile p;
   for (const auto& [key, value] : doc.items())
     if (key != "seed" && key != "default" && key != "rules" && key != "testUnits") {
-      error = name + ": " + key + ": unknown field";
+      error = engine::Concat({name, ": ", key, ": unknown field"});
       return std::nullopt;
     }
   if (doc.contains("seed")) {
@@ -126,7 +128,7 @@ std::optional<AdProfile> AdProfile::Parse(const std::string& text, const std::st
       const json& r = doc["rules"][i];
       const std::string where = "rules[" + std::to_string(i) + "]";
       if (!r.is_object()) {
-        error = name + ": " + where + ": expected an object";
+        error = engine::Concat({name, ": ", where, ": expected an object"});
         return std::nullopt;
       }
       AdFillRule rule;
@@ -137,7 +139,7 @@ std::optional<AdProfile> AdProfile::Parse(const std::string& text, const std::st
           (e = ReadText(r, "unit", rule.unit, where)).empty())
         e = ReadTerms(r, rule.terms, where);
       if (!e.empty()) {
-        error = name + ": " + e;
+        error = engine::Concat({name, ": ", e});
         return std::nullopt;
       }
       p.rules.push_back(std::move(rule));

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/engine/Concat.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -454,7 +455,7 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
   return true;
 }
 
-void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string folder) {
+void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const std::string& folder) {
   Delivery delivery(db, options, folder);
   const std::string target = options.url.empty() ? folder : options.url;
   bool outage = false;
@@ -487,8 +488,9 @@ void AnalyticsQueue::Worker(sqlite3* db, AnalyticsOptions options, std::string f
     } else if (failed) {
       const float wait = delivery.NextBackoff();
       if (!outage)
-        PostLog(engine::LogLevel::Warning, "analytics: delivery to " + target + " failed (" + failure +
-                                               "); the events stay queued and delivery is retried with back-off");
+        PostLog(engine::LogLevel::Warning,
+                engine::Concat({"analytics: delivery to ", target, " failed (", failure,
+                                "); the events stay queued and delivery is retried with back-off"}));
       outage = true;
       retryAt = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(wait));

@@ -73,7 +73,7 @@ class AnalyticsQueue {
   bool Open();
   void Close();
   void Notify();
-  void Worker(sqlite3* db, AnalyticsOptions options, std::string folder);
+  void Worker(sqlite3* db, const AnalyticsOptions& options, const std::string& folder);
 
   AnalyticsOptions options_;
   std::string folder_;

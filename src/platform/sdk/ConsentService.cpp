@@ -1,6 +1,7 @@
 #include "platform/sdk/ConsentService.h"
 
 #include <chrono>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,7 @@ const char* GeographyName(DebugGeography g) {
   return "unknown";
 }
 
-void Record(const char* name, nlohmann::json params) { AnalyticsQueue::Get().Enqueue(kService, name, params); }
+void Record(const char* name, const nlohmann::json& params) { AnalyticsQueue::Get().Enqueue(kService, name, params); }
 
 // --- The consent dialog drawn over the game. ---
 
@@ -101,7 +102,7 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
   // scales down to keep it whole, and grows taller instead.
   canvas->referenceWidth = 860;
   engine::Ref<engine::Object> rootRef(root);
-  auto finish = [rootRef, answered](std::string purposes, std::string choice) {
+  auto finish = [rootRef, answered = std::move(answered)](std::string purposes, std::string choice) {
     if (engine::Object* r = rootRef.get()) engine::Engine::Get().Destroy(r);
     answered(std::move(purposes), std::move(choice));
   };
@@ -235,7 +236,7 @@ void ConsentInformation::Update(const ConsentRequestParameters& parameters,
                                 std::function<void(std::optional<FormError>)> done) {
   State& s = S();
   if (s.options.updateError) {
-    engine::MainThreadQueue::Get().Post([done, e = *s.options.updateError] { done(e); });
+    engine::MainThreadQueue::Get().Post([done = std::move(done), e = *s.options.updateError] { done(e); });
     return;
   }
   engine::Prefs& prefs = engine::Engine::Get().appPrefs();
@@ -253,7 +254,7 @@ void ConsentInformation::Update(const ConsentRequestParameters& parameters,
   Record("consent_info_update", {{"status", ConsentFormStatusName(s.status)},
                                  {"geography", GeographyName(geography)},
                                  {"underAge", parameters.TagForUnderAgeOfConsent}});
-  engine::MainThreadQueue::Get().Post([done] { done(std::nullopt); });
+  engine::MainThreadQueue::Get().Post([done = std::move(done)] { done(std::nullopt); });
 }
 
 bool ConsentInformation::IsConsentFormAvailable() { return S().status != ConsentFormStatus::Unknown; }
@@ -302,25 +303,26 @@ std::string ConsentInformation::EncodeConsentString(const std::string& purposes,
 
 void ConsentForm::Load(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) {
   if (const auto& e = S().options.loadError) {
-    engine::MainThreadQueue::Get().Post([done, e = *e] { done(nullptr, e); });
+    engine::MainThreadQueue::Get().Post([done = std::move(done), e = *e] { done(nullptr, e); });
     return;
   }
   if (!ConsentInformation::IsConsentFormAvailable()) {
-    engine::MainThreadQueue::Get().Post([done] {
+    engine::MainThreadQueue::Get().Post([done = std::move(done)] {
       done(nullptr, FormError{1, "no consent form: update the consent information first"});
     });
     return;
   }
-  engine::MainThreadQueue::Get().Post([done] { done(std::make_shared<ConsentForm>(), std::nullopt); });
+  engine::MainThreadQueue::Get().Post(
+      [done = std::move(done)] { done(std::make_shared<ConsentForm>(), std::nullopt); });
 }
 
 void ConsentForm::Show(ShowDone done) {
   State& s = S();
   if (s.options.showError) {
-    engine::MainThreadQueue::Get().Post([done, e = *s.options.showError] { done(e); });
+    engine::MainThreadQueue::Get().Post([done = std::move(done), e = *s.options.showError] { done(e); });
     return;
   }
-  auto answered = [done](std::string purposes, std::string choice) {
+  auto answered = [done = std::move(done)](const std::string& purposes, const std::string& choice) {
     ConsentInformation::StoreAnswer(purposes, choice);
     engine::MainThreadQueue::Get().Post([done] { done(std::nullopt); });
   };

@@ -6,7 +6,7 @@
 namespace sdk {
 namespace {
 
-void Add(std::string_view name, nlohmann::json params) {
+void Add(std::string_view name, const nlohmann::json& params) {
   AnalyticsQueue::Get().Enqueue(ProgressionAnalyticsService::kService, name, params);
 }
 

@@ -10,7 +10,7 @@ namespace sdk {
 namespace {
 
 // A probe reply is small; a larger page is not it.
-constexpr std::size_t kMaxProbeBytes = 64 * 1024;
+constexpr std::size_t kMaxProbeBytes = std::size_t{64} * 1024;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ void ReachabilityChecker::StartChecking(bool stopOnSuccess, bool interruptActive
   });
 }
 
-void ReachabilityChecker::Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation,
+void ReachabilityChecker::Run(const ReachabilityOptions& options, bool stopOnSuccess, std::uint64_t generation,
                               HttpAbort& abort) {
   for (;;) {
     NetStatus s = Probe(options, &abort);

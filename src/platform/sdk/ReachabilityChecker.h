@@ -68,7 +68,7 @@ class ReachabilityChecker {
  private:
   ReachabilityChecker() = default;
   static NetStatus Probe(const ReachabilityOptions& options, HttpAbort* abort);
-  void Run(ReachabilityOptions options, bool stopOnSuccess, std::uint64_t generation, HttpAbort& abort);
+  void Run(const ReachabilityOptions& options, bool stopOnSuccess, std::uint64_t generation, HttpAbort& abort);
   // Hands one probe's outcome to the main thread; outcomes from before a Reset are dropped there.
   void PostOutcome(NetStatus status, std::uint64_t generation);
 

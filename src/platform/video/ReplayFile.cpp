@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Concat.h"
+
 namespace video {
 
 namespace {
@@ -92,7 +94,7 @@ std::optional<ReplayFile> ReplayFile::Parse(std::string_view text, const std::st
     std::vector<ReplayShape> frame(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i)
       if (auto se = ReadShape(shapes[i], frame[i]); !se.empty()) {
-        error = source + ": frame " + std::to_string(f) + ", shape " + std::to_string(i) + ": " + se;
+        error = engine::Concat({source, ": frame ", std::to_string(f), ", shape ", std::to_string(i), ": ", se});
         return std::nullopt;
       }
     out.frames.push_back(std::move(frame));

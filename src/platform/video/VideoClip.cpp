@@ -54,6 +54,7 @@ VideoClipRef VideoClip::Load(const std::string& path) {
       return Placeholder(path);
     }
     std::vector<render::TextureRef> frames;
+    frames.reserve(images.size());
     for (const auto& p : images) frames.push_back(render::Texture::Load(p.string()));
     return FromFrames(path, std::move(frames), 30);
   }
