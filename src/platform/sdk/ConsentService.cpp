@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AnalyticsQueue.h"
 #include "platform/ui/Button.h"
@@ -24,6 +25,7 @@ constexpr const char* kAppliesKey = "IABTCF_gdprApplies";
 constexpr const char* kStringKey = "IABTCF_TCString";
 constexpr const char* kStatusKey = "ConsentStatus";
 
+// The consent state: one per engine.
 struct State {
   ConsentOptions options;
   ConsentFormStatus status = ConsentFormStatus::Unknown;
@@ -31,10 +33,7 @@ struct State {
   bool waitingLogged = false;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return engine::Services::Current().Get<State>(); }
 
 const char* GeographyName(DebugGeography g) {
   switch (g) {
