@@ -24,8 +24,6 @@ class BannersInTheGameTest : public testing_support::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     SetDeviceMemory(4096, 1024);

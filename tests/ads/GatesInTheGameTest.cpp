@@ -40,8 +40,6 @@ class GatesInTheGameTest : public testing_support::SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
   }
@@ -99,7 +97,7 @@ TEST_F(GatesInTheGameTest, AFailingProbeShowsTheNoInternetPanelAndStopsGameTime)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    ResetPlatform();
+    host::DeviceNetwork::SetOverride(std::nullopt);
     engine_.reset();
     engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());

@@ -29,8 +29,6 @@ class HardMissionsTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
   }
   // Plays from the splash scene with the stored mission `kFirst`, without ads.

@@ -27,8 +27,6 @@ class PlayAllMissionsTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
   }
   // Runs a headless game from the splash scene with `autoplay` as its input.

@@ -39,8 +39,6 @@ class PlayKitMissionsTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
   }
   // Starts the game at the splash scene (the ads and analytics layer lives

@@ -21,7 +21,6 @@ namespace testing_support {
 class RenderFixture : public EngineFixture {
  protected:
   void SetUp() override {
-    render::Screen::Reset();
     EngineFixture::SetUp();
     script_ = std::make_unique<input::TouchScript>();
     auto renderer = std::make_unique<render::Renderer>();
@@ -32,7 +31,6 @@ class RenderFixture : public EngineFixture {
   void TearDown() override {
     EngineFixture::TearDown();
     script_.reset();
-    render::Screen::Reset();
   }
 
   // An input event `delay` seconds of real time from now (0: the next frame).

@@ -45,11 +45,8 @@ class ScreensFixture : public AnalyticsFixture {
     return c;
   }
   void SetUp() override {
-    render::Screen::Reset();
-    input::Input::Reset();
     AnalyticsFixture::SetUp();
     AddWindowPlatform();
-    physics::Layers::ResetToDefaults();
     engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     render::Screen::SetSize(1280, 720);
@@ -62,7 +59,6 @@ class ScreensFixture : public AnalyticsFixture {
   void TearDown() override {
     AnalyticsFixture::TearDown();
     script_.reset();
-    render::Screen::Reset();
   }
 
   // The screens' placements go to the first network, whose stand-in the tests script.
@@ -112,11 +108,11 @@ class ScreensFixture : public AnalyticsFixture {
     NewEngine(false);
     StartGame(mission);
   }
-  // A new engine and fresh stand-in services; `clearStore` also deletes the stored settings.
+  // A new engine, so fresh stand-in services; `clearStore` also deletes the stored settings.
   void NewEngine(bool clearStore) {
     engine_.reset();
     engine::Log::ClearLines();
-    ResetPlatform();
+    host::DeviceNetwork::SetOverride(std::nullopt);
     if (clearStore) std::filesystem::remove(dir.File("settings.db"));
     UseFill(1);
     UseSettingsUrl(settings_.url());

@@ -77,25 +77,15 @@ inline std::string Meminfo(double totalMB, double availMB) {
 
 class SettingsFixture : public EngineFixture {
  protected:
+  // The stand-ins, the host activity and the placement record are the engine's
+  // and start afresh with it; the device's network override is the process's.
   void SetUp() override {
-    ResetPlatform();
+    host::DeviceNetwork::SetOverride(std::nullopt);
     EngineFixture::SetUp();
   }
   void TearDown() override {
-    ResetPlatform();
     EngineFixture::TearDown();
-    host::HostActivity::Current().GetSystemService<host::ActivityManager>("activity")->SetSource({});
-  }
-  static void ResetPlatform() {
-    sdk::RemoteSettingsService::Get().Reset();
-    sdk::ReachabilityChecker::Get().Reset();
     host::DeviceNetwork::SetOverride(std::nullopt);
-    sdk::AdExchange::Get().Reset();
-    sdk::AcornAds::Get().Reset();
-    sdk::OakSdk::Get().Reset();
-    sdk::ReviewService::Get().Reset();
-    sdk::SdkTrace::Get().ClearLines();
-    PlacementDecisions::Get().Reset();
   }
 
   // The host bridge reads this memory report from now on.
