@@ -97,7 +97,6 @@ TEST_F(GatesInTheGameTest, AFailingProbeShowsTheNoInternetPanelAndStopsGameTime)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    host::DeviceNetwork::SetOverride(std::nullopt);
     engine_.reset();
     engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());

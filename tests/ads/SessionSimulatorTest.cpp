@@ -71,8 +71,6 @@ class SessionSimulatorTest : public ::testing::Test {
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
     setenv("RG_ASSETS", RG_SOURCE_DIR "/assets", 1);  // the first scene's file, wherever the test runs
   }
-  // The simulation's stand-ins end with its engine; the device's network override is the process's.
-  void TearDown() override { host::DeviceNetwork::SetOverride(std::nullopt); }
   SessionResult Simulate(const std::string& doc, const std::string& script) {
     SessionResult r;
     std::string error;

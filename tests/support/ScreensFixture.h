@@ -112,7 +112,6 @@ class ScreensFixture : public AnalyticsFixture {
   void NewEngine(bool clearStore) {
     engine_.reset();
     engine::Log::ClearLines();
-    host::DeviceNetwork::SetOverride(std::nullopt);
     if (clearStore) std::filesystem::remove(dir.File("settings.db"));
     UseFill(1);
     UseSettingsUrl(settings_.url());

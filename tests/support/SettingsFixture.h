@@ -2,7 +2,9 @@
 // Fixtures for the remote settings and the device gates: a scene object carrying
 // RemoteValues, the RAM gate and both network controllers (wired before they
 // wake), the settings server started on loopback, a memory report file for the
-// host bridge, and waits that step frames until a fetch has completed.
+// host bridge, and waits that step frames until a fetch has completed. The
+// stand-ins, the host activity, the device's network and the placement record
+// are the engine's, so each test's fresh engine brings fresh ones.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -77,17 +79,6 @@ inline std::string Meminfo(double totalMB, double availMB) {
 
 class SettingsFixture : public EngineFixture {
  protected:
-  // The stand-ins, the host activity and the placement record are the engine's
-  // and start afresh with it; the device's network override is the process's.
-  void SetUp() override {
-    host::DeviceNetwork::SetOverride(std::nullopt);
-    EngineFixture::SetUp();
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    host::DeviceNetwork::SetOverride(std::nullopt);
-  }
-
   // The host bridge reads this memory report from now on.
   void SetDeviceMemory(double totalMB, double availMB) {
     host::HostActivity::Current()
