@@ -37,10 +37,7 @@ const char* AdOutcomeText(AdOutcome o) {
   return "unknown";
 }
 
-PlacementDecisions& PlacementDecisions::Get() {
-  static PlacementDecisions decisions;
-  return decisions;
-}
+PlacementDecisions& PlacementDecisions::Get() { return engine::Services::Current().Get<PlacementDecisions>(); }
 
 std::uint64_t PlacementDecisions::Ask(const std::string& placement, const std::string& format) {
   PlacementDecision d;

@@ -58,6 +58,7 @@ struct PlacementDecision {
 
 class PlacementDecisions {
  public:
+  // The current engine's record (a service, see engine/Services.h).
   static PlacementDecisions& Get();
 
   // Opens a decision for `placement`; returns its id.

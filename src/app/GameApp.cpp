@@ -544,6 +544,7 @@ int GameApp::Run(int argc, char** argv) {
       std::printf("autoplay: %zu of %d mission(s) won in %.2f s of game time, %d dead\n", autoplayer->won().size(),
                   autoplay, seconds, dead);
     }
+    if (onRunEnd) onRunEnd();
   }
   audio::AudioSystem::Shutdown();
   engine::Log::SetFile("");

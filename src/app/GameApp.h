@@ -83,6 +83,9 @@ class GameApp {
 
   // Runs the program; returns the process exit code.
   int Run(int argc, char** argv);
+  // Called at the end of a played run, while its engine (and so its services:
+  // the analytics queue still to deliver, say) is still alive.
+  std::function<void()> onRunEnd;
   // The text --help prints: every flag of the table, the window's keys, the
   // fixed clock of headless runs and the exit codes.
   static std::string HelpText();

@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
     app::GameApp::AddFlag({f.name, f.takesValue, f.help,
                            [a = f.apply](app::GameApp&, const std::string& v) { return a(v); }, f.valueName});
   for (app::Flag& f : app::SdkFlags::Flags()) app::GameApp::AddFlag(std::move(f));
-  const int code = app::GameApp().Run(argc, argv);
+  app::GameApp game;
+  // A played run delivers what it queued before its engine ends; a command run
+  // without an engine (--lint-settings, ...) after it returns.
+  game.onRunEnd = AnalyticsCommands::FinishRun;
+  const int code = game.Run(argc, argv);
   AnalyticsCommands::FinishRun();
   return code;
 }

@@ -3,7 +3,8 @@
 #include "platform/engine/Log.h"
 
 bool Vibration::Init() {
-  if (vibrator) return true;
+  // The activity is the running engine's: asked again once that engine is another.
+  if (vibrator && currentActivity == &host::HostActivity::Current()) return true;
   currentActivity = &host::HostActivity::Current();
   vibrator = currentActivity->GetSystemService<host::Vibrator>("vibrator");
   if (!vibrator) engine::Log::Warning("Vibration: the host offers no vibrator");

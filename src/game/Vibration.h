@@ -24,6 +24,7 @@ class Vibration {
   static bool isPhoneHost() { return true; }
 
  private:
-  // Class initialisation: the activity, then its "vibrator" service.
+  // Class initialisation: the activity, then its "vibrator" service (again for
+  // each engine, whose host activity is its own).
   static bool Init();
 };

@@ -147,7 +147,6 @@ TEST_F(ConnectivityGateTest, PanelFollowsTheConnectionWhileBothSwitchesAreOn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    ResetPlatform();
     engine_.reset();
     engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());

@@ -29,9 +29,9 @@ class RemoteValuesTest : public testing_support::SettingsFixture {
     c.settingsPath = dir.File("settings.db");  // kept between launches of one test
     return c;
   }
-  // Ends this launch and starts the next one on the same stored settings.
+  // Ends this launch and starts the next one on the same stored settings (and
+  // fresh services: they end with the engine).
   void Relaunch() {
-    ResetPlatform();
     engine_.reset();
     engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());

@@ -72,11 +72,6 @@ class SessionSimulatorTest : public ::testing::Test {
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
     setenv("RG_ASSETS", RG_SOURCE_DIR "/assets", 1);  // the first scene's file, wherever the test runs
   }
-  void TearDown() override { Platform::ResetPlatform(); }
-  // The fixture's reset of the process's stand-ins.
-  struct Platform : testing_support::SettingsFixture {
-    using testing_support::SettingsFixture::ResetPlatform;
-  };
   SessionResult Simulate(const std::string& doc, const std::string& script) {
     SessionResult r;
     std::string error;

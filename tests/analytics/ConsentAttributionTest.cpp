@@ -58,8 +58,7 @@ class ConsentTest : public AnalyticsFixture {
   // A new device (fresh engine and data folder) unless `sameDevice`.
   Outcome Run(const sdk::ConsentOptions& options, bool sameDevice = false) {
     if (!sameDevice) {
-      engine_.reset();
-      ResetAnalytics();
+      engine_.reset();  // its services with it: the next engine starts from the queue set up here
       dataDir = dir.File("data" + std::to_string(++runs_));
       sdk::AnalyticsOptions o;
       o.dataDir = dataDir;

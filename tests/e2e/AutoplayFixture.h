@@ -13,9 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
 
 namespace testing_support {
 
@@ -24,8 +22,6 @@ class AutoplayFixture : public ::testing::Test {
   void SetUp() override {
     engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
   }
 

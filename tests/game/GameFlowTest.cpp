@@ -609,9 +609,6 @@ class GameplaySceneTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    physics::Layers::ResetToDefaults();
-    render::Screen::Reset();
-    input::Input::Reset();
     engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
   }

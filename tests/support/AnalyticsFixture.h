@@ -1,8 +1,7 @@
 #pragma once
-// Fixture for the analytics layer: the stand-in services reset, the analytics
-// queue delivering to NDJSON files in a scratch data folder, and helpers that
-// build the handlers, wait for the event analytics service and read back what
-// each service received (from its NDJSON file, after the queue is flushed).
+// Fixture for the analytics layer: the analytics queue (the engine's) delivering to NDJSON files in a scratch data
+// folder, and helpers that build the handlers, wait for the event analytics service and read back what each service
+// received (from its NDJSON file, after the queue is flushed).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,22 +37,11 @@ inline std::vector<nlohmann::json> ReadNdjson(const std::string& dataDir, const 
 class AnalyticsFixture : public SettingsFixture {
  protected:
   void SetUp() override {
-    ResetAnalytics();
     SettingsFixture::SetUp();
     dataDir = dir.File("data");
     sdk::AnalyticsOptions options;
     options.dataDir = dataDir;
     sdk::AnalyticsQueue::Get().Configure(options);
-  }
-  void TearDown() override {
-    SettingsFixture::TearDown();
-    ResetAnalytics();
-  }
-  static void ResetAnalytics() {
-    sdk::AnalyticsQueue::Get().Reset();
-    sdk::EventAnalyticsService::Get().Reset();
-    sdk::ProgressionAnalyticsService::Get().Reset();
-    sdk::ConsentInformation::Reset();
   }
 
   // The event analytics handler, started and ready.

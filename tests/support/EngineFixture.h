@@ -1,6 +1,8 @@
 #pragma once
 // The base fixture: a fresh engine with in-memory stored settings, a fixed frame
-// time and an empty log, so each test starts from nothing.
+// time and an empty log, so each test starts from nothing. The engine's services
+// (input, screen, layers, the stand-ins of outside services ...) are made fresh
+// with it and end with it, so a fixture never resets them by hand.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +17,9 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override {
     engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+    // What a test without an engine left in the services the next engine would
+    // take over (see engine/Services.h) is not this test's.
+    if (!engine::Engine::TryGet()) engine::Services::Current().Clear();
     engine_ = std::make_unique<engine::Engine>(Config());
   }
   void TearDown() override { engine_.reset(); }

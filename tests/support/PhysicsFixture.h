@@ -63,14 +63,9 @@ class PhysicsFixture : public EngineFixture {
     return c;
   }
   void SetUp() override {
-    physics::Layers::ResetToDefaults();
-    NameTestLayers();
     physics::Physics::queriesHitTriggers = true;
     EngineFixture::SetUp();
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    physics::Layers::ResetToDefaults();
+    NameTestLayers();  // in the engine's own layer table
   }
   physics::PhysicsWorld& World() { return physics::PhysicsWorld::For(E()); }
   // Steps `n` physics steps (one per frame).

@@ -45,10 +45,7 @@ int LayerOf(const std::string& name) {
 
 void RagdollFixture::SetUp() {
   EngineFixture::SetUp();
-  physics::Layers::ResetToDefaults();
   engine::SceneData::SetLayerNames([](std::string_view name) { return physics::Layers::NameToLayer(name); });
-  render::Screen::Reset();
-  input::Input::Reset();
   physics::PhysicsWorld::For(E());
   static PushedInput source;
   source.pending.clear();
@@ -64,10 +61,7 @@ void RagdollFixture::SetUp() {
   roots_.clear();
 }
 
-void RagdollFixture::TearDown() {
-  input::Input::Reset();
-  EngineFixture::TearDown();
-}
+void RagdollFixture::TearDown() { EngineFixture::TearDown(); }
 
 engine::Object* RagdollFixture::Box(const std::string& name, engine::Vec3 position, engine::Vec3 size,
                                     const std::string& layer, float mass, bool floating, engine::Object* parent) {

@@ -17,7 +17,6 @@ namespace testing_support {
 class RenderFixture : public WindowPlatformFixture<EngineFixture> {
  protected:
   void SetUp() override {
-    render::Screen::Reset();
     EngineFixture::SetUp();
     AddWindowPlatform();
   }

@@ -46,11 +46,8 @@ class ScreensFixture : public WindowPlatformFixture<AnalyticsFixture> {
     return c;
   }
   void SetUp() override {
-    render::Screen::Reset();
-    input::Input::Reset();
     AnalyticsFixture::SetUp();
     AddWindowPlatform();
-    physics::Layers::ResetToDefaults();
     engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     render::Screen::SetSize(1280, 720);
@@ -99,11 +96,10 @@ class ScreensFixture : public WindowPlatformFixture<AnalyticsFixture> {
     NewEngine(false);
     StartGame(mission);
   }
-  // A new engine and fresh stand-in services; `clearStore` also deletes the stored settings.
+  // A new engine, so fresh stand-in services; `clearStore` also deletes the stored settings.
   void NewEngine(bool clearStore) {
     engine_.reset();
     engine::Log::ClearLines();
-    ResetPlatform();
     if (clearStore) std::filesystem::remove(dir.File("settings.db"));
     UseFill(1);
     UseSettingsUrl(settings_.url());

@@ -2,7 +2,9 @@
 // Fixtures for the remote settings and the device gates: a scene object carrying
 // RemoteValues, the RAM gate and both network controllers (wired before they
 // wake), the settings server started on loopback, a memory report file for the
-// host bridge, and waits that step frames until a fetch has completed.
+// host bridge, and waits that step frames until a fetch has completed. The
+// stand-ins, the host activity, the device's network and the placement record
+// are the engine's, so each test's fresh engine brings fresh ones.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -77,27 +79,6 @@ inline std::string Meminfo(double totalMB, double availMB) {
 
 class SettingsFixture : public EngineFixture {
  protected:
-  void SetUp() override {
-    ResetPlatform();
-    EngineFixture::SetUp();
-  }
-  void TearDown() override {
-    ResetPlatform();
-    EngineFixture::TearDown();
-    host::HostActivity::Current().GetSystemService<host::ActivityManager>("activity")->SetSource({});
-  }
-  static void ResetPlatform() {
-    sdk::RemoteSettingsService::Get().Reset();
-    sdk::ReachabilityChecker::Get().Reset();
-    host::DeviceNetwork::SetOverride(std::nullopt);
-    sdk::AdExchange::Get().Reset();
-    sdk::AcornAds::Get().Reset();
-    sdk::OakSdk::Get().Reset();
-    sdk::ReviewService::Get().Reset();
-    sdk::SdkTrace::Get().ClearLines();
-    PlacementDecisions::Get().Reset();
-  }
-
   // The host bridge reads this memory report from now on.
   void SetDeviceMemory(double totalMB, double availMB) {
     host::HostActivity::Current()

@@ -9,7 +9,6 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/ui/UISystem.h"
 
 namespace testing_support {
@@ -20,7 +19,6 @@ class WindowPlatformFixture : public Base {
   void TearDown() override {
     Base::TearDown();
     script_.reset();
-    render::Screen::Reset();
   }
 
   // Adds the window platform's subsystems to the current engine, with an empty

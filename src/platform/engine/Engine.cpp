@@ -19,6 +19,12 @@ std::vector<Engine*>& LiveEngines() {
 }
 Engine* g_current = nullptr;
 
+// The services used while no engine runs; the next engine takes them over.
+Services& DetachedServices() {
+  static Services* s = new Services;  // never destroyed: used up to the process's end
+  return *s;
+}
+
 // What each list slot holds: a test of the component's C++ type.
 std::vector<bool (*)(const Component*)>& SlotMatchers() {
   static std::vector<bool (*)(const Component*)> v;
@@ -37,6 +43,10 @@ Engine::Engine(EngineConfig config)
       db_(std::make_shared<SettingsDatabase>(config_.settingsPath)),
       prefs_(db_, "settings"),
       appPrefs_(db_, "app_preferences") {
+  // What was set up while no engine ran (a program's flags configuring the
+  // stand-ins) becomes this engine's.
+  if (!g_current) services_.TakeOver(DetachedServices());
+  services_.Get<MainThreadQueue>();
   LiveEngines().push_back(this);
   g_current = this;
   Random::Seed(config_.seed);
@@ -45,6 +55,9 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  // The hooks and service destructors below run against this engine's services,
+  // even when a newer engine is the current one.
+  g_current = this;
   // Tear everything down with hooks, as a scene unload would.
   for (Scene* s : {active_.get(), persistent_.get()})
     for (Object* r : s->roots()) Destroy(r);
@@ -57,6 +70,8 @@ Engine::~Engine() {
     RemoveSubsystem(owned_.back().get());
     owned_.pop_back();
   }
+  // The services go last.
+  services_.Clear();
   auto& live = LiveEngines();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   g_current = live.empty() ? nullptr : live.back();
@@ -69,6 +84,8 @@ Engine& Engine::Get() {
 
 Engine* Engine::TryGet() { return g_current; }
 
+Services& Services::Current() { return g_current ? g_current->services() : DetachedServices(); }
+
 void Engine::RemoveSubsystem(Subsystem* s) {
   subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
 }
@@ -79,6 +96,16 @@ void Engine::SetTimeScale(float s) { timeScale_ = std::clamp(s, 0.0f, 100.0f); }
 // Frame loop
 
 void Engine::Frame(float realDelta) {
+  // An engine is the current one during its own frame (its components and
+  // subsystems reach its services), and the one before is current again after.
+  struct CurrentDuringFrame {
+    Engine* previous;
+    ~CurrentDuringFrame() {
+      auto& live = LiveEngines();
+      if (std::find(live.begin(), live.end(), previous) != live.end()) g_current = previous;
+    }
+  } current{g_current};
+  g_current = this;
   ++frame_;
   realDelta = std::max(realDelta, 0.0f);
   unscaledDelta_ = realDelta;
@@ -87,7 +114,7 @@ void Engine::Frame(float realDelta) {
   gameTime_ += delta_;
 
   if (!pendingScene_.empty()) SwitchScene();
-  MainThreadQueue::Get().Drain();
+  services_.Get<MainThreadQueue>().Drain();
   Log::FlushDeferred();
   for (Subsystem* s : subsystems_) s->BeginFrame();
   RunStarts();

@@ -33,6 +33,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Services.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/engine/Time.h"
 
@@ -77,6 +78,15 @@ class Engine {
     owned_.push_back(std::move(s));
   }
   void RemoveSubsystem(Subsystem* s);
+
+  // --- Services (see Services.h). ---
+  // This engine's service of type T, made on first use; destroyed with the
+  // engine after every object and owned subsystem, the last made first.
+  template <class T>
+  T& Service() {
+    return services_.Get<T>();
+  }
+  Services& services() { return services_; }
 
   // --- Objects. ---
   // Creates an object in the active scene (or under `parent`, in its scene).
@@ -239,6 +249,8 @@ class Engine {
   Component* RoutineOwner(std::uint64_t id) const;
 
   EngineConfig config_;
+  // First member, so it is the last destroyed (~Engine clears it explicitly).
+  Services services_;
   std::shared_ptr<SettingsDatabase> db_;
   Prefs prefs_;
   Prefs appPrefs_;

@@ -1,12 +1,10 @@
 #include "platform/engine/MainThreadQueue.h"
 
+#include "platform/engine/Services.h"
+
 namespace engine {
 
-MainThreadQueue& MainThreadQueue::Get() {
-  // Never destroyed: a worker thread that finishes while the process exits may still post.
-  static MainThreadQueue* q = new MainThreadQueue;
-  return *q;
-}
+MainThreadQueue& MainThreadQueue::Get() { return Services::Current().Get<MainThreadQueue>(); }
 
 void MainThreadQueue::Post(std::function<void()> work) {
   std::lock_guard lock(mutex_);

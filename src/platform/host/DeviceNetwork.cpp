@@ -8,23 +8,19 @@
 #include <map>
 #include <string_view>
 
+#include "platform/engine/Services.h"
+
 namespace host {
 namespace {
 
-std::optional<NetworkReachability>& Override() {
-  static std::optional<NetworkReachability> value;
-  return value;
-}
-
-struct LastReading {
-  std::optional<NetworkReachability> value;
+// The override and the last reading: one per engine.
+struct State {
+  std::optional<NetworkReachability> override;
+  std::optional<NetworkReachability> last;
   std::chrono::steady_clock::time_point at;
 };
 
-LastReading& Last() {
-  static LastReading r;
-  return r;
-}
+State& S() { return engine::Services::Current().Get<State>(); }
 
 bool IsCarrier(std::string_view name) {
   for (std::string_view prefix : {"wwan", "rmnet", "ppp", "ccmni"})
@@ -74,19 +70,20 @@ NetworkReachability DeviceNetwork::Classify(const std::vector<NetworkInterface>&
 }
 
 NetworkReachability DeviceNetwork::Reachability() {
-  if (Override()) return *Override();
-  LastReading& last = Last();
+  State& s = S();
+  if (s.override) return *s.override;
   auto now = std::chrono::steady_clock::now();
-  if (!last.value || std::chrono::duration<double>(now - last.at).count() >= kMaxAgeSeconds) {
-    last.value = Classify(Interfaces());
-    last.at = now;
+  if (!s.last || std::chrono::duration<double>(now - s.at).count() >= kMaxAgeSeconds) {
+    s.last = Classify(Interfaces());
+    s.at = now;
   }
-  return *last.value;
+  return *s.last;
 }
 
 void DeviceNetwork::SetOverride(std::optional<NetworkReachability> reachability) {
-  Override() = reachability;
-  Last().value.reset();
+  State& s = S();
+  s.override = reachability;
+  s.last.reset();
 }
 
 }  // namespace host

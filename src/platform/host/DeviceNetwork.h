@@ -33,7 +33,8 @@ class DeviceNetwork {
   static std::vector<NetworkInterface> Interfaces();
   // Reachability from a list of interfaces: a local-area interface wins over carrier data.
   static NetworkReachability Classify(const std::vector<NetworkInterface>& interfaces);
-  // Fixes the answer (nullopt: ask the operating system again).
+  // Fixes the current engine's answer (nullopt: ask the operating system again).
+  // The override and the last reading are each engine's own (engine/Services.h).
   static void SetOverride(std::optional<NetworkReachability> reachability);
 };
 

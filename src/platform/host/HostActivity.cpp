@@ -3,13 +3,11 @@
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
 
 namespace host {
 
-HostActivity& HostActivity::Current() {
-  static HostActivity activity;
-  return activity;
-}
+HostActivity& HostActivity::Current() { return engine::Services::Current().Get<HostActivity>(); }
 
 HostService* HostActivity::getSystemService(std::string_view name) {
   if (name == "activity") return &activityManager_;

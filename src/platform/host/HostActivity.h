@@ -11,7 +11,7 @@ namespace host {
 
 class HostActivity {
  public:
-  // The current host activity (one per process).
+  // The current engine's host activity (a service, see engine/Services.h).
   static HostActivity& Current();
   // The named system service, or null (logged) for a name this host does not offer.
   HostService* getSystemService(std::string_view name);

@@ -1,20 +1,19 @@
 #include "platform/input/Input.h"
 
+#include "platform/engine/Services.h"
 #include "platform/input/InputEvent.h"
 
 namespace input {
 
 namespace {
+// The pointer's state: one per engine.
 struct State {
   bool held = false, down = false, up = false;
   engine::Vec2 position;
   float axis = 0;
   bool overUI = false, consumedByUI = false;
 };
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return engine::Services::Current().Get<State>(); }
 }  // namespace
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && S().down; }

@@ -1,6 +1,7 @@
 #pragma once
 // The input state the game reads: the primary pointer (the mouse, or the first
 // touch) and the horizontal axis. Read from anywhere on the main thread.
+// Each engine has its own state (a service, see engine/Services.h).
 //
 // The state changes once a frame, at Subsystem::BeginFrame of InputSystem: the
 // events its source produced since the last frame are applied in order, so a

@@ -1,20 +1,39 @@
 #include "platform/physics/Layers.h"
 
 #include <array>
+#include <atomic>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
 
 namespace physics {
 namespace {
 
 bool Valid(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
+// The project's layer names and never-colliding pairs: one list for the process,
+// given once by the project (from a static initialiser).
+struct Project {
+  std::vector<Layers::Named> names;
+  std::vector<std::pair<int, int>> ignored;
+};
+Project& P() {
+  static Project p;
+  return p;
+}
+
+// Every matrix version of the process is new, so a world never mistakes one
+// engine's table for another's.
+std::uint64_t NextVersion() {
+  static std::atomic<std::uint64_t> next{1};
+  return ++next;
+}
+
+// The live names and matrix: one per engine, starting from the defaults.
 struct Table {
   std::array<std::string, Layers::kCount> names;
   std::array<std::uint32_t, Layers::kCount> matrix;
   std::uint64_t version = 1;
-  std::vector<Layers::Named> projectNames;
-  std::vector<std::pair<int, int>> projectIgnored;
   Table() { Reset(); }
   void Reset() {
     names = {};
@@ -23,20 +42,17 @@ struct Table {
     names[2] = "Ignore Raycast";
     names[4] = "Water";
     names[5] = "UI";
-    for (const Layers::Named& n : projectNames) names[std::size_t(n.layer)] = n.name;
+    for (const Layers::Named& n : P().names) names[std::size_t(n.layer)] = n.name;
     matrix.fill(0xffffffffu);
-    for (auto [a, b] : projectIgnored) {
+    for (auto [a, b] : P().ignored) {
       matrix[std::size_t(a)] &= ~(1u << unsigned(b));
       matrix[std::size_t(b)] &= ~(1u << unsigned(a));
     }
-    ++version;
+    version = NextVersion();
   }
 };
 
-Table& T() {
-  static Table t;
-  return t;
-}
+Table& T() { return engine::Services::Current().Get<Table>(); }
 
 }  // namespace
 
@@ -82,7 +98,7 @@ void Layers::IgnoreLayerCollision(int a, int b, bool ignore) {
     m[std::size_t(a)] |= bb;
     m[std::size_t(b)] |= ba;
   }
-  ++T().version;
+  T().version = NextVersion();
 }
 
 bool Layers::GetIgnoreLayerCollision(int a, int b) {
@@ -95,18 +111,18 @@ std::uint32_t Layers::CollisionMask(int layer) { return Valid(layer) ? T().matri
 void Layers::ResetToDefaults() { T().Reset(); }
 
 void Layers::SetProjectDefaults(std::vector<Named> names, const std::vector<std::pair<int, int>>& ignoredPairs) {
-  Table& t = T();
-  t.projectNames.clear();
-  t.projectIgnored.clear();
+  Project& p = P();
+  p.names.clear();
+  p.ignored.clear();
   for (Named& n : names) {
-    if (Valid(n.layer)) t.projectNames.push_back(std::move(n));
+    if (Valid(n.layer)) p.names.push_back(std::move(n));
     else engine::Log::Error("Layers: cannot name layer " + std::to_string(n.layer) + ", layers are 0..31");
   }
   for (auto [a, b] : ignoredPairs) {
-    if (Valid(a) && Valid(b)) t.projectIgnored.emplace_back(a, b);
+    if (Valid(a) && Valid(b)) p.ignored.emplace_back(a, b);
     else engine::Log::Error("Layers: IgnoreLayerCollision with a layer outside 0..31");
   }
-  t.Reset();
+  T().Reset();
 }
 
 std::uint64_t Layers::matrixVersion() { return T().version; }

@@ -1,7 +1,8 @@
 #pragma once
 // The 32 named object layers, layer masks and the layer collision matrix.
 //
-// Layer names and the matrix are project settings: one table for the process.
+// Layer names and the matrix are project settings: each engine has its own
+// table (a service, see engine/Services.h), starting from the defaults.
 // Defaults: the built-in layers 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast",
 // 4 "Water" and 5 "UI", then the project's own layers and ignored pairs (given
 // once by the project with SetProjectDefaults); every other pair collides.
@@ -41,10 +42,11 @@ class Layers {
   static bool GetIgnoreLayerCollision(int a, int b);
   // The layers that `layer` collides with, as a mask.
   static std::uint32_t CollisionMask(int layer);
-  // Restores the default names and matrix (built-in and project layers).
+  // Restores the current engine's names and matrix to the defaults (built-in and project layers).
   static void ResetToDefaults();
   // The project's layer names and the layer pairs that never collide, made part
-  // of the defaults and applied at once. Layers out of range are logged and skipped.
+  // of the defaults of every engine and applied to the current one at once.
+  // Layers out of range are logged and skipped.
   struct Named {
     int layer;
     std::string name;

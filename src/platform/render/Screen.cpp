@@ -1,18 +1,24 @@
 #include "platform/render/Screen.h"
 
+#include "platform/engine/Services.h"
+
 namespace render {
 
 namespace {
-int gWidth = Screen::kDefaultWidth;
-int gHeight = Screen::kDefaultHeight;
+// The surface's size: one per engine.
+struct Size {
+  int width = Screen::kDefaultWidth;
+  int height = Screen::kDefaultHeight;
+};
+Size& S() { return engine::Services::Current().Get<Size>(); }
 }  // namespace
 
-int Screen::width() { return gWidth; }
-int Screen::height() { return gHeight; }
-float Screen::aspect() { return float(gWidth) / float(gHeight); }
+int Screen::width() { return S().width; }
+int Screen::height() { return S().height; }
+float Screen::aspect() { return float(S().width) / float(S().height); }
 void Screen::SetSize(int width, int height) {
-  gWidth = width < 1 ? 1 : width;
-  gHeight = height < 1 ? 1 : height;
+  S().width = width < 1 ? 1 : width;
+  S().height = height < 1 ? 1 : height;
 }
 
 }  // namespace render

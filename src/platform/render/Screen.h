@@ -2,6 +2,7 @@
 // The size of the drawing surface in pixels. Cameras take their aspect from it.
 // Without a window (headless) it is kDefaultWidth x kDefaultHeight, a landscape
 // desktop window; the window sets it when it opens and on every resize.
+// Each engine has its own size (a service, see engine/Services.h).
 namespace render {
 
 class Screen {

@@ -21,10 +21,7 @@ const std::vector<std::string>& AcornAds::TestUnits() {
   return units;
 }
 
-AcornAds& AcornAds::Get() {
-  static AcornAds sdk;
-  return sdk;
-}
+AcornAds& AcornAds::Get() { return engine::Services::Current().Get<AcornAds>(); }
 
 void AcornAds::Trace(const std::string& event, const std::string& format, const std::string& unit,
                      nlohmann::json fields, const std::optional<std::string>& asked) const {
@@ -91,7 +88,7 @@ void AcornAds::RaiseAdEvent(std::function<void()> event) {
 }
 
 void AcornAds::Later(std::function<void()> action) {
-  engine::MainThreadQueue::Get().Post([this, generation = generation_, action = std::move(action)] {
+  queue_->Post([this, generation = generation_, action = std::move(action)] {
     if (generation == generation_ && action) action();
   });
 }

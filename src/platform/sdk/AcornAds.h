@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/sdk/AcornAdTypes.h"
 #include "platform/sdk/AdExchange.h"
 
@@ -84,7 +86,12 @@ class AcornAds {
   void RegisterTestUnits() const;
 
  private:
-  AcornAds() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit AcornAds(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   bool pauseOnBackground_ = false;
   bool onMainThread_ = false;
   bool initialized_ = false;

@@ -89,16 +89,14 @@ std::optional<AdDecision> AdDecision::FromJson(const nlohmann::json& j) {
   }
 }
 
-AdExchange& AdExchange::Get() {
-  static AdExchange exchange;
-  return exchange;
-}
+AdExchange& AdExchange::Get() { return engine::Services::Current().Get<AdExchange>(); }
 
-AdExchange::AdExchange() : random_(profile_.seed) {
-  // Workers post to the main-thread queue until they are joined in the destructor,
-  // so the queue must be built first and outlive the process's exchange.
-  engine::MainThreadQueue::Get();
-}
+AdExchange::AdExchange() : AdExchange(engine::Services::Current()) {}
+
+// Workers post to the main-thread queue until they are joined in the destructor;
+// the queue was made before the exchange, so it outlives it.
+AdExchange::AdExchange(engine::Services& services)
+    : queue_(&services.Get<engine::MainThreadQueue>()), random_(profile_.seed) {}
 
 AdExchange::~AdExchange() { Reset(); }
 
@@ -177,7 +175,7 @@ void AdExchange::RequestAsync(const AdLoadRequest& request, Answer answer) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread t([this, n, url = server_, request, timeout = timeout_, generation, answer = std::move(answer), done] {
     AdDecision d = AskServer(url, request, timeout);
-    engine::MainThreadQueue::Get().Post([this, n, generation, request, d, answer] {
+    queue_->Post([this, n, generation, request, d, answer] {
       if (generation == generation_) Deliver(n, request, d, answer);
     });
     *done = true;

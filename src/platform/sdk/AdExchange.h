@@ -18,7 +18,7 @@
 // runs on the main thread, never inside RequestAsync.
 //
 // Trace lines (network "exchange"): "request" and "answer", both with "for", the
-// network that asked, and "n", the request's number in this process (so a
+// network that asked, and "n", the request's number at this exchange (so a
 // reader pairs them even when answers come back out of order); the answer with "filled" and the ad serial "ad", or
 // the "error" name and "message"; "abandoned" (with a "reason") for a request
 // given up before its answer came, so every request ends in one of the two.
@@ -36,6 +36,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/sdk/AdProfile.h"
 
 namespace sdk {
@@ -69,9 +71,12 @@ class AdExchange {
  public:
   using Answer = std::function<void(const AdDecision&)>;
 
-  // The process's exchange, which every network stand-in uses.
+  // The current engine's exchange, which every network stand-in uses.
   static AdExchange& Get();
+  // An exchange of the current engine; the engine's own is made by its services
+  // (Get). Answers from the server go to that engine's main-thread queue.
   AdExchange();
+  explicit AdExchange(engine::Services& services);
   ~AdExchange();
 
   // Replaces the profile and restarts the seeded draws.
@@ -104,6 +109,7 @@ class AdExchange {
   void Reset();
 
  private:
+  engine::MainThreadQueue* queue_;
   struct Due {
     std::uint64_t n;
     AdLoadRequest request;

@@ -76,8 +76,8 @@ sqlite3* OpenDatabase(const std::string& path) {
   return db;
 }
 
-void PostLog(engine::LogLevel level, std::string text) {
-  engine::MainThreadQueue::Get().Post([level, t = std::move(text)] { engine::Log::Write(level, t); });
+void PostLog(engine::MainThreadQueue& queue, engine::LogLevel level, std::string text) {
+  queue.Post([level, t = std::move(text)] { engine::Log::Write(level, t); });
 }
 
 struct Row {
@@ -243,10 +243,7 @@ class Delivery {
 
 }  // namespace
 
-AnalyticsQueue& AnalyticsQueue::Get() {
-  static AnalyticsQueue queue;
-  return queue;
-}
+AnalyticsQueue& AnalyticsQueue::Get() { return engine::Services::Current().Get<AnalyticsQueue>(); }
 
 AnalyticsQueue::~AnalyticsQueue() { Close(); }
 
@@ -488,14 +485,14 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
     } else if (failed) {
       const float wait = delivery.NextBackoff();
       if (!outage)
-        PostLog(engine::LogLevel::Warning,
+        PostLog(*queue_, engine::LogLevel::Warning,
                 engine::Concat({"analytics: delivery to ", target, " failed (", failure,
                                 "); the events stay queued and delivery is retried with back-off"}));
       outage = true;
       retryAt = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(wait));
     } else {
-      if (outage) PostLog(engine::LogLevel::Info, "analytics: delivery to " + target + " resumed");
+      if (outage) PostLog(*queue_, engine::LogLevel::Info, "analytics: delivery to " + target + " resumed");
       outage = false;
       delivery.ResetBackoff();
       work_ = true;  // the queue may hold more

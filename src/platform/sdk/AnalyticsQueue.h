@@ -28,6 +28,8 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 
 struct sqlite3;
 
@@ -69,7 +71,12 @@ class AnalyticsQueue {
   void Reset();
 
  private:
-  AnalyticsQueue() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit AnalyticsQueue(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   bool Open();
   void Close();
   void Notify();

@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AnalyticsQueue.h"
 #include "platform/ui/Button.h"
@@ -25,6 +26,7 @@ constexpr const char* kAppliesKey = "IABTCF_gdprApplies";
 constexpr const char* kStringKey = "IABTCF_TCString";
 constexpr const char* kStatusKey = "ConsentStatus";
 
+// The consent state: one per engine.
 struct State {
   ConsentOptions options;
   ConsentFormStatus status = ConsentFormStatus::Unknown;
@@ -32,10 +34,7 @@ struct State {
   bool waitingLogged = false;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return engine::Services::Current().Get<State>(); }
 
 const char* GeographyName(DebugGeography g) {
   switch (g) {

@@ -33,17 +33,14 @@ const char* ConsentTypeName(ConsentType t) {
 
 const char* ConsentStatusName(ConsentStatus s) { return s == ConsentStatus::Granted ? "granted" : "denied"; }
 
-EventAnalyticsService& EventAnalyticsService::Get() {
-  static EventAnalyticsService service;
-  return service;
-}
+EventAnalyticsService& EventAnalyticsService::Get() { return engine::Services::Current().Get<EventAnalyticsService>(); }
 
 void EventAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   const DependencyStatus result = options_.dependencyResult;
   const std::uint64_t generation = generation_;
   // The outcome arrives with the next drain of the main-thread queue; checks
   // started before a Reset are dropped there.
-  engine::MainThreadQueue::Get().Post([this, result, generation, done = std::move(done)] {
+  queue_->Post([this, result, generation, done = std::move(done)] {
     if (generation == generation_) done(result);
   });
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 
 namespace sdk {
 
@@ -68,7 +70,12 @@ class EventAnalyticsService {
   void Reset();
 
  private:
-  EventAnalyticsService() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit EventAnalyticsService(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   EventAnalyticsOptions options_;
   EventAnalyticsApp app_;
   bool collecting_ = true;

@@ -32,10 +32,7 @@ void OakAdEvents::Clear() {
   OnAdReceivedRewardEvent.Clear();
 }
 
-OakSdk& OakSdk::Get() {
-  static OakSdk sdk;
-  return sdk;
-}
+OakSdk& OakSdk::Get() { return engine::Services::Current().Get<OakSdk>(); }
 
 void OakSdk::Trace(const std::string& event, const std::string& format, const std::string& unit, nlohmann::json fields,
                    const std::optional<std::string>& asked) const {
@@ -43,7 +40,7 @@ void OakSdk::Trace(const std::string& event, const std::string& format, const st
 }
 
 void OakSdk::Later(std::function<void()> action) {
-  engine::MainThreadQueue::Get().Post([this, generation = generation_, action = std::move(action)] {
+  queue_->Post([this, generation = generation_, action = std::move(action)] {
     if (generation == generation_ && action) action();
   });
 }

@@ -40,6 +40,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/AdRevenueInfo.h"
 #include "platform/sdk/AdTypes.h"
@@ -219,7 +221,12 @@ class OakSdk {
   void Reset();
 
  private:
-  OakSdk() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit OakSdk(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   OakAdEvents& EventsOf(const std::string& format);
   void Later(std::function<void()> action);
   void Trace(const std::string& event, const std::string& format, const std::string& unit,

@@ -28,8 +28,7 @@ const char* ProgressionStatusName(ProgressionStatus s) {
 const char* ResourceFlowName(ResourceFlow f) { return f == ResourceFlow::Source ? "Source" : "Sink"; }
 
 ProgressionAnalyticsService& ProgressionAnalyticsService::Get() {
-  static ProgressionAnalyticsService service;
-  return service;
+  return engine::Services::Current().Get<ProgressionAnalyticsService>();
 }
 
 void ProgressionAnalyticsService::Initialize() {

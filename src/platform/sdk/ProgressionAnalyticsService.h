@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 
 namespace sdk {
 
@@ -61,7 +63,12 @@ class ProgressionAnalyticsService {
   void Reset();
 
  private:
-  ProgressionAnalyticsService() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit ProgressionAnalyticsService(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   bool initialized_ = false;
   bool oakSubscribed_ = false;
   std::vector<std::pair<std::string, std::uint64_t>> acornSubscriptions_;

@@ -24,10 +24,7 @@ const char* NetStatusName(NetStatus s) {
   return "unknown";
 }
 
-ReachabilityChecker& ReachabilityChecker::Get() {
-  static ReachabilityChecker checker;
-  return checker;
-}
+ReachabilityChecker& ReachabilityChecker::Get() { return engine::Services::Current().Get<ReachabilityChecker>(); }
 
 ReachabilityChecker::~ReachabilityChecker() { StopChecking(); }
 
@@ -83,7 +80,7 @@ void ReachabilityChecker::Run(const ReachabilityOptions& options, bool stopOnSuc
 }
 
 void ReachabilityChecker::PostOutcome(NetStatus status, std::uint64_t generation) {
-  engine::MainThreadQueue::Get().Post([this, status, generation] {
+  queue_->Post([this, status, generation] {
     if (generation != generation_) return;
     ++probes_;
     SetStatus(status);

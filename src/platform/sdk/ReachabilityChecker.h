@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/sdk/HttpClient.h"
 
 namespace sdk {
@@ -36,7 +38,7 @@ class ReachabilityChecker {
  public:
   using StatusChanged = std::function<void(NetStatus)>;
 
-  // The one checker of the process.
+  // The current engine's checker (a service, see engine/Services.h).
   static ReachabilityChecker& Get();
   ~ReachabilityChecker();
 
@@ -66,7 +68,12 @@ class ReachabilityChecker {
   void Reset();
 
  private:
-  ReachabilityChecker() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit ReachabilityChecker(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   static NetStatus Probe(const ReachabilityOptions& options, HttpAbort* abort);
   void Run(const ReachabilityOptions& options, bool stopOnSuccess, std::uint64_t generation, HttpAbort& abort);
   // Hands one probe's outcome to the main thread; outcomes from before a Reset are dropped there.

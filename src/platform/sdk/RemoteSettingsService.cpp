@@ -31,10 +31,7 @@ const char* ConfigOriginName(ConfigOrigin o) {
   return "unknown";
 }
 
-RemoteSettingsService& RemoteSettingsService::Get() {
-  static RemoteSettingsService service;
-  return service;
-}
+RemoteSettingsService& RemoteSettingsService::Get() { return engine::Services::Current().Get<RemoteSettingsService>(); }
 
 RemoteSettingsService::~RemoteSettingsService() { Reset(); }
 
@@ -47,7 +44,7 @@ void RemoteSettingsService::AddFetchCompletedHandler(FetchCompleted handler) {
 void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const SettingsAttributes&) {
   std::uint64_t generation = generation_;
   if (options_.localSettings) {
-    engine::MainThreadQueue::Get().Post([this, generation, local = *options_.localSettings]() mutable {
+    queue_->Post([this, generation, local = *options_.localSettings]() mutable {
       if (generation != generation_) return;
       inForce_ = {local.begin(), local.end()};
       origin_ = ConfigOrigin::Fetched;
@@ -73,7 +70,7 @@ void RemoteSettingsService::FetchAsync(const SettingsAttributes&, const Settings
 }
 
 void RemoteSettingsService::PostCompletion(Response response, std::uint64_t generation) {
-  engine::MainThreadQueue::Get().Post([this, generation, r = std::move(response)]() mutable {
+  queue_->Post([this, generation, r = std::move(response)]() mutable {
     if (generation == generation_) Complete(std::move(r));
   });
 }

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 #include "platform/sdk/HttpClient.h"
 #include "platform/sdk/RemoteSettingsResponse.h"
 
@@ -49,7 +51,7 @@ class RemoteSettingsService {
  public:
   using FetchCompleted = std::function<void(ConfigOrigin)>;
 
-  // The one service of the process.
+  // The current engine's service (a service, see engine/Services.h).
   static RemoteSettingsService& Get();
   ~RemoteSettingsService();
 
@@ -77,7 +79,12 @@ class RemoteSettingsService {
   static std::string ReadCache();
 
  private:
-  RemoteSettingsService() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit RemoteSettingsService(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   struct Response {
     bool ok = false;
     std::string body;

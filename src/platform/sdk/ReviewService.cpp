@@ -19,10 +19,7 @@ const char* ReviewErrorCodeName(ReviewErrorCode code) {
   return "InternalError";
 }
 
-ReviewService& ReviewService::Get() {
-  static ReviewService service;
-  return service;
-}
+ReviewService& ReviewService::Get() { return engine::Services::Current().Get<ReviewService>(); }
 
 void ReviewService::Trace(const std::string& event, nlohmann::json fields) const {
   SdkTrace::Get().Write({kNetwork, event, {}, {}, {}, std::move(fields)});
@@ -61,7 +58,7 @@ void ReviewService::Launch(std::uint64_t ticket, const std::shared_ptr<ReviewFlo
 }
 
 void ReviewService::Later(std::function<void()> action) {
-  engine::MainThreadQueue::Get().Post([this, generation = generation_, action = std::move(action)] {
+  queue_->Post([this, generation = generation_, action = std::move(action)] {
     if (generation == generation_ && action) action();
   });
 }

@@ -21,6 +21,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 
 namespace sdk {
 
@@ -52,7 +54,12 @@ class ReviewService {
   void Reset();
 
  private:
-  ReviewService() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit ReviewService(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   std::uint64_t managers_ = 0;
   std::uint64_t tickets_ = 0;
   std::set<std::uint64_t> issued_;

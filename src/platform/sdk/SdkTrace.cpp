@@ -14,10 +14,7 @@ std::string& Placement() {
 
 }  // namespace
 
-SdkTrace& SdkTrace::Get() {
-  static SdkTrace trace;
-  return trace;
-}
+SdkTrace& SdkTrace::Get() { return engine::Services::Current().Get<SdkTrace>(); }
 
 bool SdkTrace::Open(const std::string& path, std::string& error) {
   std::lock_guard lock(mutex_);

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Services.h"
 
 namespace sdk {
 
@@ -73,7 +75,12 @@ class SdkTrace {
   static constexpr std::size_t kKeptLines = 20000;
 
  private:
-  SdkTrace() = default;
+  // Made by the engine's services (Get), posting to that engine's main-thread queue.
+ public:
+  explicit SdkTrace(engine::Services& services) : queue_(&services.Get<engine::MainThreadQueue>()) {}
+
+ private:
+  engine::MainThreadQueue* queue_;
   mutable std::mutex mutex_;
   std::ofstream file_;
   std::deque<nlohmann::json> kept_;

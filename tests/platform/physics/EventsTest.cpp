@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "support/PhysicsFixture.h"
 
@@ -138,6 +139,44 @@ TEST(LayersTest, BuiltInAndProjectLayersAreTheDefaults) {
   physics::Layers::SetProjectDefaults({});
   EXPECT_EQ(physics::Layers::NameToLayer("Ragdoll"), -1);
   EXPECT_FALSE(physics::Layers::GetIgnoreLayerCollision(11, 8));
+}
+
+// Each engine has its own layer table, starting from the defaults, and its world
+// follows that table: a pair ignored in one engine still collides in the other.
+TEST(LayersTest, EachEngineHasItsOwnTableAndItsWorldFollowsIt) {
+  engine::EngineConfig config;
+  config.frameDelta = engine::Time::kFixedDelta;
+  auto dropBall = [](engine::Engine& e) {
+    engine::Object* floor = e.CreateObject("Floor");
+    floor->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<physics::BoxCollider>()->size = {10, 1, 10};
+    floor->SetLayer(9);
+    engine::Object* ball = e.CreateObject("Ball");
+    ball->SetPosition({0, 1, 0});
+    ball->SetLayer(8);
+    ball->AddComponent<physics::SphereCollider>()->radius = 0.1f;
+    return ball->AddComponent<physics::Rigidbody>();
+  };
+  auto a = std::make_unique<engine::Engine>(config);
+  physics::Layers::SetLayerName(8, "Falling");
+  physics::Layers::IgnoreLayerCollision(8, 9);
+  physics::Rigidbody* inA = dropBall(*a);
+
+  auto b = std::make_unique<engine::Engine>(config);
+  EXPECT_EQ(physics::Layers::LayerToName(8), "") << "the other engine's name";
+  EXPECT_FALSE(physics::Layers::GetIgnoreLayerCollision(8, 9));
+  physics::Rigidbody* inB = dropBall(*b);
+
+  a->RunFrames(60);
+  b->RunFrames(60);
+  EXPECT_LT(inA->position().y, -1) << "fell through the floor its engine ignores";
+  EXPECT_NEAR(inB->position().y, 0.1f, 0.02f) << "rests on the floor in the engine that did not";
+
+  b.reset();
+  EXPECT_EQ(physics::Layers::LayerToName(8), "Falling");
+  EXPECT_TRUE(physics::Layers::GetIgnoreLayerCollision(9, 8));
+  a->RunFrames(10);
+  EXPECT_LT(inA->position().y, -1.5f);
 }
 
 }  // namespace

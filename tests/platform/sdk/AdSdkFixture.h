@@ -25,22 +25,9 @@ namespace testing_support {
 class AdSdkFixture : public EngineFixture {
  protected:
   void SetUp() override {
-    ResetStandIns();
-    render::Screen::Reset();
     EngineFixture::SetUp();
     E().AdoptSubsystem(std::make_unique<input::InputSystem>(&touches));
     E().AdoptSubsystem(std::make_unique<ui::UISystem>());
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    ResetStandIns();
-  }
-  static void ResetStandIns() {
-    sdk::AdExchange::Get().Reset();
-    sdk::AcornAds::Get().Reset();
-    sdk::OakSdk::Get().Reset();
-    sdk::ReviewService::Get().Reset();
-    sdk::SdkTrace::Get().ClearLines();
   }
   // Starts the SDK and steps the frame its completion needs.
   void InitializeSdk(bool eventsOnMainThread = false) {

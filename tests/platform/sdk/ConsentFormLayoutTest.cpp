@@ -34,18 +34,11 @@ class NullBackend : public render::RenderBackend {
 class ConsentFormLayoutTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    render::Screen::Reset();
-    sdk::ConsentInformation::Reset();
     EngineFixture::SetUp();
     auto renderer = std::make_unique<render::Renderer>(std::make_unique<NullBackend>());
     E().AdoptSubsystem(std::make_unique<input::InputSystem>(&touches_));
     E().AdoptSubsystem(std::make_unique<ui::UISystem>(renderer.get()));
     E().AdoptSubsystem(std::move(renderer));
-  }
-  void TearDown() override {
-    EngineFixture::TearDown();
-    sdk::ConsentInformation::Reset();
-    render::Screen::Reset();
   }
 
   engine::Object* OpenForm() {

@@ -18,13 +18,8 @@ using sdk::ReachabilityChecker;
 class ReachabilityCheckerTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    ReachabilityChecker::Get().Reset();
     EngineFixture::SetUp();
     ReachabilityChecker::Get().AddStatusChangedHandler([this](NetStatus s) { notices.push_back(s); });
-  }
-  void TearDown() override {
-    ReachabilityChecker::Get().Reset();
-    EngineFixture::TearDown();
   }
   // Steps frames until `n` probes have been delivered (bounded).
   void WaitForProbes(int n) {

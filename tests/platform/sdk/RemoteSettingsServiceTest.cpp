@@ -20,13 +20,8 @@ using sdk::RemoteSettingsService;
 class RemoteSettingsServiceTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    RemoteSettingsService::Get().Reset();
     EngineFixture::SetUp();
     RemoteSettingsService::Get().AddFetchCompletedHandler([this](ConfigOrigin o) { notices.push_back(o); });
-  }
-  void TearDown() override {
-    RemoteSettingsService::Get().Reset();
-    EngineFixture::TearDown();
   }
   // Fetches once and steps frames until the notice arrives (bounded).
   ConfigOrigin Fetch() {
