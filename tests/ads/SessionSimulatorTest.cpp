@@ -67,10 +67,7 @@ std::vector<std::string> Outcomes(const SessionResult& r) {
 
 class SessionSimulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    setenv("RG_ASSETS", RG_SOURCE_DIR "/assets", 1);  // the first scene's file, wherever the test runs
-  }
+  void SetUp() override { engine::Log::SetStderrLevel(engine::LogLevel::Error); }
   void TearDown() override { Platform::ResetPlatform(); }
   // The fixture's reset of the process's stand-ins.
   struct Platform : testing_support::SettingsFixture {
