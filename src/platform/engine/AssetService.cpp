@@ -115,7 +115,7 @@ fs::path AssetService::DefaultRoot() {
   return fs::path(RG_SOURCE_ASSETS);
 }
 
-void AssetService::SetDefaultRoot(fs::path root) {
+void AssetService::SetDefaultRoot(const fs::path& root) {
   {
     std::lock_guard lock(DefaultRootMutex());
     ChosenRoot() = root;

@@ -120,7 +120,7 @@ class AssetService {
   // above it, as build/ragdoll_game has it), else the source tree's assets
   // folder the program was built from.
   static std::filesystem::path DefaultRoot();
-  static void SetDefaultRoot(std::filesystem::path root);
+  static void SetDefaultRoot(const std::filesystem::path& root);
   // The install-layout search on its own, for the program `exe`; empty when
   // no assets folder is found there.
   static std::filesystem::path FindBeside(const std::filesystem::path& exe);
