@@ -36,7 +36,6 @@ double TimedFrame(engine::Engine& e) {
 
 int main() {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
-  setenv("RG_ASSETS", RG_ASSETS_DIR, 0);
   GameCommands::PrepareAssets();
   engine::Engine e;
   constexpr int kPlayFrames = 60;

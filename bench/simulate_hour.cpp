@@ -65,7 +65,6 @@ BENCHMARK(BM_SimulateHour)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("RG_ASSETS", RG_ASSETS_DIR, 0);
   auto r = bench::RunAll(argc, argv);
   const auto it = r.results.find("BM_SimulateHour/iterations:3/process_time");
   const double ms = it == r.results.end() || it->second.error_occurred ? -1 : it->second.GetAdjustedCPUTime();

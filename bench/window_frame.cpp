@@ -140,7 +140,6 @@ BENCHMARK(BM_WindowedFrame)
 
 int main(int argc, char** argv) {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
-  setenv("RG_ASSETS", RG_ASSETS_DIR, 0);
   GameCommands::PrepareAssets();
   std::vector<char*> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";

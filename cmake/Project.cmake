@@ -82,5 +82,5 @@ function(rg_test name)
   target_link_libraries(${name} PRIVATE rg_testsupport GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "RG_ASSETS=${PROJECT_SOURCE_DIR}/assets" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

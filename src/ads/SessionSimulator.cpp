@@ -60,10 +60,10 @@ std::string Seconds(double t) {
 // Builds the settings object of the first scene from that scene's file: the
 // settings component with its gates, controllers and analytics handlers, as the game has them.
 bool BuildSettingsObject(engine::Engine& e, std::string& error) {
-  const std::string path = (fs::path(engine::SceneData::AssetsRoot()) / kFirstScene).string();
+  const std::string path = engine::Assets().Resolve(kFirstScene);
   std::string text;
   if (std::string err = engine::TextFile::Read(path, 16u << 20, "scene file", text); !err.empty()) {
-    error = err + " (set RG_ASSETS to the assets folder)";
+    error = err + " (the game names the assets folder with --assets)";
     return false;
   }
   nlohmann::json scene = nlohmann::json::parse(text, nullptr, false);

@@ -2,16 +2,56 @@
 
 #include <algorithm>
 #include <iterator>
-#include <type_traits>
-
-#include "ads/RemoteValuesParser.h"
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "ads/RemoteValuesParser.h"
+#include "platform/engine/FieldRecord.h"
+
+// A URL of the file: text that must be an http:// or https:// URL.
+struct HttpUrl {
+  std::string text;
+};
+
+template <>
+struct engine::FieldTraits<HttpUrl> {
+  static const char* Name() { return "http:// or https:// URL"; }
+  static std::string Read(const nlohmann::json& v, HttpUrl& out, engine::RefResolver&) {
+    if (!v.is_string()) return engine::TypeError("text", v);
+    if (auto e = SettingsFile::CheckUrl(v.get<std::string>()); !e.empty()) return e;
+    out.text = v.get<std::string>();
+    return {};
+  }
+  static nlohmann::json Write(const HttpUrl& u) { return u.text; }
+};
+
 namespace {
 
-const char* const kKeys[] = {"remoteSettingsUrl", "fetchTimeoutSeconds", "reachabilityUrl",
-                             "reachabilityExpectedStatus", "reachabilityIntervalSeconds"};
+// The file's keys, each spelled once with its range; every key is optional and
+// an absent one keeps the value the options had.
+struct FileKeys {
+  HttpUrl remoteSettingsUrl;
+  float fetchTimeoutSeconds = 0;
+  HttpUrl reachabilityUrl;
+  long reachabilityExpectedStatus = 0;
+  float reachabilityIntervalSeconds = 0;
+  template <class V>
+  static void Fields(V& v) {
+    using Self = FileKeys;
+    v(RG_FIELD(remoteSettingsUrl));
+    v(RG_FIELD(fetchTimeoutSeconds), engine::FieldRange{0.1, 120, "a number from 0.1 to 120"});
+    v(RG_FIELD(reachabilityUrl));
+    v(RG_FIELD(reachabilityExpectedStatus), engine::FieldRange{100, 599, "a status from 100 to 599"});
+    v(RG_FIELD(reachabilityIntervalSeconds), engine::FieldRange{0.1, 3600, "a number from 0.1 to 3600"});
+  }
+};
+using FileTraits = engine::RecordFieldTraits<FileKeys>;
+
+const std::vector<std::string>& Keys() {
+  static const std::vector<std::string> keys = FileTraits::Keys();
+  return keys;
+}
 
 // True when `key` starts a remote settings document: a section of the record
 // tree, a key the built-in document carries, or the service's key that holds the document.
@@ -27,17 +67,18 @@ std::string KeyProblem(const std::string& key, const std::string& path) {
   if (IsDocumentKey(key))
     return "\"" + path + "\" is a remote settings document, not a settings file of URLs: use --settings-document " +
            path + " to play with it";
-  if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
-    return "\"" + path + "\": unknown key \"" + key +
-           "\" (the keys are remoteSettingsUrl, fetchTimeoutSeconds, reachabilityUrl, reachabilityExpectedStatus, "
-           "reachabilityIntervalSeconds)";
+  if (std::find(Keys().begin(), Keys().end(), key) == Keys().end()) {
+    std::string all;
+    for (const std::string& k : Keys()) all += (all.empty() ? "" : ", ") + k;
+    return "\"" + path + "\": unknown key \"" + key + "\" (the keys are " + all + ")";
+  }
   return {};
 }
 
 }  // namespace
 
 bool SettingsFile::LooksLikeSettingsFile(const nlohmann::json& doc) {
-  for (const char* k : kKeys)
+  for (const std::string& k : Keys())
     if (doc.contains(k)) return true;
   return false;
 }
@@ -53,28 +94,16 @@ std::string SettingsFile::Read(std::string_view text, const std::string& path, s
   if (doc.is_discarded() || !doc.is_object()) return "\"" + path + "\" is not a JSON object";
   for (const auto& [key, value] : doc.items())
     if (std::string problem = KeyProblem(key, path); !problem.empty()) return problem;
+  FileKeys keys{{remote.url}, remote.timeoutSeconds, {reach.url}, reach.expectedStatus, reach.intervalSeconds};
+  engine::NullResolver none;
+  if (std::string error = FileTraits::Read(doc, keys, none); !error.empty()) return "\"" + path + "\": " + error;
   sdk::RemoteSettingsOptions r = remote;
   sdk::ReachabilityOptions p = reach;
-  std::string error;
-  auto text_ = [&](const char* key, std::string& out) {
-    if (!doc.contains(key)) return;
-    if (!doc[key].is_string()) error = std::string("\"") + key + "\" must be text";
-    else if (auto e = CheckUrl(doc[key].get<std::string>()); !e.empty()) error = std::string("\"") + key + "\": " + e;
-    else out = doc[key].get<std::string>();
-  };
-  auto number = [&](const char* key, auto& out, double low, double high) {
-    if (!doc.contains(key)) return;
-    if (!doc[key].is_number() || doc[key].get<double>() < low || doc[key].get<double>() > high)
-      error =
-          std::string("\"") + key + "\" must be a number from " + std::to_string(low) + " to " + std::to_string(high);
-    else out = static_cast<std::remove_reference_t<decltype(out)>>(doc[key].get<double>());
-  };
-  text_("remoteSettingsUrl", r.url);
-  number("fetchTimeoutSeconds", r.timeoutSeconds, 0.1, 120);
-  text_("reachabilityUrl", p.url);
-  number("reachabilityExpectedStatus", p.expectedStatus, 100, 599);
-  number("reachabilityIntervalSeconds", p.intervalSeconds, 0.1, 3600);
-  if (!error.empty()) return "\"" + path + "\": " + error;
+  r.url = keys.remoteSettingsUrl.text;
+  r.timeoutSeconds = keys.fetchTimeoutSeconds;
+  p.url = keys.reachabilityUrl.text;
+  p.expectedStatus = keys.reachabilityExpectedStatus;
+  p.intervalSeconds = keys.reachabilityIntervalSeconds;
   remote = std::move(r);
   reach = std::move(p);
   return {};

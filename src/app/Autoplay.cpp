@@ -21,7 +21,7 @@ std::string Autoplay::TrackPath(int mission, const std::string& scene) {
   char name[40];
   // The kit characters' scene has its own missions, so its own tracks.
   std::snprintf(name, sizeof name, scene == "GamePlay" ? "kit_mission_%02d.txt" : "mission_%02d.txt", mission);
-  return (std::filesystem::path(engine::SceneData::AssetsRoot()) / "tracks" / name).string();
+  return engine::Assets().Resolve(std::string("tracks/") + name);
 }
 
 void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {

@@ -26,6 +26,7 @@
 #include "app/ScriptedPlayer.h"
 #include "game/GameManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/engine/AssetService.h"
 #include "platform/engine/CommandLine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -140,17 +141,15 @@ bool HasDisplay() {
   return false;
 }
 
-// When RG_ASSETS is not set, points it at the assets folder beside or above the program.
-void FindAssets() {
-  if (const char* env = std::getenv("RG_ASSETS"); env && *env) return;
+// Roots the program's asset service at --assets, when given; otherwise the
+// service finds the assets folder itself (beside or above the program, else the
+// source tree it was built from). An error text, or empty.
+std::string ChooseAssets(const std::string& dir) {
+  if (dir.empty()) return {};
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  for (const fs::path& p :
-       {fs::path("assets"), exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
-    if (fs::is_directory(p, ec)) {
-      setenv("RG_ASSETS", fs::absolute(p, ec).string().c_str(), 1);
-      return;
-    }
+  if (!fs::is_directory(dir, ec)) return "--assets: no folder " + dir;
+  engine::AssetService::SetDefaultRoot(fs::absolute(dir, ec).lexically_normal());
+  return {};
 }
 
 }  // namespace
@@ -206,6 +205,10 @@ std::vector<Flag>& GameApp::Flags() {
        WholeFlag(&GameApp::seed, 0ull, std::numeric_limits<unsigned long long>::max()), "N"},
       {"data-dir", true, "where the stored settings (settings.db) live",
        TextFlag(&GameApp::dataDir, "expected a folder"), "DIR"},
+      {"assets", true,
+       "the folder of the content files (default: the assets folder beside or above the program, else the "
+       "source tree's)",
+       TextFlag(&GameApp::assetsDir, "expected a folder"), "DIR"},
       {"mission", true,
        "play mission N (0 to 36; 0 to 39 with --scene GamePlay), as if the N before it were won "
        "(the label shows LEVEL N+1); stored, so later runs go on from it",
@@ -356,7 +359,7 @@ int GameApp::Run(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return kOk;
   }
-  FindAssets();
+  if (auto e = ChooseAssets(assetsDir); !e.empty()) return Fail(kBadArguments, e);
   if (action) return action();
 
   // The tracks play headless, unless a screenshot of them is asked for.
@@ -408,7 +411,6 @@ int GameApp::Run(int argc, char** argv) {
                 "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set): add --headless to play "
                 "without a window, or run under a virtual display: xvfb-run -a " +
                     std::string(argv[0]));
-  FindAssets();
   if (checkAssets) return GameCommands::CheckAssets(stdout) == 0 ? kOk : kAssetErrors;
   GameCommands::PrepareAssets();
   if (!recordHints.empty()) return HintRecorder::RecordCommand(recordHints, stdout) == 0 ? kOk : kAutoplayFailed;

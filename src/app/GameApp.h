@@ -56,6 +56,7 @@ class GameApp {
   std::string sessionPath;  // --session without --simulate-session: play that session in the game
   unsigned long long seed = 1;
   std::string dataDir;
+  std::string assetsDir;  // --assets: the content files' folder
   std::string logFile;
   std::string sceneOverride;  // --scene: replaces firstScene
   bool checkAssets = false;   // --check-assets: validate every scene and prefab file, then exit

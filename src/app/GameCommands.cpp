@@ -104,7 +104,7 @@ sdk::ConsentOptions StartForSheet(engine::Engine& e) {
 
 // The display name of gameplay character `index`: its prefab's object name.
 std::string CharacterName(int index) {
-  std::ifstream in(engine::SceneData::AssetsRoot() + "/prefabs/characters/Character" + std::to_string(index) + ".json");
+  std::ifstream in(engine::Assets().Resolve("prefabs/characters/Character" + std::to_string(index) + ".json"));
   const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
   if (j.is_discarded() || !j.contains("object") || !j["object"].contains("name"))
     return "Character " + std::to_string(index);

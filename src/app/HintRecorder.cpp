@@ -30,9 +30,7 @@ std::string HintRecorder::ClipName(int mission) {
   return name;
 }
 
-std::string HintRecorder::HintPath(int mission) {
-  return (fs::path(engine::SceneData::AssetsRoot()) / ClipName(mission)).string();
-}
+std::string HintRecorder::HintPath(int mission) { return engine::Assets().Resolve(ClipName(mission)); }
 
 std::string HintRecorder::Digest(const std::string& text) {
   std::uint64_t h = 1469598103934665603ull;

@@ -68,10 +68,7 @@ std::vector<std::string> Outcomes(const SessionResult& r) {
 
 class SessionSimulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    setenv("RG_ASSETS", RG_SOURCE_DIR "/assets", 1);  // the first scene's file, wherever the test runs
-  }
+  void SetUp() override { engine::Log::SetStderrLevel(engine::LogLevel::Error); }
   SessionResult Simulate(const std::string& doc, const std::string& script) {
     SessionResult r;
     std::string error;

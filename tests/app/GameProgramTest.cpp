@@ -93,6 +93,7 @@ TEST_F(GameProgramTest, EachBadInputIsRefusedWithItsOwnOneLineMessage) {
       {"six characters", "--headless --character 6", 2,
        "--character: expected a whole number from 0 to 5, got 6 (out of range)"},
       {"no such quality", "--headless --quality ultra", 2, "--quality: expected low, medium or high, got \"ultra\""},
+      {"no assets folder there", "--headless --assets no-such-folder", 2, "--assets: no folder no-such-folder"},
       {"a contact sheet needs a window", "--headless --contact-sheet sheet.png", 2,
        "--contact-sheet needs a window (headless runs draw nothing)"},
       {"a character sheet needs a window", "--headless --character-sheet chars.png", 2,

@@ -51,10 +51,10 @@ TEST_F(PlayAllMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
   ExpectEveryCharacterWins(GameManager::kMissionCount);
 }
 
-// Runs the game executable with `flags` (and RG_ASSETS set to `assets` when given); returns its exit code.
+// Runs the game executable with `flags` (and --assets `assets` when given); returns its exit code.
 int RunGame(const std::string& flags, const std::string& assets, std::string& out) {
-  std::string cmd =
-      (assets.empty() ? std::string() : "RG_ASSETS='" + assets + "' ") + RG_GAME_EXE + " " + flags + " 2>&1";
+  std::string cmd = std::string(RG_GAME_EXE) + " " + flags +
+                    (assets.empty() ? std::string() : " --assets '" + assets + "'") + " 2>&1";
   std::FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];

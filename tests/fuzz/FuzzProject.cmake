@@ -39,12 +39,17 @@ fuzz_target(replay_fuzz SOURCES
   ${S}/tests/fuzz/ReplayFuzz.cpp
   ${S}/src/platform/video/ReplayFile.cpp)
 
+# The scene loader needs the engine it builds into, and the skeleton loader the
+# engine's asset service: every engine source.
+file(GLOB engine_srcs ${S}/src/platform/engine/*.cpp)
+set_property(SOURCE ${S}/src/platform/engine/AssetService.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             RG_SOURCE_ASSETS="${S}/assets")
+
 fuzz_target(skeleton_fuzz SOURCES
   ${S}/tests/fuzz/SkeletonFuzz.cpp
   ${S}/src/platform/puppet/SkeletonLoader.cpp
-  ${S}/src/platform/engine/Math.cpp)
+  ${engine_srcs}
+  LIBS SQLite::SQLite3 Threads::Threads)
 
-# The scene loader needs the engine it builds into: every engine source.
-file(GLOB engine_srcs ${S}/src/platform/engine/*.cpp)
 fuzz_target(scene_data_fuzz SOURCES ${S}/tests/fuzz/SceneDataFuzz.cpp ${engine_srcs}
   LIBS SQLite::SQLite3 Threads::Threads)

@@ -87,9 +87,10 @@ World& Setup() {
   world.root = tmpl;
   fs::create_directories(world.root / "prefabs");
   fs::create_directories(world.root / "scenes");
-  ::setenv("RG_ASSETS", world.root.c_str(), 1);
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
-  world.engine = new engine::Engine();
+  engine::EngineConfig config;
+  config.assetRoot = world.root.string();
+  world.engine = new engine::Engine(config);
   engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
   return world;
 }

@@ -2,11 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <filesystem>
-#include <map>
-
+#include "platform/engine/AssetService.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneData.h"
 
 namespace audio {
 
@@ -30,31 +27,35 @@ bool Convert(const SDL_AudioSpec& wav, Uint8* data, Uint32 length, AudioClip& ou
 }
 }  // namespace
 
-AudioClipRef AudioClip::Load(const std::string& path) {
-  static std::map<std::string, AudioClipRef> cache;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = path;
+AudioClipRef AudioClip::ReadAsset(const std::string& file, std::string& error) {
   SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  namespace fs = std::filesystem;
-  const std::string file =
-      fs::path(path).is_absolute() ? path : (fs::path(engine::SceneData::AssetsRoot()) / path).string();
   if (!SDL_LoadWAV(file.c_str(), &wav, &data, &length)) {
-    engine::Log::Error("sound " + path + " could not be loaded (" + SDL_GetError() + "); playing silence");
-    clip->placeholder = true;
-    clip->samples.assign(kRate / 10, 0.0f);
-  } else {
-    if (!Convert(wav, data, length, *clip)) {
-      engine::Log::Error("sound " + path + " has an unsupported format; playing silence");
-      clip->placeholder = true;
-      clip->channels = 1;
-      clip->samples.assign(kRate / 10, 0.0f);
-    }
-    SDL_FreeWAV(data);
+    error = SDL_GetError();
+    return nullptr;
   }
-  return cache[path] = clip;
+  auto clip = std::make_shared<AudioClip>();
+  const bool converted = Convert(wav, data, length, *clip);
+  SDL_FreeWAV(data);
+  if (!converted) {
+    error = "an unsupported format";
+    return nullptr;
+  }
+  return clip;
+}
+
+AudioClipRef AudioClip::Load(const std::string& path) {
+  auto a = engine::Assets().LoadOr<AudioClip>(path, [&](const std::string& error) {
+    engine::Log::Error("sound " + path + " could not be loaded (" + error + "); playing silence");
+    auto silent = std::make_shared<AudioClip>();
+    silent->placeholder = true;
+    silent->channels = 1;
+    silent->samples.assign(kRate / 10, 0.0f);
+    return silent;
+  });
+  if (a.firstLoad) a.value->name = path;
+  return a.value;
 }
 
 AudioClipRef AudioClip::FromSamples(std::string name, int channels, std::vector<float> samples) {
@@ -77,6 +78,7 @@ std::string FieldTraits<audio::AudioClipRef>::Read(const nlohmann::json& v, audi
     return {};
   }
   if (!v.is_string()) return TypeError("sound file path", v);
+  if (std::string why = AssetService::CheckName(v.get<std::string>()); !why.empty()) return why;
   out = audio::AudioClip::Load(v.get<std::string>());
   return {};
 }

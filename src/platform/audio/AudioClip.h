@@ -24,8 +24,11 @@ class AudioClip {
   std::vector<float> samples;  // interleaved, at kRate
   bool placeholder = false;
 
-  // Loads a WAV file (a path under the assets folder, or absolute), cached by path.
+  // Loads a WAV file (a name under the assets folder, or an absolute path)
+  // through the asset service, once per run.
   static AudioClipRef Load(const std::string& path);
+  // Reads a WAV file as is (the asset service's reader for sounds).
+  static AudioClipRef ReadAsset(const std::string& file, std::string& error);
   // A clip from samples (generated sounds, tests).
   static AudioClipRef FromSamples(std::string name, int channels, std::vector<float> samples);
   // Length in seconds.

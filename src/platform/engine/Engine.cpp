@@ -40,6 +40,7 @@ std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
+      assets_(config_.assetRoot.empty() ? AssetService::DefaultRoot() : std::filesystem::path(config_.assetRoot)),
       db_(std::make_shared<SettingsDatabase>(config_.settingsPath)),
       prefs_(db_, "settings"),
       appPrefs_(db_, "app_preferences") {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/AsyncOperation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -46,6 +47,8 @@ struct EngineConfig {
   // Where the stored settings live: a file path, or ":memory:".
   std::string settingsPath = ":memory:";
   std::string platformName = "Desktop";
+  // The content files' folder: empty for AssetService::DefaultRoot().
+  std::string assetRoot;
 };
 
 class Engine {
@@ -116,6 +119,9 @@ class Engine {
   const std::string& activeSceneName() const { return active_->name(); }
   // Every root of the active scene and then the survivors' scene.
   std::vector<Object*> AllRoots() const;
+
+  // --- Content files. ---
+  AssetService& assets() { return assets_; }
 
   // --- Stored settings. ---
   Prefs& prefs() { return prefs_; }
@@ -251,6 +257,7 @@ class Engine {
   EngineConfig config_;
   // First member, so it is the last destroyed (~Engine clears it explicitly).
   Services services_;
+  AssetService assets_;
   std::shared_ptr<SettingsDatabase> db_;
   Prefs prefs_;
   Prefs appPrefs_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneData.h"
 
@@ -18,7 +19,7 @@ std::map<std::string, std::string, std::less<>>& Resources::Registry() {
   if (!g_scanned) {
     g_scanned = true;
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(SceneData::AssetsRoot()) / "prefabs";
+    fs::path dir = Assets().root() / "prefabs";
     std::error_code ec;
     if (fs::is_directory(dir, ec))
       for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
@@ -35,8 +36,8 @@ std::string Resources::PathOf(std::string_view name) {
   auto& r = Registry();
   auto it = r.find(name);
   if (it == r.end()) {
-    Log::Error("Resources: no resource named \"" + std::string(name) + "\" under " + SceneData::AssetsRoot() +
-               "/prefabs");
+    Log::Error("Resources: no resource named \"" + std::string(name) + "\" under " +
+               (Assets().root() / "prefabs").string());
     return {};
   }
   return it->second;

@@ -1,6 +1,5 @@
 #include "platform/engine/SceneData.h"
 
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -41,12 +41,8 @@ std::function<void(Scene&, const std::vector<std::string>&)>& ErrorScreen() {
 struct ParsedFile {
   json doc;
   std::string error;
+  static std::shared_ptr<ParsedFile> ReadAsset(const std::string& file, std::string& error);
 };
-
-std::map<std::string, std::shared_ptr<const ParsedFile>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const ParsedFile>> c;
-  return c;
-}
 
 // Builds the document as the library's own parser does, and follows where it is
 // (the names of the object entries around, the component type, the key) so that a
@@ -118,39 +114,55 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
   std::vector<Frame> frames_;
 };
 
-std::shared_ptr<const ParsedFile> Parse(const std::string& text, const std::string& fileName) {
+// Parses scene text; the error (when any) without the file's name.
+std::shared_ptr<ParsedFile> ParseText(const std::string& text) {
   auto p = std::make_shared<ParsedFile>();
   LocatingParser sax(p->doc);
   if (!json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
     p->doc = json();
-    p->error = fileName + ": " + sax.error;
+    p->error = sax.error;
   } else if (!p->doc.is_object()) {
-    p->error = fileName + ": the file must hold a JSON object";
+    p->error = "the file must hold a JSON object";
   }
   return p;
 }
 
-std::shared_ptr<const ParsedFile> ReadFile(const std::string& path) {
-  auto& cache = Cache();
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::ifstream in(path, std::ios::binary);
-  std::shared_ptr<const ParsedFile> p;
-  if (!in) {
-    auto missing = std::make_shared<ParsedFile>();
-    missing->error = path + ": cannot be opened";
-    p = missing;
-  } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    p = Parse(ss.str(), path);
-  }
-  cache[path] = p;
+std::shared_ptr<const ParsedFile> Parse(const std::string& text, const std::string& fileName) {
+  auto p = ParseText(text);
+  if (!p->error.empty()) p->error = fileName + ": " + p->error;
   return p;
+}
+
+// A scene or prefab file through the asset service: parsed once per run, and
+// read again only after the cache is cleared.
+std::shared_ptr<const ParsedFile> ReadFile(const std::string& path) {
+  Asset<ParsedFile> a = Assets().Load<ParsedFile>(path);
+  if (a) return a.value;
+  auto failed = std::make_shared<ParsedFile>();
+  failed->error = a.error.empty() ? path + ": cannot be opened" : a.error;
+  return failed;
 }
 
 std::string ResolvePath(const std::string& path) {
-  if (path.empty() || fs::path(path).is_absolute()) return path;
-  return (fs::path(SceneData::AssetsRoot()) / path).string();
+  std::string error;
+  std::string full = Assets().Resolve(path, error);
+  return full.empty() ? path : full;
+}
+
+std::shared_ptr<ParsedFile> ParsedFile::ReadAsset(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot be opened";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto p = ParseText(ss.str());
+  if (!p->error.empty()) {
+    error = p->error;
+    return nullptr;
+  }
+  return p;
 }
 
 // One file's frame of reference: where its object paths start.
@@ -393,6 +405,11 @@ class Builder {
     ReportUnknownKeys(j, kInstanceKeys, outer.file, where);
     if (!j["prefab"].is_string()) {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
+      return nullptr;
+    }
+    // A file names its prefabs under the assets folder, never outside it.
+    if (std::string why = AssetService::CheckName(j["prefab"].get<std::string>()); !why.empty()) {
+      Error(outer.file, where, "prefab: " + why);
       return nullptr;
     }
     if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>())
@@ -720,10 +737,7 @@ std::vector<std::string> JsonFilesUnder(const fs::path& dir) {
 
 }  // namespace
 
-std::string SceneData::AssetsRoot() {
-  const char* env = std::getenv("RG_ASSETS");
-  return env && *env ? std::string(env) : std::string("./assets");
-}
+std::string SceneData::AssetsRoot() { return Assets().root().string(); }
 
 SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
   const std::string full = ResolvePath(path);
@@ -820,7 +834,7 @@ void SceneData::BuildErrorScreen(Scene& scene, const std::vector<std::string>& e
 }
 
 void SceneData::ClearCache() {
-  Cache().clear();
+  Assets().Clear();
   LoadedClean().clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Scenes and prefabs as data: JSON files under the assets folder.
+// Scenes and prefabs as data: JSON files under the assets folder (see
+// AssetService; a file names other files relative to it, never outside it).
 //
 // A scene file:   {"name": "Splash", "objects": [ <object>, ... ]}
 // A prefab file:  {"object": <object>}
@@ -46,7 +47,7 @@ struct SceneLoadResult {
 
 class SceneData {
  public:
-  // The assets folder: the RG_ASSETS environment variable, else "./assets".
+  // The running engine's assets folder (Assets().root()).
   static std::string AssetsRoot();
 
   // Builds a scene file's objects into `scene`. On error nothing stays active and
@@ -76,7 +77,8 @@ class SceneData {
   static void SetErrorScreen(std::function<void(Scene&, const std::vector<std::string>&)> build);
   // Builds the error screen for `errors` into `scene`.
   static void BuildErrorScreen(Scene& scene, const std::vector<std::string>& errors);
-  // Drops the cached parsed files (after assets change on disk).
+  // Drops the cached parsed files (after assets change on disk): the asset
+  // service's whole cache.
   static void ClearCache();
 };
 

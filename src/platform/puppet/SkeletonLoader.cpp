@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <set>
+
+#include "platform/engine/AssetService.h"
 
 namespace puppet {
 
@@ -15,58 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A number that reads as a finite float (1e300 is a finite double, not a float).
-bool FiniteFloat(const nlohmann::json& v) {
-  return v.is_number() && std::abs(v.get<double>()) <= double(std::numeric_limits<float>::max());
-}
-
-// Reads an optional number; false (with `error`) when present but not a finite number.
-bool ReadFloat(const nlohmann::json& o, const char* key, float& out, std::string& error) {
-  if (!o.contains(key)) return true;
-  const auto& v = o[key];
-  if (!FiniteFloat(v)) {
-    error = std::string("\"") + key + "\" must be a finite number";
-    return false;
-  }
-  out = v.get<float>();
-  return true;
-}
-
-bool ReadVec3(const nlohmann::json& o, const char* key, engine::Vec3& out, std::string& error) {
-  if (!o.contains(key)) return true;
-  const auto& v = o[key];
-  bool good = v.is_array() && v.size() == 3;
-  for (std::size_t i = 0; good && i < 3; ++i) good = FiniteFloat(v[i]);
-  if (!good) {
-    error = std::string("\"") + key + "\" must be [x, y, z]";
-    return false;
-  }
-  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-  return true;
-}
-
-bool ReadJoint(const nlohmann::json& o, BoneJointLimits& j, std::string& error) {
-  if (!o.contains("joint")) return true;
-  const auto& v = o["joint"];
-  if (!v.is_object()) {
-    error = "\"joint\" must be an object";
-    return false;
-  }
-  if (!ReadVec3(v, "axis", j.axis, error) || !ReadVec3(v, "secondaryAxis", j.secondaryAxis, error) ||
-      !ReadFloat(v, "lowX", j.lowX, error) || !ReadFloat(v, "highX", j.highX, error) ||
-      !ReadFloat(v, "limitY", j.limitY, error) || !ReadFloat(v, "limitZ", j.limitZ, error))
-    return false;
-  if (j.axis.Length() < 1e-4f || j.secondaryAxis.Length() < 1e-4f) {
-    error = "joint axes must not be zero";
-    return false;
-  }
-  if (j.lowX > j.highX || j.lowX < -180 || j.highX > 180 || j.limitY < 0 || j.limitY > 180 || j.limitZ < 0 ||
-      j.limitZ > 180) {
-    error = "joint limits out of range (lowX <= highX within -180..180, limitY and limitZ within 0..180)";
-    return false;
-  }
-  return true;
-}
+bool Finite(const engine::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 SkeletonLoadResult Fail(const std::string& source, const std::string& bone, const std::string& what) {
   SkeletonLoadResult r;
@@ -75,6 +24,22 @@ SkeletonLoadResult Fail(const std::string& source, const std::string& bone, cons
 }
 
 }  // namespace
+
+}  // namespace puppet
+
+// A skeleton file read and checked; the result (loaded or refused) is what the service keeps.
+template <>
+struct engine::AssetReader<puppet::SkeletonLoadResult> {
+  static std::shared_ptr<puppet::SkeletonLoadResult> Read(const std::string& file, std::string&) {
+    std::ifstream in(file);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded())
+      return std::make_shared<puppet::SkeletonLoadResult>(puppet::Fail(file, {}, "not valid JSON"));
+    return std::make_shared<puppet::SkeletonLoadResult>(puppet::SkeletonLoader::Parse(doc, file));
+  }
+};
+
+namespace puppet {
 
 int SkeletonDescription::Find(const std::string& n) const {
   for (std::size_t i = 0; i < bones.size(); ++i)
@@ -91,43 +56,19 @@ const std::vector<std::string>& SkeletonLoader::RequiredBones() {
 
 std::string SkeletonLoader::PathFor(std::string_view nameOrPath) {
   std::string s(nameOrPath);
-  if (s.find('/') != std::string::npos || s.ends_with(".json")) return s;
-  std::string file = "skeletons/" + s + ".json";
-  std::vector<fs::path> roots;
-  if (const char* env = std::getenv("RG_ASSETS"); env && *env) roots.emplace_back(env);
-  roots.emplace_back("assets");
-  // The source tree's assets, for programs run from a build directory.
-  roots.push_back(fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "assets");
-  for (const auto& r : roots) {
-    std::error_code ec;
-    if (fs::exists(r / file, ec)) return (r / file).string();
-  }
-  return (roots.front() / file).string();
+  if (s.find('/') != std::string::npos || s.ends_with(".json")) return engine::Assets().Resolve(s);
+  return engine::Assets().Resolve("skeletons/" + s + ".json");
 }
 
 SkeletonLoadResult SkeletonLoader::Load(std::string_view nameOrPath) {
-  std::string path = PathFor(nameOrPath);
-  // Every puppet built reads its skeleton: a file read once is kept for the
-  // run, and read again only when it changed on disk (its time or size).
-  struct Kept {
-    fs::file_time_type time;
-    std::uintmax_t size;
-    SkeletonLoadResult result;
-  };
-  static std::map<std::string, Kept> kept;
-  std::error_code ec, ec2;
-  const auto time = fs::last_write_time(path, ec);
-  const auto size = fs::file_size(path, ec2);
-  if (!ec && !ec2)
-    if (auto it = kept.find(path); it != kept.end() && it->second.time == time && it->second.size == size)
-      return it->second.result;
-  std::ifstream in(path);
-  if (!in) return Fail(path, {}, "cannot open the skeleton file");
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return Fail(path, {}, "not valid JSON");
-  SkeletonLoadResult r = Parse(doc, path);
-  if (!ec && !ec2) kept[path] = Kept{time, size, r};
-  return r;
+  // Every puppet built reads its skeleton: the asset service reads each file once a run.
+  std::string s(nameOrPath);
+  if (s.find('/') == std::string::npos && !s.ends_with(".json")) s = "skeletons/" + s + ".json";
+  engine::Asset<SkeletonLoadResult> a = engine::Assets().Load<SkeletonLoadResult>(s);
+  if (a) return *a.value;
+  SkeletonLoadResult failed;
+  failed.error = a.error;
+  return failed;
 }
 
 SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::string& source) {
@@ -142,45 +83,32 @@ SkeletonLoadResult SkeletonLoader::Parse(const nlohmann::json& doc, const std::s
     if (!doc["name"].is_string()) return Fail(source, {}, "\"name\" must be text");
     sk.name = doc["name"].get<std::string>();
   }
-  std::string error;
   int index = 0;
+  engine::NullResolver none;
   for (const auto& b : doc["bones"]) {
     std::string label = "#" + std::to_string(index++);
     if (!b.is_object()) return Fail(source, label, "a bone must be an object");
     if (!b.contains("name") || !b["name"].is_string() || b["name"].get<std::string>().empty())
       return Fail(source, label, "missing \"name\"");
+    const std::string name = b["name"].get<std::string>();
+    if (sk.Find(name) >= 0) return Fail(source, name, "declared twice");
+    if (!b.contains("mass")) return Fail(source, name, "missing \"mass\"");
     BoneDescription d;
-    d.name = b["name"].get<std::string>();
-    if (sk.Find(d.name) >= 0) return Fail(source, d.name, "declared twice");
-    if (b.contains("parent")) {
-      if (!b["parent"].is_string()) return Fail(source, d.name, "\"parent\" must be a bone name");
-      d.parent = b["parent"].get<std::string>();
-    }
-    std::string shape = "box";
-    if (b.contains("shape")) {
-      if (!b["shape"].is_string()) return Fail(source, d.name, "\"shape\" must be text (box or capsule)");
-      shape = b["shape"].get<std::string>();
-    }
-    if (shape == "box") d.shape = BoneShape::Box;
-    else if (shape == "capsule") d.shape = BoneShape::Capsule;
-    else return Fail(source, d.name, "unknown shape \"" + shape + "\" (box or capsule)");
-    if (!ReadVec3(b, "position", d.position, error) || !ReadVec3(b, "size", d.size, error) ||
-        !ReadVec3(b, "center", d.center, error) || !ReadFloat(b, "radius", d.radius, error) ||
-        !ReadFloat(b, "height", d.height, error) || !ReadJoint(b, d.joint, error))
-      return Fail(source, d.name, error);
-    if (!b.contains("mass")) return Fail(source, d.name, "missing \"mass\"");
-    if (!ReadFloat(b, "mass", d.mass, error)) return Fail(source, d.name, error);
-    if (!(d.mass > 0)) return Fail(source, d.name, "mass must be greater than 0");
+    if (std::string e = engine::RecordFieldTraits<BoneDescription>::Read(b, d, none); !e.empty())
+      return Fail(source, name, e);
+    // What one key cannot say alone: shapes by their kind, vectors finite, the twist range ordered.
+    for (const auto& [key, v] :
+         {std::pair{"position", d.position}, std::pair{"size", d.size}, std::pair{"center", d.center},
+          std::pair{"joint.axis", d.joint.axis}, std::pair{"joint.secondaryAxis", d.joint.secondaryAxis}})
+      if (!Finite(v)) return Fail(source, name, std::string(key) + ": [x, y, z] must be finite numbers");
+    if (d.joint.axis.Length() < 1e-4f || d.joint.secondaryAxis.Length() < 1e-4f)
+      return Fail(source, name, "joint axes must not be zero");
+    if (d.joint.lowX > d.joint.highX)
+      return Fail(source, name, "joint limits out of range (lowX <= highX within -180..180)");
     if (d.shape == BoneShape::Box && (d.size.x <= 0 || d.size.y <= 0 || d.size.z <= 0))
       return Fail(source, d.name, "box size must be positive on every axis");
     if (d.shape == BoneShape::Capsule && (d.radius <= 0 || d.height <= 0))
       return Fail(source, d.name, "capsule radius and height must be positive");
-    if (b.contains("direction")) {
-      const auto& dir = b["direction"];
-      if (!dir.is_number_integer() || dir.get<std::int64_t>() < 0 || dir.get<std::int64_t>() > 2)
-        return Fail(source, d.name, "\"direction\" must be 0, 1 or 2");
-      d.direction = int(dir.get<std::int64_t>());
-    }
     sk.bones.push_back(std::move(d));
   }
 

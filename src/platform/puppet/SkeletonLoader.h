@@ -24,11 +24,12 @@ class SkeletonLoader {
   // Largest allowed ratio between the heaviest and the lightest bone.
   static constexpr float kMaxMassRatio = 10;
 
-  // Loads a skeleton by name (assets/skeletons/<name>.json) or by file path.
+  // Loads a skeleton by name (skeletons/<name>.json under the assets folder) or
+  // by file path (under the assets folder, or absolute), once per run.
   [[nodiscard]] static SkeletonLoadResult Load(std::string_view nameOrPath);
   // Checks and converts a parsed description; `source` names it in errors.
   [[nodiscard]] static SkeletonLoadResult Parse(const nlohmann::json& doc, const std::string& source);
-  // The file a skeleton name resolves to (RG_ASSETS, ./assets, then the source tree).
+  // The file a skeleton name or path stands for (empty for a path leaving the assets folder).
   static std::string PathFor(std::string_view nameOrPath);
 };
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/engine/AssetService.h"
+
 namespace render {
 
 namespace {
@@ -50,6 +52,8 @@ std::string FieldTraits<render::MaterialRef>::Read(const nlohmann::json& v, rend
   }
   if (v.contains("texture")) {
     if (!v["texture"].is_string()) return "texture: " + TypeError("texture path", v["texture"]);
+    if (std::string why = AssetService::CheckName(v["texture"].get<std::string>()); !why.empty())
+      return "texture: " + why;
     m->mainTexture = render::Texture::Load(v["texture"].get<std::string>());
   }
   if (v.contains("offset")) {

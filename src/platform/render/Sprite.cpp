@@ -1,5 +1,7 @@
 #include "platform/render/Sprite.h"
 
+#include "platform/engine/AssetService.h"
+
 namespace render {
 
 SpriteRef Sprite::Load(const std::string& path) { return FromTexture(Texture::Load(path), path); }
@@ -26,6 +28,7 @@ std::string FieldTraits<render::SpriteRef>::Read(const nlohmann::json& v, render
     return {};
   }
   if (v.is_string()) {
+    if (std::string why = AssetService::CheckName(v.get<std::string>()); !why.empty()) return why;
     out = render::Sprite::Load(v.get<std::string>());
     return {};
   }
@@ -39,6 +42,8 @@ std::string FieldTraits<render::SpriteRef>::Read(const nlohmann::json& v, render
     if (v.contains("pivot")) {
       if (auto e = FieldTraits<Vec2>::Read(v["pivot"], pivot, r); !e.empty()) return "pivot: " + e;
     }
+    if (std::string why = AssetService::CheckName(v["texture"].get<std::string>()); !why.empty())
+      return "texture: " + why;
     out = render::Sprite::Load(v["texture"].get<std::string>());
     if (v.contains("pixelsPerUnit")) out->pixelsPerUnit = pixelsPerUnit;
     if (v.contains("pivot")) out->pivot = pivot;

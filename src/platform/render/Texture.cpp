@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Assets.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -38,28 +37,29 @@ TextureRef Texture::Placeholder() {
   return t;
 }
 
-TextureRef Texture::Load(const std::string& path) {
-  static std::map<std::string, TextureRef> cache;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::string file = Assets::Resolve(path);
+TextureRef Texture::ReadAsset(const std::string& file, std::string& error) {
   int w = 0, h = 0, n = 0;
   stbi_set_flip_vertically_on_load(1);
   std::uint8_t* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-  TextureRef t;
   if (!data) {
-    engine::Log::Error("texture " + path + " could not be loaded (" +
-                       (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + "); drawing a placeholder");
-    t = Placeholder();
-  } else {
-    t = std::make_shared<Texture>();
-    t->width = w;
-    t->height = h;
-    t->pixels.assign(data, data + std::size_t(w) * h * 4);
-    stbi_image_free(data);
+    error = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
+    return nullptr;
   }
-  t->name = path;
-  cache[path] = t;
+  auto t = std::make_shared<Texture>();
+  t->width = w;
+  t->height = h;
+  t->pixels.assign(data, data + std::size_t(w) * h * 4);
+  stbi_image_free(data);
   return t;
+}
+
+TextureRef Texture::Load(const std::string& path) {
+  auto a = engine::Assets().LoadOr<Texture>(path, [&](const std::string& error) {
+    engine::Log::Error("texture " + path + " could not be loaded (" + error + "); drawing a placeholder");
+    return Placeholder();
+  });
+  if (a.firstLoad) a.value->name = path;
+  return a.value;
 }
 
 std::uint64_t Texture::NextUid() {

@@ -29,9 +29,12 @@ class Texture {
   static TextureRef Solid(int width, int height, engine::Color c);
   // The magenta and black checker drawn in place of a missing image.
   static TextureRef Placeholder();
-  // Loads a PNG or JPEG (path resolved by Assets); a missing or bad file logs one
-  // line naming it and gives the placeholder. Loaded files are cached by path.
+  // Loads a PNG or JPEG (a name under the assets folder, or an absolute path)
+  // through the asset service, once per run; a missing or bad file logs one
+  // line naming it and gives the placeholder.
   static TextureRef Load(const std::string& path);
+  // Reads an image file as is (the asset service's reader for textures).
+  static TextureRef ReadAsset(const std::string& file, std::string& error);
   // True when Load found no file (the placeholder stands in).
   bool placeholder = false;
   // Unique per texture made, so the renderer never mistakes a new texture for a freed one.

@@ -2,11 +2,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <vector>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Assets.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -26,16 +25,27 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 }  // namespace
 
 FontRef Font::Load(const std::string& path) {
-  static std::map<std::string, FontRef> cache;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::vector<unsigned char> data;
-  if (!ReadFile(render::Assets::Resolve(path), data)) {
+  auto a = engine::Assets().LoadOr<Font>(path, [&](const std::string&) -> FontRef {
     if (path != kDefaultPath) {
       engine::Log::Error("font " + path + " could not be read; using the default font");
-      return cache[path] = Load(kDefaultPath);
+      return Load(kDefaultPath);
     }
     engine::Log::Error("font " + path + " could not be read; texts are drawn as boxes");
+    return Bake({}, path);
+  });
+  return a.value;
+}
+
+FontRef Font::ReadAsset(const std::string& file, std::string& error) {
+  std::vector<unsigned char> data;
+  if (!ReadFile(file, data)) {
+    error = "cannot be read";
+    return nullptr;
   }
+  return Bake(data, file);
+}
+
+FontRef Font::Bake(const std::vector<unsigned char>& data, const std::string& path) {
   auto f = std::make_shared<Font>();
   std::vector<unsigned char> bitmap(std::size_t(kAtlas) * kAtlas, 0);
   std::vector<stbtt_bakedchar> baked(224);
@@ -52,7 +62,7 @@ FontRef Font::Load(const std::string& path) {
     for (unsigned c = 33; c < 256; ++c)
       f->glyphs_[c] = {0, 0, 1, 1, 2, 0, kAtlasSize * 0.5f, kAtlasSize * 0.7f, kAtlasSize * 0.6f};
     f->glyphs_[32].advance = kAtlasSize * 0.4f;
-    return cache[path] = f;
+    return f;
   }
   int ascent, descent, gap;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -85,7 +95,7 @@ FontRef Font::Load(const std::string& path) {
     g.y0 = -b.yoff - float(b.y1 - b.y0);
     g.advance = b.xadvance;
   }
-  return cache[path] = f;
+  return f;
 }
 
 std::vector<unsigned> Font::Decode(const std::string& s) {

@@ -27,8 +27,10 @@ class Font {
   // The atlas pixel size; texts of other sizes scale it.
   static constexpr float kAtlasSize = 48;
 
-  // Loads (cached by path) a font; see the fallbacks above.
+  // Loads a font through the asset service, once per run; see the fallbacks above.
   static FontRef Load(const std::string& path);
+  // Reads and bakes a font file (the asset service's reader for fonts).
+  static FontRef ReadAsset(const std::string& file, std::string& error);
   static FontRef Default() { return Load(kDefaultPath); }
 
   // The code points of UTF-8 text as the atlas draws them: longer sequences
@@ -45,6 +47,9 @@ class Font {
   bool placeholder() const { return placeholder_; }
 
  private:
+  // The font baked from a TrueType file's bytes; plain boxes when they are empty
+  // or not a usable font. `path` names it in the log and the atlas.
+  static FontRef Bake(const std::vector<unsigned char>& data, const std::string& path);
   Glyph glyphs_[256];
   render::TextureRef atlas_;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;

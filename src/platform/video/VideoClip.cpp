@@ -6,8 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/engine/AssetService.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Assets.h"
 
 namespace video {
 
@@ -42,7 +42,12 @@ VideoClipRef Placeholder(const std::string& path) {
 }  // namespace
 
 VideoClipRef VideoClip::Load(const std::string& path) {
-  const std::string file = render::Assets::Resolve(path);
+  std::string refused;
+  const std::string file = engine::Assets().Resolve(path, refused);
+  if (file.empty()) {
+    engine::Log::Error("video clip " + path + " cannot be read (" + refused + "); showing a placeholder");
+    return Placeholder(path);
+  }
   std::error_code ec;
   if (fs::is_directory(file, ec)) {
     std::vector<fs::path> images;
@@ -145,6 +150,7 @@ std::string FieldTraits<video::VideoClipRef>::Read(const nlohmann::json& v, vide
     return {};
   }
   if (!v.is_string()) return TypeError("video clip path", v);
+  if (std::string why = AssetService::CheckName(v.get<std::string>()); !why.empty()) return why;
   out = video::VideoClip::Load(v.get<std::string>());
   return {};
 }

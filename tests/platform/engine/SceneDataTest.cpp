@@ -59,7 +59,7 @@ class SceneDataTest : public testing_support::EngineFixture {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "prefabs");
     fs::create_directories(dir_ / "scenes");
-    ::setenv("RG_ASSETS", dir_.c_str(), 1);
+    E().assets().SetRoot(dir_);
     engine::SceneData::ClearCache();
     engine::Resources::Reset();
     engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
@@ -192,6 +192,12 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
        R"({"objects": [{"prefab": "prefabs/None.json", "name": "P"}]})",
        {"object \"P\"", "prefabs/None.json", "cannot be opened"}},
       {"prefab containing itself", R"({"objects": [{"prefab": "prefabs/Loop.json"}]})", {"nests too deeply"}},
+      {"prefab outside the assets folder",
+       R"({"objects": [{"prefab": "prefabs/../../outside.json", "name": "P"}]})",
+       {"object \"P\"", "prefabs/../../outside.json", "leaves the assets folder"}},
+      {"prefab by absolute path",
+       R"({"objects": [{"prefab": "/etc/hostname", "name": "P"}]})",
+       {"object \"P\"", "/etc/hostname", "absolute path"}},
       {"override path not in the prefab",
        R"({"objects": [{"prefab": "prefabs/Loop.json", "name": "L", "overrides": [{"path": "Nope"}]}]})",
        {"not in the prefab"},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/AssetService.h"
 #include "platform/puppet/SkeletonLoader.h"
 
 namespace {
@@ -62,9 +63,11 @@ TEST(SkeletonLoader, BrokenDescriptionsNameTheFileAndBone) {
        },
        "handR", "missing"},
       {"zero mass", [](nlohmann::json& d) { Bone(d, "lowerArmL")["mass"] = 0; }, "lowerArmL",
-       "mass must be greater than 0"},
-      {"negative mass", [](nlohmann::json& d) { Bone(d, "head")["mass"] = -2; }, "head", "mass must be greater than 0"},
-      {"mass not a number", [](nlohmann::json& d) { Bone(d, "head")["mass"] = "heavy"; }, "head", "finite number"},
+       "mass: 0 is not a finite number greater than 0"},
+      {"negative mass", [](nlohmann::json& d) { Bone(d, "head")["mass"] = -2; }, "head",
+       "mass: -2 is not a finite number greater than 0"},
+      {"mass not a number", [](nlohmann::json& d) { Bone(d, "head")["mass"] = "heavy"; }, "head",
+       "mass: expected float"},
       {"no mass", [](nlohmann::json& d) { Bone(d, "head").erase("mass"); }, "head", "missing \"mass\""},
       {"unknown parent", [](nlohmann::json& d) { Bone(d, "footL")["parent"] = "ankle"; }, "footL",
        "unknown bone \"ankle\""},
@@ -78,16 +81,23 @@ TEST(SkeletonLoader, BrokenDescriptionsNameTheFileAndBone) {
       {"bad limits", [](nlohmann::json& d) { Bone(d, "spine")["joint"]["lowX"] = 50; }, "spine", "joint limits"},
       {"bad shape", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = "cone"; }, "spine", "unknown shape"},
       {"zero capsule", [](nlohmann::json& d) { Bone(d, "upperLegR")["radius"] = 0; }, "upperLegR", "positive"},
-      {"shape not text", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = 2; }, "spine", "\"shape\" must be text"},
+      {"shape not text", [](nlohmann::json& d) { Bone(d, "spine")["shape"] = 2; }, "spine", "shape: expected text"},
       {"skeleton name not text", [](nlohmann::json& d) { d["name"] = {"humanoid"}; }, "name", "must be text"},
-      {"mass beyond a float", [](nlohmann::json& d) { Bone(d, "head")["mass"] = 1e300; }, "head", "finite number"},
+      {"mass beyond a float", [](nlohmann::json& d) { Bone(d, "head")["mass"] = 1e300; }, "head",
+       "mass: 1e+300 is not a finite number"},
       {"size beyond a float",
        [](nlohmann::json& d) {
          Bone(d, "chest")["size"] = {0.3, -1e39, 0.2};
        },
-       "chest", "\"size\" must be [x, y, z]"},
+       "chest", "size: [x, y, z] must be finite numbers"},
       {"direction 2^32 + 1", [](nlohmann::json& d) { Bone(d, "upperArmL")["direction"] = 4294967297LL; }, "upperArmL",
-       "\"direction\" must be 0, 1 or 2"},
+       "direction: expected int"},
+      {"direction 3", [](nlohmann::json& d) { Bone(d, "upperArmL")["direction"] = 3; }, "upperArmL",
+       "direction: 3 is not 0, 1 or 2"},
+      {"swing limit past a half turn", [](nlohmann::json& d) { Bone(d, "chest")["joint"]["limitY"] = 190; }, "chest",
+       "joint: limitY: 190 is not an angle from 0 to 180"},
+      {"misspelt key", [](nlohmann::json& d) { Bone(d, "chest")["radius_"] = 0.1; }, "chest",
+       "unknown key \"radius_\""},
   };
   for (const Case& c : cases) {
     auto doc = Humanoid();
@@ -116,8 +126,9 @@ TEST(SkeletonLoader, UnreadableFilesAreErrorsNotCrashes) {
 
 }  // namespace
 
-// A skeleton read once is kept for the run; a file changed on disk is read again.
-TEST(SkeletonLoader, AFileChangedOnDiskIsReadAgain) {
+// A skeleton read once is kept for the run: a change on disk is seen only once
+// the asset cache is cleared.
+TEST(SkeletonLoader, AFileIsReadOnceARun) {
   auto dir = std::filesystem::temp_directory_path() / "rg_skeleton_kept_test";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "kept.json").string();
@@ -125,10 +136,11 @@ TEST(SkeletonLoader, AFileChangedOnDiskIsReadAgain) {
   std::ofstream(path) << doc.dump();
   auto first = SkeletonLoader::Load(path);
   ASSERT_TRUE(first.ok) << first.error;
-  EXPECT_TRUE(SkeletonLoader::Load(path).ok) << "the kept result";
 
   Bone(doc, "head")["mass"] = -1;
-  std::ofstream(path) << doc.dump(2);  // another size: a change even within the clock's resolution
+  std::ofstream(path) << doc.dump(2);
+  EXPECT_TRUE(SkeletonLoader::Load(path).ok) << "the kept result";
+  engine::Assets().Clear();
   auto changed = SkeletonLoader::Load(path);
   EXPECT_FALSE(changed.ok);
   EXPECT_NE(changed.error.find("\"head\""), std::string::npos) << changed.error;
