@@ -231,13 +231,16 @@ class Builder {
   // without error in this run, so every error still shows at the first load).
   void DeferInactive(std::shared_ptr<const ParsedFile> file) { deferFrom_ = std::move(file); }
 
-  // Builds the components and children a deferred object kept as data.
-  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth) {
+  // Builds the components and/or the children a deferred object kept as data;
+  // with `shells`, each child keeps its own content as data.
+  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth,
+                    bool components, bool children, bool shells) {
     Context& ctx = NewContext(file);
     ctx.roots = scene_.roots();
     objectDepth_ = depth;
-    if (j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
-    if (j.contains("children") && j["children"].is_array()) {
+    shells_ = shells;
+    if (components && j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
+    if (children && j.contains("children") && j["children"].is_array()) {
       ++objectDepth_;
       for (const json& c : j["children"]) {
         Build(c, &o, ctx, where);
@@ -338,8 +341,14 @@ class Builder {
   // One error for each key of `j` that is not in `known`.
   void ReportUnknownKeys(const json& j, const std::set<std::string, std::less<>>& known, const std::string& file,
                          const std::string& where) {
+    // A file built again after a load without error has none: its data is the same.
+    if (deferFrom_) return;
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!known.count(it.key())) Error(file, where, "unknown key \"" + it.key() + "\"");
+  }
+
+  static bool DeclaredInactive(const json& j) {
+    return j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>();
   }
 
   static std::string Join(const std::string& parentPath, const std::string& name) {
@@ -366,7 +375,7 @@ class Builder {
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
     // Only a scene file's own objects: a prefab's paths start at its instance.
-    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>() &&
+    if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)) &&
         (j.contains("components") || j.contains("children"))) {
       o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.file, where, objectDepth_));
       return o;
@@ -395,7 +404,7 @@ class Builder {
       Error(outer.file, where, "prefab: " + TypeError("prefab file path", j["prefab"]));
       return nullptr;
     }
-    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>())
+    if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)))
       if (Object* shell = InactiveInstance(j, parent, outer, parentPath, named, where)) return shell;
     Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
     if (!o) return nullptr;
@@ -574,6 +583,7 @@ class Builder {
   int depth_ = 0;        // prefab files open
   int objectDepth_ = 0;  // object levels open, across prefab instances
   bool tooDeep_ = false;
+  bool shells_ = false;  // the objects built keep their content as data (see BuildContent)
 };
 
 // Builds kept content under `o` in one build pass, deferring what is inactive
@@ -612,16 +622,41 @@ class DataContent : public DeferredContent {
         where_(std::move(where)),
         depth_(depth) {}
 
-  void Build(Object& o) override {
-    BuildKept(o, file_, fileName_, [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_); });
+  void Build(Object& o) override { BuildParts(o, true, false); }
+
+  // A reference to one of the object's components needs those, not the
+  // children (a whole panel or mission behind a button's target).
+  bool BuildComponents(Object& o) override {
+    BuildParts(o, false, false);
+    return true;
+  }
+
+  // A path through the object needs its children as objects, not what they hold.
+  bool BuildShallow(Object& o) override {
+    BuildParts(o, true, true);
+    return true;
   }
 
  private:
+  // Builds the parts not built yet (each is marked before it is built: reading
+  // its fields may look into the object again).
+  void BuildParts(Object& o, bool children, bool shells) {
+    const bool components = !componentsBuilt_;
+    children = children && !childrenBuilt_;
+    if (!components && !children) return;
+    componentsBuilt_ = true;
+    childrenBuilt_ = childrenBuilt_ || children;
+    BuildKept(o, file_, fileName_,
+              [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_, components, children, shells); });
+  }
+
   std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive
   const json& entry_;
   std::string fileName_;
   std::string where_;
   int depth_;
+  bool componentsBuilt_ = false;
+  bool childrenBuilt_ = false;
 };
 
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
