@@ -149,8 +149,13 @@ std::shared_ptr<const ParsedFile> ReadFile(const std::string& path) {
 }
 
 std::string ResolvePath(const std::string& path) {
-  if (path.empty() || fs::path(path).is_absolute()) return path;
-  return (fs::path(SceneData::AssetsRoot()) / path).string();
+  // Joined as text (what a path join gives for these relative paths): every
+  // prefab instance of a build resolves its file here.
+  if (path.empty() || path.front() == '/') return path;
+  std::string root = SceneData::AssetsRoot();
+  if (root.empty()) return path;
+  if (root.back() != '/') root += '/';
+  return root + path;
 }
 
 // One file's frame of reference: where its object paths start.
@@ -199,7 +204,7 @@ struct PendingField {
   const FieldInfo* field;
   const json* value;
   Context* ctx;
-  std::string where;  // object path
+  const std::string* where;  // object path (kept by the builder)
 };
 
 const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
@@ -319,7 +324,7 @@ class Builder {
   void ReadFields() {
     for (const PendingField& p : pending_) {
       std::string e = p.field->read(*p.component, *p.value, *p.ctx);
-      if (!e.empty()) Error(p.ctx->file, p.where, p.component->type().name + "." + p.field->name + ": " + e);
+      if (!e.empty()) Error(p.ctx->file, *p.where, p.component->type().name + "." + p.field->name + ": " + e);
     }
     pending_.clear();
   }
@@ -533,6 +538,7 @@ class Builder {
       Error(ctx.file, where, "components: " + TypeError("list", list));
       return;
     }
+    const std::string* kept = nullptr;  // one copy of the path for all the fields of this list
     for (const json& c : list) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
         Error(ctx.file, where, "a component entry needs a \"type\" text");
@@ -569,7 +575,8 @@ class Builder {
           Error(ctx.file, where, what);
           continue;
         }
-        pending_.push_back({comp, f, &*it, &ctx, where});
+        if (!kept) kept = &wheres_.emplace_back(where);
+        pending_.push_back({comp, f, &*it, &ctx, kept});
       }
     }
   }
@@ -580,8 +587,9 @@ class Builder {
   std::deque<Context> contexts_;
   std::vector<std::shared_ptr<const ParsedFile>> keep_;
   std::vector<PendingField> pending_;
-  int depth_ = 0;        // prefab files open
-  int objectDepth_ = 0;  // object levels open, across prefab instances
+  std::deque<std::string> wheres_;  // the object paths of the pending fields
+  int depth_ = 0;                   // prefab files open
+  int objectDepth_ = 0;             // object levels open, across prefab instances
   bool tooDeep_ = false;
   bool shells_ = false;  // the objects built keep their content as data (see BuildContent)
 };
