@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ads/RemoteValues.h"
 #include "app/GameCommands.h"
@@ -639,6 +642,69 @@ TEST_F(GameplaySceneTest, TheNextButtonShownOnAWinStoresItAndLoadsTheNextMission
   ASSERT_TRUE(GameManager::Instance);
   EXPECT_EQ(GameManager::Instance->levelNo, 4);
   EXPECT_EQ(E().prefs().GetInt("LevelNo"), 4) << "the pending completion did not run again";
+}
+
+// What a player could see of the gameplay scene outside the mission objects:
+// each object's active flag and place, each component's enabled flag, the
+// labels' texts, the controller's counters and flags, and the game speed.
+std::vector<std::string> SceneState(engine::Engine& e) {
+  std::vector<std::string> out;
+  GameManager* gm = GameManager::Instance.get();
+  const Object* missions = gm && gm->currentMission ? gm->currentMission->parent() : nullptr;
+  std::function<void(const Object*, const std::string&)> walk = [&](const Object* o, const std::string& at) {
+    if (o == missions) return;
+    const std::string path = at + "/" + o->name();
+    const engine::Vec3 p = o->localPosition();
+    char place[96];
+    std::snprintf(place, sizeof place, " at %.3f %.3f %.3f", double(p.x), double(p.y), double(p.z));
+    out.push_back(path + (o->activeSelf() ? " on" : " off") + place);
+    for (const auto& c : o->components()) {
+      std::string line = path + " " + c->type().name + (c->enabled() ? " enabled" : " disabled");
+      if (auto* t = dynamic_cast<const ui::Text*>(c.get())) line += " \"" + t->text + "\"";
+      out.push_back(line);
+    }
+    for (const Object* ch : o->children()) walk(ch, path);
+  };
+  for (const Object* r : e.activeScene().roots()) walk(r, "");
+  if (gm)
+    out.push_back("manager: level " + std::to_string(gm->levelNo) + ", dead " + std::to_string(gm->charactersDead) +
+                  (gm->isResetScene ? ", resetting" : "") + (gm->isDragOnScreen ? ", dragged" : "") +
+                  (gm->isInGamePlay ? ", in play" : ""));
+  out.push_back("speed " + std::to_string(e.timeScale()));
+  return out;
+}
+
+// A switch to a mission starts from the state a first load of it gives: panels
+// opened, a win shown, counters and the camera's shake of the mission before do
+// not survive it.
+TEST_F(GameplaySceneTest, ASwitchStartsFromTheStateOfAFirstLoad) {
+  auto load = [&](int mission) {
+    E().prefs().SetInt("TempLevelNo", mission);
+    E().prefs().SetInt("LevelNo", mission);
+    E().LoadSceneAsync("GamePlay Puppet");
+    Frames(3);
+    return SceneState(E());
+  };
+  const std::vector<std::string> first = load(6);
+  ASSERT_TRUE(GameManager::Instance);
+  ASSERT_GT(first.size(), 100u) << "the whole screen was looked at";
+
+  // Play the mission into a state a fresh load never shows.
+  GameManager& gm = *GameManager::Instance;
+  gm.OpenSettingPanel();
+  gm.OpenCharacterPanel(true);
+  gm.NotifyFirstDrag();
+  auto* handler = gm.currentMission->GetComponentInChildren<DragHandler>();
+  ASSERT_NE(handler, nullptr);
+  handler->KillPuppet();
+  Frames(5);
+  ASSERT_NE(SceneState(E()), first) << "the mission was played into another state";
+
+  // Through another mission and back.
+  load(7);
+  const std::vector<std::string> again = load(6);
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i], first[i]) << "line " << i;
 }
 
 }  // namespace

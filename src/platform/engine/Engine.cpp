@@ -224,6 +224,16 @@ void Engine::DisableComponent(Component* c) {
 
 void Engine::ActivateTree(Object* o) {
   if (building_ || o->destroyPending() || !o->activeInHierarchy()) return;
+  if (o->deferred()) {
+    // Content still kept as data (the children of an object looked into while
+    // it was inactive) is built first and woken below in tree order, parents
+    // before children, as when it was built with the rest.
+    const std::size_t mark = built_.size();
+    ++building_;
+    o->Materialize();
+    --building_;
+    built_.resize(mark);
+  }
   for (std::size_t i = 0; i < o->components_.size(); ++i) {
     if (!o->activeInHierarchy()) return;
     AwakeAndEnable(o->components_[i].get());

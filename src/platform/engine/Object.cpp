@@ -47,8 +47,31 @@ void Object::RefreshActiveInHierarchy() {
 }
 
 void Object::BuildDeferred() {
-  std::unique_ptr<DeferredContent> content = std::move(deferred_);
+  std::shared_ptr<DeferredContent> content = std::move(deferred_);
+  deferredComponentsBuilt_ = false;
   content->Build(*this);
+}
+
+void Object::MaterializeShallow() const {
+  if (!deferred_) return;
+  Object* self = const_cast<Object*>(this);
+  std::shared_ptr<DeferredContent> content = deferred_;
+  if (content->BuildShallow(*self)) {
+    if (self->deferred_ == content) self->deferred_.reset();
+    self->deferredComponentsBuilt_ = false;
+  } else if (self->deferred_ == content) {
+    self->BuildDeferred();
+  }
+}
+
+void Object::BuildDeferredComponents() {
+  std::shared_ptr<DeferredContent> content = deferred_;
+  // Marked first: a field that reaches into the children builds the rest
+  // while these components are still being read.
+  deferredComponentsBuilt_ = true;
+  if (!content->BuildComponents(*this)) {
+    if (deferred_ == content) BuildDeferred();
+  }
 }
 
 void Object::SetActive(bool active) {
@@ -201,7 +224,10 @@ Object* Object::Find(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
-    for (Object* c : cur->children())
+    // A path needs the objects along it, not their components' data or the
+    // content of the siblings.
+    cur->MaterializeShallow();
+    for (Object* c : cur->children_)
       if (c->name_ == part) {
         next = c;
         break;
@@ -234,7 +260,7 @@ Component* Object::AddComponent(const ComponentType& type) {
 }
 
 Component* Object::Attach(std::unique_ptr<Component> c, const ComponentType& type) {
-  Materialize();  // the components of its data come first
+  MaterializeComponents();  // the components of its data come first
   Component* raw = c.get();
   raw->object_ = this;
   raw->type_ = &type;

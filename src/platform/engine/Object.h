@@ -24,11 +24,21 @@ enum class Space { Self, World };
 
 // What an object built from data has not built yet: its components and
 // children, kept as data while it is inactive (see SceneData). Built the first
-// time the object is activated or anything looks at its components or children.
+// time the object is activated or anything looks at its components or children;
+// a look at the components alone (a reference to one of them) may build just
+// those and leave the children as data.
 class DeferredContent {
  public:
   virtual ~DeferredContent() = default;
+  // Builds whatever is still kept.
   virtual void Build(Object& object) = 0;
+  // Builds the object's own components only and returns true, or returns false
+  // when the content cannot be split (then Build builds all of it).
+  virtual bool BuildComponents(Object& /*object*/) { return false; }
+  // For a look along a path: builds the components and the children, each
+  // child keeping its own content as data, and returns true; false when the
+  // content cannot be split.
+  virtual bool BuildShallow(Object& /*object*/) { return false; }
 };
 
 class Object : public Tracked {
@@ -135,13 +145,16 @@ class Object : public Tracked {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   Component* GetComponentByTypeName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const {
-    Materialize();
+    MaterializeComponents();
     return components_;
   }
 
-  // True while the object's components and children are still data.
+  // True while any of the object's components or children are still data.
   bool deferred() const { return deferred_ != nullptr; }
-  void SetDeferredContent(std::unique_ptr<DeferredContent> content) { deferred_ = std::move(content); }
+  void SetDeferredContent(std::unique_ptr<DeferredContent> content) {
+    deferred_ = std::move(content);
+    deferredComponentsBuilt_ = false;
+  }
 
  private:
   friend class Scene;
@@ -152,7 +165,14 @@ class Object : public Tracked {
   void Materialize() const {
     if (deferred_) const_cast<Object*>(this)->BuildDeferred();
   }
+  // Builds the deferred components, if any, before they are looked at.
+  void MaterializeComponents() const {
+    if (deferred_ && !deferredComponentsBuilt_) const_cast<Object*>(this)->BuildDeferredComponents();
+  }
   void BuildDeferred();
+  void BuildDeferredComponents();
+  // Builds the deferred content for a look along a path (see BuildShallow).
+  void MaterializeShallow() const;
   // Recomputes the cached active-in-hierarchy state of this subtree after this
   // object's flag or parent changed, and updates the engine's component lists.
   void RefreshActiveInHierarchy();
@@ -181,7 +201,10 @@ class Object : public Tracked {
   Vec3 localScale_{1, 1, 1};
   std::uint64_t version_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
-  std::unique_ptr<DeferredContent> deferred_;
+  // Shared so that a build of the components that reaches into the children
+  // (which finishes the content) does not free it under its own feet.
+  std::shared_ptr<DeferredContent> deferred_;
+  bool deferredComponentsBuilt_ = false;
   std::size_t sceneIndex_ = 0;  // position in its scene's list of owned objects
 };
 
@@ -204,7 +227,7 @@ T* Object::As(Component* c) {
 
 template <class T>
 T* Object::GetComponent() const {
-  Materialize();
+  MaterializeComponents();
   for (auto& c : components_)
     if (c->alive())
       if (auto* t = As<T>(c.get())) return t;
@@ -213,7 +236,7 @@ T* Object::GetComponent() const {
 
 template <class T>
 std::vector<T*> Object::GetComponents() const {
-  Materialize();
+  MaterializeComponents();
   std::vector<T*> out;
   for (auto& c : components_)
     if (c->alive())

@@ -211,7 +211,7 @@ struct PendingField {
   const FieldInfo* field;
   const json* value;
   Context* ctx;
-  std::string where;  // object path
+  const std::string* where;  // object path (kept by the builder)
 };
 
 const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
@@ -243,13 +243,16 @@ class Builder {
   // without error in this run, so every error still shows at the first load).
   void DeferInactive(std::shared_ptr<const ParsedFile> file) { deferFrom_ = std::move(file); }
 
-  // Builds the components and children a deferred object kept as data.
-  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth) {
+  // Builds the components and/or the children a deferred object kept as data;
+  // with `shells`, each child keeps its own content as data.
+  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth,
+                    bool components, bool children, bool shells) {
     Context& ctx = NewContext(file);
     ctx.roots = scene_.roots();
     objectDepth_ = depth;
-    if (j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
-    if (j.contains("children") && j["children"].is_array()) {
+    shells_ = shells;
+    if (components && j.contains("components")) ApplyComponents(&o, j["components"], ctx, where, false);
+    if (children && j.contains("children") && j["children"].is_array()) {
       ++objectDepth_;
       for (const json& c : j["children"]) {
         Build(c, &o, ctx, where);
@@ -328,7 +331,7 @@ class Builder {
   void ReadFields() {
     for (const PendingField& p : pending_) {
       std::string e = p.field->read(*p.component, *p.value, *p.ctx);
-      if (!e.empty()) Error(p.ctx->file, p.where, p.component->type().name + "." + p.field->name + ": " + e);
+      if (!e.empty()) Error(p.ctx->file, *p.where, p.component->type().name + "." + p.field->name + ": " + e);
     }
     pending_.clear();
   }
@@ -350,8 +353,14 @@ class Builder {
   // One error for each key of `j` that is not in `known`.
   void ReportUnknownKeys(const json& j, const std::set<std::string, std::less<>>& known, const std::string& file,
                          const std::string& where) {
+    // A file built again after a load without error has none: its data is the same.
+    if (deferFrom_) return;
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!known.count(it.key())) Error(file, where, "unknown key \"" + it.key() + "\"");
+  }
+
+  static bool DeclaredInactive(const json& j) {
+    return j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>();
   }
 
   static std::string Join(const std::string& parentPath, const std::string& name) {
@@ -378,7 +387,7 @@ class Builder {
     Object* o = Create(name, parent);
     ApplyProperties(o, j, ctx, where);
     // Only a scene file's own objects: a prefab's paths start at its instance.
-    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>() &&
+    if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)) &&
         (j.contains("components") || j.contains("children"))) {
       o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.file, where, objectDepth_));
       return o;
@@ -412,7 +421,7 @@ class Builder {
       Error(outer.file, where, "prefab: " + why);
       return nullptr;
     }
-    if (deferFrom_ && depth_ == 0 && j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>())
+    if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)))
       if (Object* shell = InactiveInstance(j, parent, outer, parentPath, named, where)) return shell;
     Object* o = BuildPrefab(j["prefab"].get<std::string>(), parent, where, outer.file);
     if (!o) return nullptr;
@@ -541,6 +550,7 @@ class Builder {
       Error(ctx.file, where, "components: " + TypeError("list", list));
       return;
     }
+    const std::string* kept = nullptr;  // one copy of the path for all the fields of this list
     for (const json& c : list) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
         Error(ctx.file, where, "a component entry needs a \"type\" text");
@@ -577,7 +587,8 @@ class Builder {
           Error(ctx.file, where, what);
           continue;
         }
-        pending_.push_back({comp, f, &*it, &ctx, where});
+        if (!kept) kept = &wheres_.emplace_back(where);
+        pending_.push_back({comp, f, &*it, &ctx, kept});
       }
     }
   }
@@ -588,9 +599,11 @@ class Builder {
   std::deque<Context> contexts_;
   std::vector<std::shared_ptr<const ParsedFile>> keep_;
   std::vector<PendingField> pending_;
-  int depth_ = 0;        // prefab files open
-  int objectDepth_ = 0;  // object levels open, across prefab instances
+  std::deque<std::string> wheres_;  // the object paths of the pending fields
+  int depth_ = 0;                   // prefab files open
+  int objectDepth_ = 0;             // object levels open, across prefab instances
   bool tooDeep_ = false;
+  bool shells_ = false;  // the objects built keep their content as data (see BuildContent)
 };
 
 // Builds kept content under `o` in one build pass, deferring what is inactive
@@ -629,16 +642,41 @@ class DataContent : public DeferredContent {
         where_(std::move(where)),
         depth_(depth) {}
 
-  void Build(Object& o) override {
-    BuildKept(o, file_, fileName_, [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_); });
+  void Build(Object& o) override { BuildParts(o, true, false); }
+
+  // A reference to one of the object's components needs those, not the
+  // children (a whole panel or mission behind a button's target).
+  bool BuildComponents(Object& o) override {
+    BuildParts(o, false, false);
+    return true;
+  }
+
+  // A path through the object needs its children as objects, not what they hold.
+  bool BuildShallow(Object& o) override {
+    BuildParts(o, true, true);
+    return true;
   }
 
  private:
+  // Builds the parts not built yet (each is marked before it is built: reading
+  // its fields may look into the object again).
+  void BuildParts(Object& o, bool children, bool shells) {
+    const bool components = !componentsBuilt_;
+    children = children && !childrenBuilt_;
+    if (!components && !children) return;
+    componentsBuilt_ = true;
+    childrenBuilt_ = childrenBuilt_ || children;
+    BuildKept(o, file_, fileName_,
+              [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_, components, children, shells); });
+  }
+
   std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive
   const json& entry_;
   std::string fileName_;
   std::string where_;
   int depth_;
+  bool componentsBuilt_ = false;
+  bool childrenBuilt_ = false;
 };
 
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,

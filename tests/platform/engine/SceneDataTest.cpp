@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
@@ -28,7 +30,11 @@ class Gauge : public engine::Component {
   Ref<Object> target;
   std::vector<Ref<Object>> targets;
   static inline int awakes = 0;
-  void Awake() override { ++awakes; }
+  static inline std::vector<std::string> woken;  // labels, in the order they woke
+  void Awake() override {
+    ++awakes;
+    woken.push_back(label);
+  }
   static void Describe(engine::TypeBuilder<Gauge>& t) {
     t.Field("amount", &Gauge::amount)
         .Field("count", &Gauge::count)
@@ -54,6 +60,7 @@ class SceneDataTest : public testing_support::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     Gauge::awakes = 0;
+    Gauge::woken.clear();
     dir_ = fs::temp_directory_path() / ("scenedata_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -412,6 +419,51 @@ TEST_F(SceneDataTest, InactiveObjectsStayDataUntilActivatedOrLookedInto) {
   EXPECT_EQ(Gauge::awakes, awakesBefore + 2);
   EXPECT_EQ(s.objectCount(), full);
   EXPECT_EQ(s.AllObjects().size(), full);
+}
+
+// A reference into an inactive panel builds what it points at and the objects
+// on its path; the rest stays data until the panel is activated, and then wakes
+// in the order the first, complete load woke it.
+TEST_F(SceneDataTest, AReferenceIntoAnInactivePanelBuildsOnlyItsPath) {
+  Write("scenes/Panels.json", R"({"name": "Panels", "objects": [
+    {"name": "Hud", "components": [{"type": "Pointer", "gauge": "Panel/Card/Face"}]},
+    {"name": "Panel", "active": false, "components": [{"type": "Gauge", "label": "panel", "target": "Panel/Side"}],
+     "children": [
+       {"name": "Card", "components": [{"type": "Gauge", "label": "card"}],
+        "children": [{"name": "Face", "components": [{"type": "Gauge", "label": "face"}]},
+                     {"name": "Back", "components": [{"type": "Gauge", "label": "back"}]}]},
+       {"name": "Side", "children": [{"name": "Deep", "components": [{"type": "Gauge", "label": "deep"}]}]}]}]})");
+  engine::SceneData::RegisterScenes(dir_.string());
+  std::vector<std::vector<std::string>> orders;
+  std::vector<std::size_t> counts;
+  for (int load = 0; load < 2; ++load) {
+    E().LoadSceneAsync("Panels");
+    Frames(1);
+    engine::Scene& s = E().activeScene();
+    counts.push_back(s.objectCount());
+    Object* panel = s.roots()[1];
+    auto* pointer = s.roots()[0]->GetComponent<Pointer>();
+    ASSERT_TRUE(pointer && pointer->gauge);
+    EXPECT_EQ(pointer->gauge->label, "face");
+    if (load == 1) {
+      EXPECT_EQ(s.objectCount(), 6u) << "all but Side's child, which is still data";
+      Object* side = panel->Find("Side");
+      ASSERT_NE(side, nullptr);
+      EXPECT_TRUE(side->deferred());
+      EXPECT_EQ(panel->GetComponent<Gauge>()->target.get(), side);
+    }
+    EXPECT_TRUE(Gauge::woken.empty()) << "nothing of the inactive panel woke";
+    panel->SetActive(true);
+    orders.push_back(Gauge::woken);
+    Gauge::woken.clear();
+    EXPECT_EQ(s.objectCount(), 7u);
+    auto* deep = panel->Find("Side/Deep")->GetComponent<Gauge>();
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(deep->isActiveAndEnabled());
+  }
+  EXPECT_LT(counts[1], counts[0]);
+  EXPECT_EQ(orders[0], (std::vector<std::string>{"panel", "card", "face", "back", "deep"}));
+  EXPECT_EQ(orders[1], orders[0]);
 }
 
 // An inactive prefab instance is kept as data the same way; once built it
