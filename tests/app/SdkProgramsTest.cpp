@@ -191,7 +191,10 @@ TEST_F(SdkProgramsTest, WhenTheSecondNetworkNeverFillsTheFirstOneStandsInAndTheG
   const std::string profile = Write("p.json", R"({"default": {"latency": 0.2, "duration": 1, "closeAfter": 0.5},
                           "rules": [{"network": "OAK", "fill": 0, "error": "NoFill"}]})");
   const std::string trace = (dir_ / "trace.ndjson").string();
-  Result res = Game("--autoplay 6 --remote-settings-url " + settings.url() + " --ad-profile " + profile +
+  // Paced to the wall clock: the served document arrives over loopback in real
+  // time, and a fixed clock running far ahead would play the first missions
+  // under the built-in document on a loaded machine.
+  Result res = Game("--autoplay 6 --real-pace --remote-settings-url " + settings.url() + " --ad-profile " + profile +
                     " --sdk-trace " + trace + " --log-file " + (dir_ / "game.log").string());
   ASSERT_EQ(res.code, 0) << res.output;
   std::ifstream log(dir_ / "game.log");
