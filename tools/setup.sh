@@ -67,8 +67,11 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 # CI builds with warnings as errors (RG_WERROR); a local build keeps them warnings.
+# CI also builds for compile time (a fresh build on few cores): no debug
+# information, tests and benchmarks at -O1, test sources compiled in batches.
 if [ "${CI:-}" = true ]; then
-  cmake -S "$root" -B "$build" -DRG_WERROR=ON >/dev/null
+  cmake -S "$root" -B "$build" -DRG_WERROR=ON -DRG_DEBUG_INFO=OFF -DRG_TEST_OPTIMIZATION=-O1 \
+    -DRG_UNITY_TESTS=ON >/dev/null
 fi
 if (($#)); then
   cmake --build "$build" -j "$jobs" --target "$@"

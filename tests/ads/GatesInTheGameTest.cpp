@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kGameplay = "GamePlay Puppet";
+constexpr const char* kGameplayScene = "GamePlay Puppet";
 
 // A settings reply whose document turns the per-frame connection check on.
 const char* kCheckingDocument = R"({"RemoteJsonValues":"{\"Other_Varibles\":{\"Check_Device_Internet\":true}}"})";
@@ -40,7 +40,7 @@ class GatesInTheGameTest : public testing_support::GameScenesFixture {
     E().LoadSceneAsync("Splash");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto& checker = sdk::ReachabilityChecker::Get();
-    while (E().activeSceneName() != kGameplay || checker.probes() < probes ||
+    while (E().activeSceneName() != kGameplayScene || checker.probes() < probes ||
            sdk::RemoteSettingsService::Get().completedFetches() < 1) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Frames(1);

@@ -33,12 +33,12 @@ using sdk::TestAdView;
 using Pos = OakMediationController::MRECBannerPosition;
 
 // Answers come at once; ads close themselves soon; a rewarded ad counts down 0.3 s.
-const char* kQuickFill =
+const char* kQuickFillShort =
     R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1, "revenue": 0.5}})";
 
 class OakMediationControllerTest : public testing_support::AdsFixture {
  protected:
-  OakMediationControllerTest() : AdsFixture(kQuickFill, 4000) {}
+  OakMediationControllerTest() : AdsFixture(kQuickFillShort, 4000) {}
   // A profile where one network's format never fills and everything else fills at once.
   static std::string NeverFills(const std::string& network, const std::string& format) {
     return R"({"default": {"fill": 1, "latency": 0, "duration": 0.3, "closeAfter": 0.1},
@@ -131,7 +131,7 @@ TEST_F(OakMediationControllerTest, FailedLoadsBackOffFromTwoToSixtyFourSecondsAn
 
     // The network fills again: the next retry loads, the count starts again, and after a
     // show and a dismissal the next failure waits 2 s.
-    UseProfile(kQuickFill);
+    UseProfile(kQuickFillShort);
     const std::string unit = c.format == std::string("interstitial") ? o.InterstitialAdUnitId : o.RewardedAdUnitId;
     ASSERT_TRUE(Until([&] { return OakReady(c.format, unit); }, 70 * 60));
     EXPECT_EQ(o.*c.attempt, 0);
@@ -223,15 +223,15 @@ TEST_F(OakMediationControllerTest, TheRewardedActionRunsOnceAndOnlyWhenARewardAr
     OakSdk::Get().Rewarded.OnAdReceivedRewardEvent.Raise(oak->RewardedAdUnitId, sdk::OakReward{}, sdk::AdInfo{});
   };
   const Case cases[] = {
-      {"watched to the end", kQuickFill, watch, 1},
-      {"closed before the reward", kQuickFill, closeEarly, 0},
-      {"reward received twice", kQuickFill,
+      {"watched to the end", kQuickFillShort, watch, 1},
+      {"closed before the reward", kQuickFillShort, closeEarly, 0},
+      {"reward received twice", kQuickFillShort,
        [&] {
          watch();
          raiseReward();
        },
        1},
-      {"dismissed first, reward late and twice", kQuickFill,
+      {"dismissed first, reward late and twice", kQuickFillShort,
        [&] {
          closeEarly();
          raiseReward();
@@ -259,7 +259,7 @@ TEST_F(OakMediationControllerTest, TheRewardedActionRunsOnceAndOnlyWhenARewardAr
     EXPECT_TRUE(acorn->ShowingAd);
     c.play();
     EXPECT_EQ(granted, c.granted);
-    if (c.profile != kQuickFill) {
+    if (c.profile != kQuickFillShort) {
       EXPECT_FALSE(Traced("OAK", "load", "rewarded").empty()) << "not ready: a new load is asked for";
     }
   }

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kCarPrefab = "prefabs/props/Car.json";
 
 // 1 when two rotations are the same (q and −q included).
-float SameRotation(Quat a, Quat b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
+float RotationAgreement(Quat a, Quat b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
 
 class VehiclesTest : public testing_support::RagdollFixture {
  protected:
@@ -193,8 +193,8 @@ TEST_F(VehiclesTest, WheelModelsTurnWithTheirWheelsAndStayInPlace) {
     Vec3 p;
     Quat q;
     Collider(w)->GetWorldPose(p, q);
-    EXPECT_NEAR(SameRotation(model->rotation(), q), 1, 1e-4f) << "the model has the wheel's rotation";
-    EXPECT_NEAR(SameRotation(w->rotation(), q), 1, 1e-4f);
+    EXPECT_NEAR(RotationAgreement(model->rotation(), q), 1, 1e-4f) << "the model has the wheel's rotation";
+    EXPECT_NEAR(RotationAgreement(w->rotation(), q), 1, 1e-4f);
     const Quat relative = car->object().rotation().Inverse() * model->rotation();
     EXPECT_LT(std::fabs(relative.w), 0.9999f) << "the rolling wheel has turned against the body";
     EXPECT_EQ(model->localPosition(), modelLocal[i++]) << "its position is left to the hierarchy";
@@ -219,7 +219,7 @@ TEST_F(VehiclesTest, CarReachingTheRoadEndIsReplacedAtTheTemplatesStart) {
   CarControl* fresh = E().activeScene().FindComponents<CarControl>().front();
   EXPECT_EQ(fresh->object().parent(), stage);
   EXPECT_LT(fresh->object().localPosition().x, startPos.x + 3) << "it starts over at the template's place";
-  EXPECT_NEAR(SameRotation(fresh->object().localRotation(), startRot), 1, 1e-3f);
+  EXPECT_NEAR(RotationAgreement(fresh->object().localRotation(), startRot), 1, 1e-3f);
   EXPECT_GT(fresh->vInput, 0) << "the template's own throttle: traffic keeps coming";
 }
 

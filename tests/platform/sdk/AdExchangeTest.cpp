@@ -16,7 +16,7 @@ using sdk::AdExchange;
 using sdk::AdLoadRequest;
 using sdk::AdProfile;
 
-AdProfile Profile(const std::string& text) {
+AdProfile ExchangeProfile(const std::string& text) {
   std::string error;
   auto p = AdProfile::Parse(text, "p.json", error);
   EXPECT_TRUE(p) << error;
@@ -56,7 +56,7 @@ TEST(AdProfileTest, BadProfilesNameTheFileAndTheField) {
 }
 
 TEST(AdProfileTest, TheMostSpecificMatchingRuleWinsAndTakesTheDefaultsItLeavesOut) {
-  AdProfile p = Profile(R"({
+  AdProfile p = ExchangeProfile(R"({
     "default": {"fill": 0.9, "latency": 2, "revenue": 0.01},
     "rules": [
       {"network": "Acorn", "fill": 0.5},
@@ -126,7 +126,7 @@ TEST(AdExchangeDecisionTest, DecisionsFollowTheProfileAndItsSeed) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.why);
     AdExchange ex;
-    ex.SetProfile(Profile(r.profile));
+    ex.SetProfile(ExchangeProfile(r.profile));
     Shares s = Draw(ex, r.request, n);
     EXPECT_NEAR(double(s.filled) / n, r.fill, 0.03);
     EXPECT_NEAR(double(s.timedOut) / n, r.timeout, 0.02);
@@ -135,7 +135,7 @@ TEST(AdExchangeDecisionTest, DecisionsFollowTheProfileAndItsSeed) {
 }
 
 TEST(AdExchangeDecisionTest, TheSameSeedGivesTheSameDecisionsAndFilledAdsAreNumberedOnce) {
-  const AdProfile p = Profile(R"({"seed": 42, "default": {"fill": 0.5, "timeout": 0.2}})");
+  const AdProfile p = ExchangeProfile(R"({"seed": 42, "default": {"fill": 0.5, "timeout": 0.2}})");
   const AdLoadRequest r{"Acorn", "interstitial", "u", {}};
   AdExchange a, b, c;
   a.SetProfile(p);
@@ -162,7 +162,7 @@ TEST(AdExchangeDecisionTest, TheSameSeedGivesTheSameDecisionsAndFilledAdsAreNumb
 
 TEST(AdExchangeDecisionTest, TestUnitsFillAndEmptyUnitsAreRefused) {
   AdExchange ex;
-  ex.SetProfile(Profile(R"({"default": {"fill": 0, "timeout": 0.5, "error": "InternalError"}})"));
+  ex.SetProfile(ExchangeProfile(R"({"default": {"fill": 0, "timeout": 0.5, "error": "InternalError"}})"));
   ex.AddTestUnit("network-test-unit");
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(ex.Decide({"Acorn", "interstitial", "network-test-unit", {}}).filled);
   EXPECT_EQ(ex.Decide({"Acorn", "interstitial", "", {}}).error, AdErrorCode::InvalidRequest);
@@ -189,7 +189,7 @@ class AdExchangeAnswerTest : public testing_support::AdSdkFixture {};
 
 TEST_F(AdExchangeAnswerTest, AnswersArriveAfterTheirLatencyOnTheRealClockNeverInsideTheRequest) {
   AdExchange& ex = AdExchange::Get();
-  ex.SetProfile(Profile(R"({"default": {"latency": 0.5}, "rules": [{"format": "rewarded", "timeout": 1}]})"));
+  ex.SetProfile(ExchangeProfile(R"({"default": {"latency": 0.5}, "rules": [{"format": "rewarded", "timeout": 1}]})"));
   ex.SetRequestTimeout(1.0);
   std::vector<std::pair<std::string, double>> answers;
   auto record = [&](const char* what) {

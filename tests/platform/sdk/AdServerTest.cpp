@@ -11,7 +11,7 @@ namespace {
 
 using sdk::AdErrorCode;
 
-sdk::AdProfile Profile(const std::string& text) {
+sdk::AdProfile ServerProfile(const std::string& text) {
   std::string error;
   auto p = sdk::AdProfile::Parse(text, "server.json", error);
   EXPECT_TRUE(p) << error;
@@ -39,7 +39,7 @@ class AdServerTest : public testing_support::AdSdkFixture {
 };
 
 TEST_F(AdServerTest, LoadsAreAnsweredByTheServerFromItsProfile) {
-  sdk::AdServer ads(Profile(R"({"default": {"latency": 0.05, "revenue": 0.004},
+  sdk::AdServer ads(ServerProfile(R"({"default": {"latency": 0.05, "revenue": 0.004},
                                 "rules": [{"unit": "empty-unit", "fill": 0, "error": "NoFill"}]})"));
   testing_support::LoopbackServer http;
   ads.Install(http.server);
@@ -60,7 +60,7 @@ TEST_F(AdServerTest, LoadsAreAnsweredByTheServerFromItsProfile) {
 }
 
 TEST_F(AdServerTest, ATimedOutRequestIsAnsweredOnlyAfterTheClientGaveUp) {
-  sdk::AdServer ads(Profile(R"({"default": {"timeout": 1}})"));
+  sdk::AdServer ads(ServerProfile(R"({"default": {"timeout": 1}})"));
   testing_support::LoopbackServer http;
   ads.Install(http.server);
   sdk::AdExchange::Get().SetServer(http.Start());

@@ -85,7 +85,7 @@ TEST_F(RemoteSettingsServiceTest, BadResponsesNeverReplaceAGoodCache) {
     std::function<void(httplib::Response&)> reply;
   };
   const Row rows[] = {
-      {"huge", [](httplib::Response& r) { r.set_content(std::string(2 << 20, ' ') + "{}", "application/json"); }},
+      {"huge", [](httplib::Response& r) { r.set_content(std::string(2 << 20, ' ').append("{}"), "application/json"); }},
       {"deeply nested", [&](httplib::Response& r) { r.set_content(nested, "application/json"); }},
       {"truncated text",
        [](httplib::Response& r) { r.set_content(R"({"RemoteJsonValues":"bad)", "application/json"); }},
