@@ -53,8 +53,10 @@ TEST_F(PlayAllMissionsTest, EveryCharacterOfTheCarouselWinsEveryMission) {
 
 // Runs the game executable with `flags` (and --assets `assets` when given); returns its exit code.
 int RunGame(const std::string& flags, const std::string& assets, std::string& out) {
-  std::string cmd = std::string(RG_GAME_EXE) + " " + flags +
-                    (assets.empty() ? std::string() : " --assets '" + assets + "'") + " 2>&1";
+  std::string cmd = RG_GAME_EXE;
+  cmd.append(" ").append(flags);
+  if (!assets.empty()) cmd.append(" --assets '").append(assets).append("'");
+  cmd.append(" 2>&1");
   std::FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];
