@@ -331,6 +331,7 @@ SettingsDatabase::~SettingsDatabase() {
   // on a medium that has since become read-only (a log-mode file needs its
   // companion files created to be read). A killed process leaves the log
   // beside it, and the next open replays it.
+  statements_.Clear();
   if (db_ && saving() && path_ != ":memory:")
     sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   if (db_) sqlite3_close(db_);
@@ -358,23 +359,22 @@ Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table) : db_(std:
 
 namespace {
 
-// Runs `sql` (binding the key as ?1) and hands the row, if one came back, to
-// `row`; failures are reported through the database.
+// Runs the kept statement `st` (binding the key as ?1) and hands the row, if
+// one came back, to `row`; failures are reported through the database.
 template <class Row>
-void Query(SettingsDatabase& db, sqlite3* handle, const std::string& sql, std::string_view key, Row&& row) {
-  Statement st(handle, sql);
-  if (!st.s) return db.Report(st.rc, "read", key);
-  st.Bind(1, key);
-  int rc = sqlite3_step(st.s);
+void Query(SettingsDatabase& db, const PreparedStatements::Lease& st, std::string_view key, Row&& row) {
+  if (!st) return db.Report(st.rc(), "read", key);
+  sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st.get());
   db.Report(rc, "read", key);
-  if (rc == SQLITE_ROW) row(st.s);
+  if (rc == SQLITE_ROW) row(st.get());
 }
 
 }  // namespace
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
   int out = fallback;
-  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) out = sqlite3_column_int(s, 0);
   });
   return out;
@@ -382,7 +382,7 @@ int Prefs::GetInt(std::string_view key, int fallback) const {
 
 float Prefs::GetFloat(std::string_view key, float fallback) const {
   float out = fallback;
-  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(s, 0));
   });
   return out;
@@ -390,7 +390,7 @@ float Prefs::GetFloat(std::string_view key, float fallback) const {
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
   std::string out(fallback);
-  Query(*db_, db_->handle(), "SELECT value FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt* s) {
+  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_TEXT)
       out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), std::size_t(sqlite3_column_bytes(s, 0)));
   });
@@ -399,42 +399,41 @@ std::string Prefs::GetString(std::string_view key, std::string_view fallback) co
 
 bool Prefs::HasKey(std::string_view key) const {
   bool found = false;
-  Query(*db_, db_->handle(), "SELECT 1 FROM " + table_ + " WHERE key=?1", key, [&](sqlite3_stmt*) { found = true; });
+  Query(*db_, db_->Prepare("SELECT 1 FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt*) { found = true; });
   return found;
 }
 
-static void Put(SettingsDatabase& db, sqlite3* handle, const std::string& table, std::string_view key,
-                const std::function<void(sqlite3_stmt*)>& bind) {
+void Prefs::Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind) {
   // A value equal to the stored one (same kind, same value) changes no row, so
   // nothing is written.
-  Statement st(handle, "INSERT INTO " + table +
-                           " (key, value) VALUES (?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
-                           "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT excluded.value");
-  if (!st.s) return db.Report(st.rc, "write", key);
-  st.Bind(1, key);
-  bind(st.s);
-  db.Report(sqlite3_step(st.s), "write", key);
+  PreparedStatements::Lease st = db_->Prepare("INSERT INTO " + table_ +
+                                              " (key, value) VALUES (?1, ?2) "
+                                              "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
+                                              "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT "
+                                              "excluded.value");
+  if (!st) return db_->Report(st.rc(), "write", key);
+  sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  bind(st.get());
+  db_->Report(sqlite3_step(st.get()), "write", key);
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-  Put(*db_, db_->handle(), table_, key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
+  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-  Put(*db_, db_->handle(), table_, key,
-      [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); });
+  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); });
 }
 
 void Prefs::DeleteKey(std::string_view key) {
-  Statement st(db_->handle(), "DELETE FROM " + table_ + " WHERE key=?1");
-  if (!st.s) return db_->Report(st.rc, "delete", key);
-  st.Bind(1, key);
-  db_->Report(sqlite3_step(st.s), "delete", key);
+  PreparedStatements::Lease st = db_->Prepare("DELETE FROM " + table_ + " WHERE key=?1");
+  if (!st) return db_->Report(st.rc(), "delete", key);
+  sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  db_->Report(sqlite3_step(st.get()), "delete", key);
 }
 
 void Prefs::DeleteAll() {

@@ -20,11 +20,12 @@
 // One database file holds the game's stored settings, the application
 // preferences (written by the consent service) and any further table a part
 // of the platform opens with Table (the remote settings cache).
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
+#include "platform/engine/PreparedStatements.h"
 
 namespace engine {
 
@@ -47,6 +48,8 @@ class Prefs {
   Prefs Table(std::string name) const;
 
  private:
+  // Writes `key` with the value `bind` binds as ?2.
+  void Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind);
   std::shared_ptr<SettingsDatabase> db_;
   std::string table_;
 };
@@ -83,9 +86,12 @@ class SettingsDatabase {
   friend class Prefs;
   // The open database; never null (an in-memory one when the file cannot be used).
   sqlite3* handle() const { return db_; }
+  // The kept statement for `sql` on the open database.
+  PreparedStatements::Lease Prepare(std::string_view sql) { return statements_.Use(db_, sql); }
   void Use(sqlite3* db, Outcome outcome);
   std::string path_;
   sqlite3* db_ = nullptr;
+  PreparedStatements statements_;  // finalized before db_ closes
   Outcome outcome_ = Outcome::Opened;
   std::string movedAsideTo_;
   int valuesKept_ = 0;

@@ -101,18 +101,24 @@ nlohmann::ordered_json RowJson(const Row& r) {
 // The delivering side: its own connection, the ids its files already hold, the back-off.
 class Delivery {
  public:
+  // Takes over the connection `db` and closes it when delivery ends.
   Delivery(sqlite3* db, AnalyticsOptions options, std::string folder)
       : db_(db), options_(std::move(options)), folder_(std::move(folder)) {
     if (options_.url.empty()) LoadDeliveredIds();
   }
+  ~Delivery() {
+    statements_.Clear();
+    sqlite3_close(db_);
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
 
   std::vector<Row> NextBatch() {
     std::vector<Row> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(
-            db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1", -1, &st,
-            nullptr) != SQLITE_OK)
-      return rows;
+    engine::PreparedStatements::Lease lease = statements_.Use(
+        db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1");
+    if (!lease) return rows;
+    sqlite3_stmt* st = lease.get();
     sqlite3_bind_int64(st, 1, sqlite3_int64(options_.batchSize));
     auto text = [st](int i) {
       const unsigned char* t = sqlite3_column_text(st, i);
@@ -121,7 +127,6 @@ class Delivery {
     };
     while (sqlite3_step(st) == SQLITE_ROW)
       rows.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), text(5)});
-    sqlite3_finalize(st);
     return rows;
   }
 
@@ -130,14 +135,12 @@ class Delivery {
     bool ok = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
     if (!ok) return false;
     Exec(db_, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, "DELETE FROM events WHERE seq=?1", -1, &st, nullptr);
-    for (const Row& r : rows) {
-      sqlite3_bind_int64(st, 1, r.seq);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    if (engine::PreparedStatements::Lease st = statements_.Use(db_, "DELETE FROM events WHERE seq=?1"))
+      for (const Row& r : rows) {
+        sqlite3_bind_int64(st.get(), 1, r.seq);
+        sqlite3_step(st.get());
+        sqlite3_reset(st.get());
+      }
     Exec(db_, "COMMIT");
     return true;
   }
@@ -234,6 +237,7 @@ class Delivery {
   }
 
   sqlite3* db_;
+  engine::PreparedStatements statements_;  // of db_
   AnalyticsOptions options_;
   std::string folder_;
   std::map<std::string, std::set<std::string>> delivered_;
@@ -338,6 +342,7 @@ void AnalyticsQueue::Close() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  statements_.Clear();
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   folder_.clear();
@@ -367,11 +372,10 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
   const std::string paramsText =
       params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   const std::string time = UtcNow();
-  sqlite3_stmt* st = nullptr;
-  bool ok =
-      sqlite3_prepare_v2(
-          db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-          -1, &st, nullptr) == SQLITE_OK;
+  engine::PreparedStatements::Lease lease = statements_.Use(
+      db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  sqlite3_stmt* st = lease.get();
+  bool ok = bool(lease);
   if (ok) {
     sqlite3_bind_int64(st, 1, seq);
     sqlite3_bind_text(st, 2, id.data(), int(id.size()), SQLITE_TRANSIENT);
@@ -382,7 +386,6 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
     sqlite3_bind_int(st, 7, ready ? 1 : 0);
     ok = sqlite3_step(st) == SQLITE_DONE;
   }
-  sqlite3_finalize(st);
   if (!ok) {
     engine::Log::Error("analytics: cannot queue a " + std::string(service) + " event: " + sqlite3_errmsg(db_));
     return {};
@@ -394,36 +397,30 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
 
 void AnalyticsQueue::Release(std::string_view service) {
   if (!Open()) return;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1", -1, &st, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_bind_text(st, 1, service.data(), int(service.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
+  if (engine::PreparedStatements::Lease st =
+          statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
+    sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st.get());
   }
-  sqlite3_finalize(st);
   Notify();
 }
 
 std::size_t AnalyticsQueue::Pending() {
   if (!Open()) return 0;
-  sqlite3_stmt* st = nullptr;
   std::size_t n = 0;
-  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    n = std::size_t(sqlite3_column_int64(st, 0));
-  sqlite3_finalize(st);
+  if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events");
+      st && sqlite3_step(st.get()) == SQLITE_ROW)
+    n = std::size_t(sqlite3_column_int64(st.get(), 0));
   return n;
 }
 
 bool AnalyticsQueue::Flush(float timeoutSeconds) {
   if (!Open()) return true;
   auto releasable = [this] {
-    sqlite3_stmt* st = nullptr;
     std::int64_t n = 0;
-    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM events WHERE ready=1", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events WHERE ready=1");
+        st && sqlite3_step(st.get()) == SQLITE_ROW)
+      n = sqlite3_column_int64(st.get(), 0);
     return n;
   };
   const auto deadline =
@@ -500,7 +497,6 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
   }
   lock.unlock();
   delivery.SyncFiles();
-  sqlite3_close(db);
 }
 
 }  // namespace sdk

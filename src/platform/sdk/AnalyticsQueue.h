@@ -29,9 +29,8 @@
 
 #include <nlohmann/json.hpp>
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/PreparedStatements.h"
 #include "platform/engine/Services.h"
-
-struct sqlite3;
 
 namespace sdk {
 
@@ -85,6 +84,7 @@ class AnalyticsQueue {
   AnalyticsOptions options_;
   std::string folder_;
   sqlite3* db_ = nullptr;
+  engine::PreparedStatements statements_;  // of db_; finalized before it closes
   bool openFailed_ = false;
   std::string installId_;
   std::int64_t lastSeq_ = 0;

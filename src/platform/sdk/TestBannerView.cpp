@@ -215,13 +215,13 @@ void TestBannerView::Apply(const std::vector<TestBannerContent>& banners) {
   }
   for (const TestBannerContent& c : banners) {
     Entry& entry = entries_[c.key];
-    entry.tapped = c.tapped;
-    const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) + "/" +
-                              std::to_string(c.expandedHeight) + "/" + std::to_string(int(c.anchor)) + "/" +
-                              std::to_string(c.ad);
+    const Shape shape{c.width, c.height, c.expandedHeight, c.anchor, c.ad};
+    // A banner up as it was built needs nothing: its key names its view, so its
+    // tap still reaches the same view.
     if (entry.object && entry.shape == shape) continue;
     if (engine::Object* o = entry.object.get()) engine().Destroy(o);
     entry.shape = shape;
+    entry.tapped = c.tapped;
     Build(entry, c);
   }
 }

@@ -95,9 +95,16 @@ class TestBannerView : public engine::Component {
   std::vector<std::string> keys() const;
 
  private:
+  // What a banner's UI objects show, besides its key: they are rebuilt when it changes.
+  struct Shape {
+    int width = 0, height = 0, expandedHeight = 0;
+    BannerAnchor anchor = BannerAnchor::BottomCenter;
+    std::uint64_t ad = 0;
+    bool operator==(const Shape&) const = default;
+  };
   struct Entry {
     engine::Ref<engine::Object> object;
-    std::string shape;  // what the UI objects were built for; rebuilt when it changes
+    Shape shape;  // what the UI objects were built for
     std::function<void()> tapped;
   };
   void Apply(const std::vector<TestBannerContent>& banners);
