@@ -18,9 +18,7 @@ namespace testing_support {
 
 class AutoplayFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-  }
+  void SetUp() override { engine::Log::SetStderrLevel(engine::LogLevel::Warning); }
 
   // The suite's game: from a fresh engine to the end of `autoplay`'s run.
   virtual void Play(engine::Engine& e, Autoplay& autoplay) = 0;
