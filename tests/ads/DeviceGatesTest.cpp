@@ -148,7 +148,6 @@ TEST_F(ConnectivityGateTest, PanelFollowsTheConnectionWhileBothSwitchesAreOn) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     engine_.reset();
-    engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());
     Build(row.checkInternet, true);
     gate->InternetAccess = false;

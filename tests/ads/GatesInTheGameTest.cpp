@@ -89,7 +89,6 @@ TEST_F(GatesInTheGameTest, AFailingProbeShowsTheNoInternetPanelAndStopsGameTime)
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     engine_.reset();
-    engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());
     host::DeviceNetwork::SetOverride(host::NetworkReachability::ReachableViaLocalAreaNetwork);
 

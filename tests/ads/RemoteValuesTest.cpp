@@ -33,7 +33,6 @@ class RemoteValuesTest : public testing_support::SettingsFixture {
   // fresh services: they end with the engine).
   void Relaunch() {
     engine_.reset();
-    engine::Log::ClearLines();
     engine_ = std::make_unique<engine::Engine>(Config());
   }
   void SceneValues(RemoteValues& r) {

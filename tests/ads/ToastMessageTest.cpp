@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "ads/ToastMessage.h"
-#include "platform/engine/Resources.h"
-#include "platform/engine/SceneData.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/EngineFixture.h"
@@ -12,10 +10,6 @@ namespace {
 
 class ToastMessageTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    engine::Resources::Reset();
-  }
   std::vector<engine::Object*> Toasts() {
     std::vector<engine::Object*> out;
     for (engine::Object* r : E().activeScene().roots())

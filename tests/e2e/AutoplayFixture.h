@@ -12,18 +12,13 @@
 #include "app/GameCommands.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneData.h"
 #include "platform/input/InputSystem.h"
 
 namespace testing_support {
 
 class AutoplayFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Log::ClearLines();
-    engine::Log::SetStderrLevel(engine::LogLevel::Warning);
-    engine::SceneData::ClearCache();
-  }
+  void SetUp() override { engine::Log::SetStderrLevel(engine::LogLevel::Warning); }
 
   // The suite's game: from a fresh engine to the end of `autoplay`'s run.
   virtual void Play(engine::Engine& e, Autoplay& autoplay) = 0;

@@ -68,7 +68,6 @@ class BannerRoomTest : public testing_support::RenderFixture {
     ResetStandIns();
     RenderFixture::SetUp();
     physics::Layers::ResetToDefaults();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     std::string error;
     auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);

@@ -612,7 +612,6 @@ class GameplaySceneTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
   }
 };

@@ -65,7 +65,6 @@ class GameplayScreenTest : public testing_support::RenderFixture {
  protected:
   void SetUp() override {
     RenderFixture::SetUp();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
   }
 

@@ -57,7 +57,6 @@ class MissionContentTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     E().LoadSceneAsync("GamePlay Puppet");
     Frames(2);

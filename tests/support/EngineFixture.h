@@ -15,7 +15,6 @@ namespace testing_support {
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Log::ClearLines();
     engine::Log::SetStderrLevel(engine::LogLevel::Warning);
     // What a test without an engine left in the services the next engine would
     // take over (see engine/Services.h) is not this test's.

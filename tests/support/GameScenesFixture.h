@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/GameCommands.h"
-#include "platform/engine/SceneData.h"
 #include "support/SettingsFixture.h"
 
 namespace testing_support {
@@ -13,7 +12,6 @@ class GameScenesFixture : public SettingsFixture {
  protected:
   void SetUp() override {
     SettingsFixture::SetUp();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
   }
 };

@@ -48,7 +48,6 @@ class ScreensFixture : public WindowPlatformFixture<AnalyticsFixture> {
   void SetUp() override {
     AnalyticsFixture::SetUp();
     AddWindowPlatform();
-    engine::SceneData::ClearCache();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     render::Screen::SetSize(1280, 720);
     UseFill(1);
@@ -99,7 +98,6 @@ class ScreensFixture : public WindowPlatformFixture<AnalyticsFixture> {
   // A new engine, so fresh stand-in services; `clearStore` also deletes the stored settings.
   void NewEngine(bool clearStore) {
     engine_.reset();
-    engine::Log::ClearLines();
     if (clearStore) std::filesystem::remove(dir.File("settings.db"));
     UseFill(1);
     UseSettingsUrl(settings_.url());

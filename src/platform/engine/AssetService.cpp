@@ -38,7 +38,7 @@ AssetService::AssetService(fs::path root) : root_(std::move(root)) {}
 void AssetService::SetRoot(fs::path root) {
   std::lock_guard lock(mutex_);
   root_ = std::move(root);
-  cache_.clear();
+  ForgetLocked();
 }
 
 std::string AssetService::CheckName(std::string_view name) {
@@ -88,7 +88,49 @@ bool AssetService::IsReadable(const std::string& file, std::string& why) {
 
 void AssetService::Clear() {
   std::lock_guard lock(mutex_);
+  ForgetLocked();
+}
+
+void AssetService::ForgetLocked() {
   cache_.clear();
+  loadedCleanly_.clear();
+  prefabs_.clear();
+  prefabsScanned_ = false;
+}
+
+bool AssetService::LoadedCleanly(const std::string& file) const {
+  std::lock_guard lock(mutex_);
+  return loadedCleanly_.count(file) > 0;
+}
+
+void AssetService::MarkLoadedCleanly(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  loadedCleanly_.insert(file);
+}
+
+std::string AssetService::PrefabFile(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  ScanPrefabsLocked();
+  auto it = prefabs_.find(name);
+  return it == prefabs_.end() ? std::string() : it->second;
+}
+
+void AssetService::RegisterPrefab(std::string name, std::string file) {
+  std::lock_guard lock(mutex_);
+  ScanPrefabsLocked();  // a later scan would not see a name added before it
+  prefabs_[std::move(name)] = std::move(file);
+}
+
+void AssetService::ScanPrefabsLocked() {
+  if (prefabsScanned_) return;
+  prefabsScanned_ = true;
+  const fs::path dir = root_ / "prefabs";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      prefabs_.emplace(it->path().stem().string(), it->path().string());
 }
 
 std::size_t AssetService::cachedCount() const {

@@ -13,10 +13,16 @@
 // std::string& error)`, or a type specialises AssetReader. A missing file, a
 // file the reader refuses and a name that leaves the root give an error that
 // names the path; errors are kept too, so a bad file is read (and reported) once.
+//
+// The service also keeps what is learnt about the files under its root during
+// a run: the scene files that have loaded once without error, and the prefab
+// names (each prefab file under <root>/prefabs by its file name without the
+// extension). Both end with the service, so a fresh engine starts from none.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -110,7 +116,19 @@ class AssetService {
     return out;
   }
 
-  // Forgets every loaded file (the next Load reads again).
+  // Scene files (as Resolve gives them) that have loaded once without error.
+  bool LoadedCleanly(const std::string& file) const;
+  void MarkLoadedCleanly(const std::string& file);
+
+  // The prefab file named `name`; empty when there is none. The prefabs folder
+  // is scanned on the first lookup.
+  std::string PrefabFile(std::string_view name);
+  // Adds or replaces a prefab name by hand (tests, generated content).
+  void RegisterPrefab(std::string name, std::string file);
+
+  // Forgets every loaded file (the next Load reads again), which files loaded
+  // cleanly and the prefab names (the next lookup scans again): for after
+  // the files on disk change.
   void Clear();
   // How many files (of any type) are kept.
   std::size_t cachedCount() const;
@@ -128,6 +146,10 @@ class AssetService {
  private:
   // True when `file` exists and can be opened; else `why` says what is wrong.
   static bool IsReadable(const std::string& file, std::string& why);
+  // With mutex_ held: forgets everything learnt about the files.
+  void ForgetLocked();
+  // With mutex_ held: fills prefabs_ from <root>/prefabs once.
+  void ScanPrefabsLocked();
 
   using Key = std::pair<std::type_index, std::string>;
   struct Entry {
@@ -137,6 +159,9 @@ class AssetService {
   std::filesystem::path root_;
   mutable std::mutex mutex_;
   std::map<Key, Entry> cache_;
+  std::set<std::string, std::less<>> loadedCleanly_;
+  std::map<std::string, std::string, std::less<>> prefabs_;
+  bool prefabsScanned_ = false;
 };
 
 // The running engine's asset service; without an engine, a process-wide one at

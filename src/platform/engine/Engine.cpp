@@ -36,10 +36,19 @@ std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
   return r;
 }
 
+// The log's kept lines are what happened in one engine's run: an engine made
+// while no other is live starts them afresh (the log file and standard error
+// keep everything). Done before any member is made, so what the members log
+// (a damaged settings file) is kept.
+EngineConfig StartKeptLines(EngineConfig config) {
+  if (LiveEngines().empty()) Log::ClearLines();
+  return config;
+}
+
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)),
+    : config_(StartKeptLines(std::move(config))),
       assets_(config_.assetRoot.empty() ? AssetService::DefaultRoot() : std::filesystem::path(config_.assetRoot)),
       db_(std::make_shared<SettingsDatabase>(config_.settingsPath)),
       prefs_(db_, "settings"),

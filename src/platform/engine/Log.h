@@ -40,7 +40,8 @@ class Log {
   // Lines below this level are not printed to standard error (they still reach the file).
   static void SetStderrLevel(LogLevel level);
 
-  // The most recent lines (at most kKeptLines), oldest first.
+  // The most recent lines (at most kKeptLines), oldest first. An engine made
+  // while no other engine is live clears them, so they start with its run.
   static const std::deque<LogLine>& Lines();
   static void ClearLines();
   // Number of kept lines containing `needle`.

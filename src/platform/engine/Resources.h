@@ -1,8 +1,9 @@
 #pragma once
 // Stored template resources by name: each prefab file under <assets>/prefabs is
 // a resource named after its file (prefabs/ui/ToastMessagePrefab.json is
-// "ToastMessagePrefab"). Instantiating copies it into the active scene.
-#include <map>
+// "ToastMessagePrefab"). Instantiating copies it into the active scene. The
+// names are the running engine's asset service's (AssetService::PrefabFile), so
+// each engine scans its own asset root once and starts without hand-added names.
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,6 @@ class Resources {
   static Object* Instantiate(std::string_view name, Object* parent = nullptr);
   // Adds or replaces a resource by hand (tests, generated content).
   static void Register(std::string name, std::string prefabPath);
-  // Forgets the registry; the next lookup scans the assets folder again.
-  static void Reset();
-
- private:
-  static std::map<std::string, std::string, std::less<>>& Registry();
 };
 
 }  // namespace engine

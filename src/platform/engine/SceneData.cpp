@@ -722,12 +722,6 @@ std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const Parsed
                                            where, depth);
 }
 
-// Files that have loaded once without error in this run.
-std::set<std::string>& LoadedClean() {
-  static std::set<std::string> s;
-  return s;
-}
-
 // Builds `file` with `build`, reads the fields, then activates (or, on error, discards) the roots.
 SceneLoadResult Run(Scene& scene, const std::string& file, bool activate, bool discardOnError,
                     const std::function<void(Builder&)>& build) {
@@ -781,12 +775,12 @@ SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
   const std::string full = ResolvePath(path);
   auto parsed = ReadFile(full);
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
-  const bool clean = LoadedClean().count(full) > 0;
+  const bool clean = Assets().LoadedCleanly(full);
   SceneLoadResult r = Run(scene, full, true, true, [&](Builder& b) {
     if (clean) b.DeferInactive(parsed);
     b.BuildScene(parsed->doc, full);
   });
-  if (r.ok()) LoadedClean().insert(full);
+  if (r.ok()) Assets().MarkLoadedCleanly(full);
   return r;
 }
 
@@ -871,9 +865,6 @@ void SceneData::BuildErrorScreen(Scene& scene, const std::vector<std::string>& e
   o->AddComponent<SceneLoadError>()->messages = errors;
 }
 
-void SceneData::ClearCache() {
-  Assets().Clear();
-  LoadedClean().clear();
-}
+void SceneData::ClearCache() { Assets().Clear(); }
 
 }  // namespace engine

@@ -77,8 +77,8 @@ class SceneData {
   static void SetErrorScreen(std::function<void(Scene&, const std::vector<std::string>&)> build);
   // Builds the error screen for `errors` into `scene`.
   static void BuildErrorScreen(Scene& scene, const std::vector<std::string>& errors);
-  // Drops the cached parsed files (after assets change on disk): the asset
-  // service's whole cache.
+  // Drops the cached parsed files and which of them loaded cleanly (after
+  // assets change on disk): the running engine's asset service's Clear().
   static void ClearCache();
 };
 

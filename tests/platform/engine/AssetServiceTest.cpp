@@ -11,6 +11,8 @@
 
 #include "platform/engine/AssetService.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 
 namespace {
 
@@ -187,6 +189,55 @@ TEST_F(AssetServiceTest, EachEngineHasItsOwnRootAndCache) {
   EXPECT_EQ(&engine::Assets(), &a.assets());
   EXPECT_EQ(a.assets().cachedCount(), 1u);
   EXPECT_EQ(Note::reads, 2);
+}
+
+// What a run learns about its files (prefab names, hand-added ones, which
+// scene files loaded cleanly) is its engine's, and Clear() forgets it.
+TEST_F(AssetServiceTest, PrefabNamesAndCleanLoadsAreEachEnginesOwnUntilCleared) {
+  fs::create_directories(root_ / "prefabs/ui");
+  fs::create_directories(root_ / "other/prefabs");
+  Write("prefabs/ui/Toast.json", "{}");
+  std::ofstream(root_ / "other/prefabs/Other.json") << "{}\n";
+  engine::EngineConfig first, second;
+  first.assetRoot = root_.string();
+  second.assetRoot = (root_ / "other").string();
+  engine::Engine a(first);
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  EXPECT_EQ(engine::Resources::PathOf("Toast"), (root_ / "prefabs/ui/Toast.json").string());
+  EXPECT_FALSE(engine::Resources::Has("Other"));
+  engine::Resources::Register("Hand", "made.json");
+  a.assets().MarkLoadedCleanly("scenes/s.json");
+  {
+    engine::Engine b(second);
+    EXPECT_TRUE(engine::Resources::Has("Other"));
+    EXPECT_FALSE(engine::Resources::Has("Toast"));
+    EXPECT_FALSE(engine::Resources::Has("Hand")) << "added by hand to the other engine";
+    EXPECT_FALSE(b.assets().LoadedCleanly("scenes/s.json"));
+  }
+  EXPECT_EQ(engine::Resources::PathOf("Hand"), "made.json");
+  EXPECT_TRUE(a.assets().LoadedCleanly("scenes/s.json"));
+
+  Write("prefabs/Late.json", "{}");
+  EXPECT_FALSE(engine::Resources::Has("Late")) << "the folder is scanned once";
+  a.assets().Clear();
+  EXPECT_TRUE(engine::Resources::Has("Late"));
+  EXPECT_FALSE(engine::Resources::Has("Hand"));
+  EXPECT_FALSE(a.assets().LoadedCleanly("scenes/s.json"));
+  engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+}
+
+// The kept log lines start with an engine's run: the first live engine clears
+// them, one made beside it does not.
+TEST(EngineLogLines, TheFirstLiveEngineStartsThemAfresh) {
+  engine::Log::Info("before any engine");
+  engine::Engine a;
+  EXPECT_FALSE(engine::Log::Contains("before any engine"));
+  engine::Log::Info("in the first engine");
+  {
+    engine::Engine b;
+    EXPECT_TRUE(engine::Log::Contains("in the first engine"));
+  }
+  EXPECT_TRUE(engine::Log::Contains("in the first engine"));
 }
 
 TEST(AssetServiceRoot, TheDefaultRootHoldsTheGamesContent) {

@@ -67,16 +67,12 @@ class SceneDataTest : public testing_support::EngineFixture {
     fs::create_directories(dir_ / "prefabs");
     fs::create_directories(dir_ / "scenes");
     E().assets().SetRoot(dir_);
-    engine::SceneData::ClearCache();
-    engine::Resources::Reset();
     engine::SceneData::SetLayerNames([](std::string_view n) { return n == "Ragdoll" ? 8 : -1; });
   }
   void TearDown() override {
     EngineFixture::TearDown();
     engine::SceneData::SetLayerNames({});
     fs::remove_all(dir_);
-    engine::SceneData::ClearCache();
-    engine::Resources::Reset();
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
   engine::SceneLoadResult Load(const std::string& text) {
