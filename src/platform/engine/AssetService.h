@@ -135,6 +135,7 @@ class AssetService {
     std::string error;
   };
   std::filesystem::path root_;
+  std::string prefix_;  // the normalised root a plain name is appended to (see Resolve)
   mutable std::mutex mutex_;
   std::map<Key, Entry> cache_;
 };
