@@ -93,6 +93,8 @@ std::string AssetService::Resolve(std::string_view path, std::string& error) con
     file.append(prefix_).append(path);
     return file;
   }
+  // An absolute path the program chose, already in normal form.
+  if (path.size() > 1 && path.front() == '/' && IsPlainName(path.substr(1))) return std::string(path);
   if (!path.empty() && fs::path(path).is_absolute()) return fs::path(path).lexically_normal().string();
   if (std::string why = CheckName(path); !why.empty()) {
     error = why;

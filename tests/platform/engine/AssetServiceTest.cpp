@@ -126,11 +126,13 @@ TEST_F(AssetServiceTest, NamesThatLeaveTheRootAreRefusedWithoutReading) {
 
 // Plain names are joined to the root as text; the file must be the one the
 // normalising walk gives, whatever the spelling of the root, and names with
-// "." parts or stray separators still go the long way.
+// "." parts or stray separators still go the long way. An absolute name
+// stands for itself, normalised.
 TEST_F(AssetServiceTest, PlainAndDottedNamesResolveAsTheNormalisedJoin) {
   const std::string root = root_.string();
   const std::string roots[] = {root, root + "/", root + "/./", root + "/notes/..", ".", "", "assets/../x/", "/"};
-  const char* names[] = {"notes/a.txt", "a", "notes/./a.txt", "./a.txt", "notes//a.txt", "notes/", "a..b/c.d"};
+  const char* names[] = {"notes/a.txt", "a", "notes/./a.txt", "./a.txt", "notes//a.txt", "notes/", "a..b/c.d",
+                         "/abs/a.txt", "/abs/./a.txt", "//abs/a.txt"};
   for (const std::string& r : roots) {
     AssetService assets{fs::path(r)};
     for (const char* name : names) {
