@@ -31,17 +31,44 @@ AssetService& Fallback() {
   return service;
 }
 
+// A relative name made only of plain parts: no empty, "." or ".." part and no
+// leading or trailing "/". Such a name stays under the root and needs no
+// normalising, so it is checked and joined as text; everything else takes the
+// path-by-path walk.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// What a plain name is appended to: the normalised root with its separator
+// (empty for a root that normalises to nothing, as "." does).
+std::string JoinPrefix(const fs::path& root) {
+  std::string joined = (root / "x").lexically_normal().string();
+  joined.pop_back();
+  return joined;
+}
+
 }  // namespace
 
-AssetService::AssetService(fs::path root) : root_(std::move(root)) {}
+AssetService::AssetService(fs::path root) : root_(std::move(root)), prefix_(JoinPrefix(root_)) {}
 
 void AssetService::SetRoot(fs::path root) {
   std::lock_guard lock(mutex_);
   root_ = std::move(root);
+  prefix_ = JoinPrefix(root_);
   ForgetLocked();
 }
 
 std::string AssetService::CheckName(std::string_view name) {
+  if (IsPlainName(name)) return {};
   if (name.empty()) return "an empty file name";
   const fs::path p(name);
   if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
@@ -59,6 +86,15 @@ std::string AssetService::CheckName(std::string_view name) {
 }
 
 std::string AssetService::Resolve(std::string_view path, std::string& error) const {
+  if (IsPlainName(path)) {
+    std::lock_guard lock(mutex_);
+    std::string file;
+    file.reserve(prefix_.size() + path.size());
+    file.append(prefix_).append(path);
+    return file;
+  }
+  // An absolute path the program chose, already in normal form.
+  if (path.size() > 1 && path.front() == '/' && IsPlainName(path.substr(1))) return std::string(path);
   if (!path.empty() && fs::path(path).is_absolute()) return fs::path(path).lexically_normal().string();
   if (std::string why = CheckName(path); !why.empty()) {
     error = why;

@@ -157,6 +157,7 @@ class AssetService {
     std::string error;
   };
   std::filesystem::path root_;
+  std::string prefix_;  // the normalised root a plain name is appended to (see Resolve)
   mutable std::mutex mutex_;
   std::map<Key, Entry> cache_;
   std::set<std::string, std::less<>> loadedCleanly_;

@@ -119,6 +119,9 @@ class Component : public Tracked {
   std::uint32_t listedAt_ = 0;     // position in the engine's list of every listed component
   std::uint64_t attachOrder_ = 0;  // increases with each component attached (scene order among siblings)
   unsigned wants_ = kWantsUpdate | kWantsFixedUpdate | kWantsLateUpdate;
+  // Which of the engine's tick lists hold the component (the kWants* bits), so
+  // enabling it again is a flag test rather than a search of the lists.
+  unsigned ticked_ = 0;
 };
 
 }  // namespace engine

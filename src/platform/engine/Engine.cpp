@@ -194,7 +194,11 @@ void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook,
     if (!c->started_) continue;
     Guard(c, hook, [c, fn] { (c->*fn)(); });
   }
-  if (drop) std::erase_if(list, leaves);
+  if (drop) std::erase_if(list, [bit, &leaves](Component* c) {
+      if (!leaves(c)) return false;
+      c->ticked_ &= ~bit;
+      return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +217,9 @@ void Engine::EnableComponent(Component* c) {
   if (!c->awoken_ || c->onEnableCalled_ || !c->isActiveAndEnabled()) return;
   c->onEnableCalled_ = true;
   auto add = [c](std::vector<Component*>& list, unsigned bit) {
-    if ((c->wants_ & bit) && std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+    if (!(c->wants_ & bit) || (c->ticked_ & bit)) return;
+    c->ticked_ |= bit;
+    list.push_back(c);
   };
   add(updateList_, Component::kWantsUpdate);
   add(fixedList_, Component::kWantsFixedUpdate);
@@ -476,10 +482,18 @@ void Engine::DestroyPass() {
 }
 
 void Engine::Compact() {
-  auto dead = [](Component* c) { return !c || !c->alive() || c->destroyed_; };
-  std::erase_if(updateList_, dead);
-  std::erase_if(fixedList_, dead);
-  std::erase_if(lateList_, dead);
+  // Components are still in memory here (killed, freed after this pass).
+  auto dropDead = [](std::vector<Component*>& list, unsigned bit) {
+    std::erase_if(list, [bit](Component* c) {
+      if (!c) return true;
+      if (c->alive() && !c->destroyed_) return false;
+      c->ticked_ &= ~bit;
+      return true;
+    });
+  };
+  dropDead(updateList_, Component::kWantsUpdate);
+  dropDead(fixedList_, Component::kWantsFixedUpdate);
+  dropDead(lateList_, Component::kWantsLateUpdate);
 }
 
 // ---------------------------------------------------------------------------

@@ -126,6 +126,30 @@ TEST_F(AssetServiceTest, NamesThatLeaveTheRootAreRefusedWithoutReading) {
   EXPECT_EQ(Note::reads, 0);
 }
 
+// Plain names are joined to the root as text; the file must be the one the
+// normalising walk gives, whatever the spelling of the root, and names with
+// "." parts or stray separators still go the long way. An absolute name
+// stands for itself, normalised.
+TEST_F(AssetServiceTest, PlainAndDottedNamesResolveAsTheNormalisedJoin) {
+  const std::string root = root_.string();
+  const std::string roots[] = {root, root + "/", root + "/./", root + "/notes/..", ".", "", "assets/../x/", "/"};
+  const char* names[] = {"notes/a.txt", "a", "notes/./a.txt", "./a.txt", "notes//a.txt", "notes/", "a..b/c.d",
+                         "/abs/a.txt", "/abs/./a.txt", "//abs/a.txt"};
+  for (const std::string& r : roots) {
+    AssetService assets{fs::path(r)};
+    for (const char* name : names) {
+      SCOPED_TRACE("root \"" + r + "\", name \"" + name + "\"");
+      std::string error;
+      EXPECT_EQ(assets.Resolve(name, error), (fs::path(r) / name).lexically_normal().string());
+      EXPECT_EQ(error, "");
+    }
+  }
+  // A moved root moves the plain join with it.
+  AssetService assets(root_);
+  assets.SetRoot(root_ / "notes");
+  EXPECT_EQ(assets.Resolve("a.txt"), (root_ / "notes/a.txt").string());
+}
+
 TEST_F(AssetServiceTest, MissingAndMalformedFilesNameThePathAndAreReportedOnce) {
   Write("notes/broken.txt", "bad note");
   fs::create_directories(root_ / "notes/folder");
