@@ -194,7 +194,8 @@ void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook,
     if (!c->started_) continue;
     Guard(c, hook, [c, fn] { (c->*fn)(); });
   }
-  if (drop) std::erase_if(list, [bit, &leaves](Component* c) {
+  if (drop)
+    std::erase_if(list, [bit, &leaves](Component* c) {
       if (!leaves(c)) return false;
       c->ticked_ &= ~bit;
       return true;

@@ -133,8 +133,8 @@ TEST_F(AssetServiceTest, NamesThatLeaveTheRootAreRefusedWithoutReading) {
 TEST_F(AssetServiceTest, PlainAndDottedNamesResolveAsTheNormalisedJoin) {
   const std::string root = root_.string();
   const std::string roots[] = {root, root + "/", root + "/./", root + "/notes/..", ".", "", "assets/../x/", "/"};
-  const char* names[] = {"notes/a.txt", "a", "notes/./a.txt", "./a.txt", "notes//a.txt", "notes/", "a..b/c.d",
-                         "/abs/a.txt", "/abs/./a.txt", "//abs/a.txt"};
+  const char* names[] = {"notes/a.txt", "a",        "notes/./a.txt", "./a.txt",      "notes//a.txt",
+                         "notes/",      "a..b/c.d", "/abs/a.txt",    "/abs/./a.txt", "//abs/a.txt"};
   for (const std::string& r : roots) {
     AssetService assets{fs::path(r)};
     for (const char* name : names) {
