@@ -66,6 +66,18 @@ void InterstitialPanelHandler::Describe(engine::TypeBuilder<InterstitialPanelHan
 RG_COMPONENT(InterstitialAdHandler)
 RG_COMPONENT(InterstitialPanelHandler)
 
+void HoldUnderAds::Update() {
+  const bool taken = InterstitialAdHandler::ScreenTakenByAd();
+  if (taken && !held_) {
+    held_ = true;
+    scaleBefore_ = engine::Time::timeScale();
+    engine::Time::SetTimeScale(0);
+  } else if (!taken && held_) {
+    held_ = false;
+    if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBefore_);
+  }
+}
+
 bool InterstitialAdHandler::ScreenTakenByAd() {
   if (sdk::TestAdView::Current()) return true;
   InterstitialAdHandler* h = Instance.get();

@@ -22,6 +22,18 @@ class InterstitialAdHandler : public engine::Component {
   static bool ScreenTakenByAd();
 };
 
+// Holds the game still (time scale 0) while an ad takes the screen, as a
+// headless run that plays a script does, and gives back the time scale the
+// game had when the ad came. Call Update once a frame.
+class HoldUnderAds {
+ public:
+  void Update();
+
+ private:
+  bool held_ = false;
+  float scaleBefore_ = 1;
+};
+
 class InterstitialPanelHandler : public engine::Component {
  public:
   engine::Ref<ui::Image> FillerImage;  // the draining bar

@@ -118,7 +118,7 @@ class Driver {
     // Events at time 0 come before the first frame, so the first frame's start-up sees them.
     while (next < script_.events.size() && script_.events[next].time <= 0) Fire(script_.events[next++]);
     while (e_.realTime() < length - 1e-9) {
-      if (script_.holdUnderAds) HoldUnderAds();
+      if (script_.holdUnderAds) hold_.Update();  // the game stands still under an ad, as a played script does
       e_.Frame();
       ++frames;
       DeathBeat();
@@ -146,19 +146,6 @@ class Driver {
 
   RemoteValues* Facade() const { return RemoteValues::Instance.get(); }
 
-  // As the headless game's autoplay does: the game stands still (time scale 0)
-  // while a full-screen ad or the loading panel takes the screen.
-  void HoldUnderAds() {
-    const bool taken = InterstitialAdHandler::ScreenTakenByAd();
-    if (taken && !held_) {
-      held_ = true;
-      scaleBeforeHold_ = engine::Time::timeScale();
-      engine::Time::SetTimeScale(0);
-    } else if (!taken && held_) {
-      held_ = false;
-      if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeHold_);
-    }
-  }
   // The winning death's slow-motion beat, as the gameplay scene plays it: the
   // game runs slower for a moment of real time (so the completion, 1.5 s of game
   // time after the death, comes later in real time), unless the speed is already
@@ -297,8 +284,7 @@ class Driver {
   double beatLeft_ = 0;             // real time left of a death's slow-motion beat
   bool completionPending_ = false;  // a win waits for its completion
   bool reloading_ = false;          // the mission's scene is being loaded again
-  bool held_ = false;               // the game stands still under an ad
-  float scaleBeforeHold_ = 1;
+  HoldUnderAds hold_;               // the game stands still under an ad
 };
 
 // Leaves the process's stand-ins as a new run finds them.

@@ -89,24 +89,12 @@ bool ScriptedPlayer::Play(const std::vector<std::string>& words) {
   return true;
 }
 
-void ScriptedPlayer::HoldUnderAds() {
-  const bool taken = InterstitialAdHandler::ScreenTakenByAd();
-  if (taken && !held_) {
-    held_ = true;
-    scaleBeforeHold_ = engine::Time::timeScale();
-    engine::Time::SetTimeScale(0);
-  } else if (!taken && held_) {
-    held_ = false;
-    if (engine::Time::timeScale() == 0) engine::Time::SetTimeScale(scaleBeforeHold_);
-  }
-}
-
 void ScriptedPlayer::EndFrame() {
   // A command may queue nothing new, but keep the list's copy while playing it.
   std::vector<std::vector<std::string>> due;
   due.swap(queued_);
   for (const auto& words : due) Play(words);
-  if (holdUnderAds_) HoldUnderAds();
+  if (holdUnderAds_) hold_.Update();
 }
 
 bool ScriptedPlayer::FromSession(const SessionScript& session, const std::string& name, input::TouchScript& out,

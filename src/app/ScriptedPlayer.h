@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/InterstitialAdHandler.h"
 #include "platform/engine/Subsystem.h"
 #include "platform/host/MemoryReportFile.h"
 #include "platform/input/InputEvent.h"
@@ -46,11 +47,9 @@ class ScriptedPlayer : public engine::Subsystem {
  private:
   bool Press(const std::string& operation, const char* argument = nullptr);
   bool Win();
-  void HoldUnderAds();
 
   host::MemoryReportFile memory_;
   std::vector<std::vector<std::string>> queued_;
   bool holdUnderAds_;
-  bool held_ = false;
-  float scaleBeforeHold_ = 1;
+  HoldUnderAds hold_;
 };
