@@ -70,12 +70,7 @@ def character(index, layer):
     def mat(part, key):
         return {"name": "Kit%s%s" % (name, part), "color": outfit[key][:3]}
 
-    def part(pname, mesh, material, position, scale, rotation=None):
-        o = {"name": pname, "position": r3(position), "scale": r3(scale),
-             "components": [{"type": "MeshRenderer", "mesh": mesh, "material": material}]}
-        if rotation:
-            o["rotation"] = r3(rotation)
-        return o
+    part = piece  # a drawn part without collider or body, as a prop's
 
     extras = outfit.get("extras", [])
     accent = mat("Accent", "accentColor")
