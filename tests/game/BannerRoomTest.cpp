@@ -251,6 +251,39 @@ TEST_F(BannerRoomTest, NoControlOfThePlayScreenLiesUnderABannerAndAllComeBackWhe
             {{"Canvas/ControlBtn", "Canvas/ControlBtn/"}, {"Canvas/Tutorial 0", "Missions/"}});
 }
 
+// The room made for a banner is worked out again when what it was worked out
+// from changes while the banner stays up: the screen turns, a control grows.
+TEST_F(BannerRoomTest, TheRoomFollowsATurnedScreenAndAGrownControlUnderAStandingBanner) {
+  LoadMission(1);
+  render::Screen::SetSize(1280, 720);
+  Frames(2);
+  sdk::OakSdk::Get().CreateBanner("strip", OakAdPosition::TopLeft);
+  Frames(2);
+  sdk::OakSdk::Get().ShowBanner("strip");
+  ASSERT_TRUE(BannerUp()) << "the banner is drawn";
+  auto clear = [&](const char* when) {
+    auto* view = sdk::TestBannerView::Current();
+    ASSERT_TRUE(view && view->keys().size() == 1) << when;
+    const std::optional<Rect> shown = sdk::TestBannerView::ScreenRect(view->keys()[0]);
+    ASSERT_TRUE(shown) << when;
+    const Rect banner = *shown;
+    for (const char* p : {"Canvas/SettingBtn", "Canvas/CharSelectionBtn"}) {
+      const Rect r = ScreenRect(p);
+      EXPECT_FALSE(Overlap(r, banner)) << when << ": " << p << " at " << Describe(r) << " lies under the banner at "
+                                       << Describe(banner);
+    }
+  };
+  clear("landscape");
+  render::Screen::SetSize(720, 1280);
+  Frames(3);
+  clear("turned to portrait");
+  auto* settings = E().activeScene().Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
+  settings->sizeDelta.y *= 2.5f;
+  Frames(2);
+  clear("SETTINGS grown");
+  sdk::OakSdk::Get().DestroyBanner("strip");
+}
+
 // The character carousel opens over the play screen while the gameplay banner
 // stays up: its title, carousel, arrows and buttons make room for a banner at
 // the top or bottom edge as well.

@@ -66,8 +66,23 @@ Rect Extent(const engine::Object& o, Rect box) {
 
 }  // namespace
 
+namespace {
+bool Same(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+bool Same(const std::vector<Rect>& a, const std::vector<Rect>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!Same(a[i], b[i])) return false;
+  return true;
+}
+}  // namespace
+
 void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers) {
-  auto* keep = rt.GetComponent<KeepClear>();
+  PlaceRect(rt, parentRect, covers, rt.GetComponent<KeepClear>());
+}
+
+void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, KeepClear* keep) {
   if (!keep || !keep->enabled()) {
     rt.Layout(parentRect);
     return;
@@ -75,17 +90,36 @@ void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers) 
   rt.SetClearance({});
   rt.Layout(parentRect);
   const std::vector<Rect>& taken = covers.Get();
-  if (taken.empty()) return;
+  if (taken.empty()) {
+    keep->hasRemembered = false;
+    return;
+  }
   const Vec2 screen{float(render::Screen::width()), float(render::Screen::height())};
-  LayoutChildren(rt.object(), rt.rect(), covers);
+  const Rect own = rt.rect();
+  const std::uint64_t structure = engine::Object::structureVersion();
+  KeepClear::Remembered& m = keep->remembered;
+  if (keep->hasRemembered && m.structure == structure && m.screen.x == screen.x && m.screen.y == screen.y &&
+      Same(m.parent, parentRect) && Same(m.own, own) && Same(m.covers, taken)) {
+    if (m.clearance.x != 0 || m.clearance.y != 0) {
+      rt.SetClearance(m.clearance);
+      rt.Layout(parentRect);
+    }
+    return;
+  }
+  LayoutChildren(rt.object(), own, covers);
   const Rect extent = Extent(rt.object(), rt.screenRect());
   const Vec2 shift = KeepClear::Shift(extent, KeepClear::EdgeOf(rt), taken, screen, keep->margin);
-  if (shift.x == 0 && shift.y == 0) return;
-  // Pixels to the parent's units.
-  const engine::Vec3 scale = rt.object().parent() ? rt.object().parent()->lossyScale() : engine::Vec3{1, 1, 1};
-  rt.SetClearance(
-      {shift.x / (std::abs(scale.x) > 1e-6f ? scale.x : 1), shift.y / (std::abs(scale.y) > 1e-6f ? scale.y : 1)});
-  rt.Layout(parentRect);
+  Vec2 clearance{};
+  if (shift.x != 0 || shift.y != 0) {
+    // Pixels to the parent's units.
+    const engine::Vec3 scale = rt.object().parent() ? rt.object().parent()->lossyScale() : engine::Vec3{1, 1, 1};
+    clearance = {shift.x / (std::abs(scale.x) > 1e-6f ? scale.x : 1),
+                 shift.y / (std::abs(scale.y) > 1e-6f ? scale.y : 1)};
+    rt.SetClearance(clearance);
+    rt.Layout(parentRect);
+  }
+  m = {taken, parentRect, own, screen, structure, clearance};
+  keep->hasRemembered = true;
 }
 
 namespace {

@@ -60,5 +60,8 @@ class ScreenCovers {
 // (KeepClear), moves it (with its buttons and everything else drawn under it)
 // out from under them.
 void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers);
+// The same, with the object's KeepClear (or null) already looked up.
+class KeepClear;
+void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, KeepClear* keep);
 
 }  // namespace ui

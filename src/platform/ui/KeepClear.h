@@ -14,6 +14,7 @@
 // moves the shortest way up or down that clears it and stays on the screen,
 // else sideways. The rectangle that has to come clear is the control's own with
 // the buttons under it; a title or picture under the control follows it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -42,6 +43,21 @@ class KeepClear : public engine::Component {
   // placement puts it) clear of `covers` on a screen `screen` pixels large.
   static engine::Vec2 Shift(const Rect& control, Edge edge, const std::vector<Rect>& covers, engine::Vec2 screen,
                             float margin);
+
+  // The clearance worked out at the last layout, and what it was worked out
+  // from: while the covers, the parent's rectangle, the control's own
+  // rectangle, the screen and the hierarchy are unchanged, it still holds, and
+  // the canvas reuses it instead of laying the control's subtree out again to
+  // measure it.
+  struct Remembered {
+    std::vector<Rect> covers;
+    Rect parent, own;
+    engine::Vec2 screen;
+    std::uint64_t structure = 0;
+    engine::Vec2 clearance;
+  };
+  bool hasRemembered = false;
+  Remembered remembered;
 };
 
 }  // namespace ui

@@ -241,7 +241,7 @@ void UISystem::Layout() {
       } else {
         const Rect parent = rects_[std::size_t(n.parent)];
         if (n.rect) {
-          if (n.keep) PlaceRect(*n.rect, parent, covers);
+          if (n.keep) PlaceRect(*n.rect, parent, covers, n.keep);
           else n.rect->Layout(parent);
           rects_[i] = n.rect->rect();
         } else {
