@@ -13,14 +13,12 @@
 
 #include "app/GameCommands.h"
 #include "platform/engine/SceneData.h"
-#include "platform/physics/Layers.h"
 #include "platform/sdk/AcornAdRequest.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AcornBannerView.h"
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/AdProfile.h"
 #include "platform/sdk/OakSdk.h"
-#include "platform/sdk/SdkTrace.h"
 #include "platform/sdk/TestBannerView.h"
 #include "platform/ui/KeepClear.h"
 #include "platform/ui/ScreenCover.h"
@@ -41,13 +39,6 @@ std::string Describe(const Rect& r) {
          " x " + std::to_string(int(r.height)) + ")";
 }
 
-void ResetStandIns() {
-  sdk::AdExchange::Get().Reset();
-  sdk::AcornAds::Get().Reset();
-  sdk::OakSdk::Get().Reset();
-  sdk::SdkTrace::Get().ClearLines();
-}
-
 using sdk::AcornAdPosition;
 using sdk::AcornAdSize;
 using sdk::OakAdPosition;
@@ -65,9 +56,7 @@ struct Case {
 class BannerRoomTest : public testing_support::RenderFixture {
  protected:
   void SetUp() override {
-    ResetStandIns();
     RenderFixture::SetUp();
-    physics::Layers::ResetToDefaults();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
     std::string error;
     auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);
@@ -77,10 +66,6 @@ class BannerRoomTest : public testing_support::RenderFixture {
     sdk::OakSdk::Get().SetSdkKey("k3y-of-the-test");
     sdk::OakSdk::Get().InitializeSdk();
     Frames(1);
-  }
-  void TearDown() override {
-    RenderFixture::TearDown();
-    ResetStandIns();
   }
 
   void LoadMission(int mission) {
