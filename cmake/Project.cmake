@@ -73,14 +73,6 @@ function(rg_link target)
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
-# RG_UNITY_TESTS=ON (CI's build) compiles each test executable's sources
-# RG_UNITY_BATCH at a time as one translation unit, so the headers and templates
-# they share are compiled once per batch. Their file-local names then share one
-# anonymous namespace: two sources of one folder must not give a helper, a
-# constant or a fixture the same name.
-option(RG_UNITY_TESTS "Compile each test executable's sources in batches, one translation unit per batch" OFF)
-set(RG_UNITY_BATCH 8 CACHE STRING "Test sources per translation unit under RG_UNITY_TESTS")
-
 # rg_test(NAME SOURCES ... LIBS ...) builds one GoogleTest executable and registers its cases.
 function(rg_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -89,15 +81,6 @@ function(rg_test name)
   rg_link(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE rg_testsupport GTest::gtest_main GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM rg_testsupport)
-  if(RG_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RG_UNITY_BATCH})
-    # A batch includes each source: GCC then takes a test on a fixture of the
-    # source's anonymous namespace for a header's type used from several
-    # translation units, which a source included exactly once never is.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES TIMEOUT 300)

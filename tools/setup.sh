@@ -68,9 +68,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 # CI builds with warnings as errors (RG_WERROR); a local build keeps them warnings.
 # CI also builds for compile time (a fresh build on few cores): no debug
-# information, tests and benchmarks at -O1. Test sources stay one translation
-# unit each: with the shared precompiled header, batching saves little, and it
-# would make two test files' file-local names clash only in CI.
+# information, tests and benchmarks at -O1.
 if [ "${CI:-}" = true ]; then
   cmake -S "$root" -B "$build" -DRG_WERROR=ON -DRG_DEBUG_INFO=OFF -DRG_TEST_OPTIMIZATION=-O1 >/dev/null
 fi
