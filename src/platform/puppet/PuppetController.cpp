@@ -78,6 +78,7 @@ void PuppetController::AddBone(engine::Object* boneObject, engine::Object* targe
   b.jointed = bool(b.joint);
   b.parent = parent >= 0 && parent < int(bones_.size()) ? parent : -1;
   bones_.push_back(std::move(b));
+  pairsKnown_ = false;
 }
 
 engine::Object* PuppetController::bone(int i) const {
@@ -91,6 +92,7 @@ engine::Object* PuppetController::targetBone(int i) const {
 void PuppetController::IgnoreCollision(int a, int b) {
   if (a < 0 || b < 0 || a >= boneCount() || b >= boneCount() || a == b) return;
   ignored_.push_back({a, b});
+  pairsKnown_ = false;
 }
 
 void PuppetController::FixedUpdate() { ApplyForces(engine::Time::fixedDeltaTime()); }
@@ -98,12 +100,21 @@ void PuppetController::FixedUpdate() { ApplyForces(engine::Time::fixedDeltaTime(
 void PuppetController::ApplyIgnoredPairs() {
   // The world forgets a pair when either body is disabled or destroyed, so a
   // pair it does not know (new bones, or bones enabled again) is told again.
+  // After a pass every pair whose bodies are both in the world is known, and
+  // it stays so until a body is disabled, deactivated or destroyed, or one not
+  // in the world joins it: each of those changes the structure version, so
+  // while that version stands the pass is skipped.
+  const std::uint64_t structure = engine::Object::structureVersion();
+  if (pairsKnown_ && structure == pairsCheckedAt_) return;
   for (IgnoredPair& p : ignored_) {
     physics::Rigidbody* ra = bones_[p.a].body.get();
     physics::Rigidbody* rb = bones_[p.b].body.get();
     if (!ra || !rb || !ra->isActiveAndEnabled() || !rb->isActiveAndEnabled()) continue;
     if (!physics::Physics::GetIgnoreCollision(ra, rb)) physics::Physics::IgnoreCollision(ra, rb);
   }
+  // Taken before the pass: a change made while telling the world is seen next step.
+  pairsCheckedAt_ = structure;
+  pairsKnown_ = true;
 }
 
 void PuppetController::SnapTargetToRagdoll() {
@@ -123,8 +134,12 @@ void PuppetController::FollowRagdoll() {
   engine::Object* pelvis = bones_[0].object.get();
   engine::Object* targetPelvis = bones_[0].target.get();
   if (!pelvis || !targetPelvis) return;
-  Vec3 rootPos = root->position();
-  Vec3 offset = pelvis->position() - targetPelvis->position();
+  // Nothing here moves the root or the pelvis before the root is set at the
+  // end (the ground probe only reads the world), so each is asked once.
+  const Vec3 rootAt = root->position();
+  const Vec3 pelvisAt = pelvis->position();
+  Vec3 rootPos = rootAt;
+  Vec3 offset = pelvisAt - targetPelvis->position();
   offset.y = 0;
   float d = offset.Length();
   float zone = std::max(0.0f, followDeadZone);
@@ -137,13 +152,13 @@ void PuppetController::FollowRagdoll() {
     int mask = ragdollLayer >= 0 ? ~(1 << ragdollLayer) & physics::Layers::kDefaultRaycastLayers
                                  : physics::Layers::kDefaultRaycastLayers;
     // From the body's own height down, so a ledge above the puppet is not taken for its ground.
-    engine::Ray down{{rootPos.x, pelvis->position().y, rootPos.z}, {0, -1, 0}};
+    engine::Ray down{{rootPos.x, pelvisAt.y, rootPos.z}, {0, -1, 0}};
     physics::RaycastHit hit;
     if (physics::Physics::Raycast(down, hit, 6, mask, physics::QueryTriggerInteraction::Ignore))
       rootPos.y = hit.point.y;
     probedAt_ = rootPos;
   }
-  if (!(rootPos == root->position())) root->SetPosition(rootPos);
+  if (!(rootPos == rootAt)) root->SetPosition(rootPos);
 }
 
 void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const {

@@ -100,6 +100,10 @@ class PuppetController : public engine::Component {
   std::vector<IgnoredPair> ignored_;
   std::vector<Pose> bonePoses_, targetPoses_;
   std::vector<char> detached_;
+  // The structure version at the last pass over the ignored pairs, and whether
+  // that pass saw every pair and bone there is now.
+  std::uint64_t pairsCheckedAt_ = 0;
+  bool pairsKnown_ = false;
   int stepsSinceProbe_ = 1 << 20;
   engine::Vec3 probedAt_;
 };

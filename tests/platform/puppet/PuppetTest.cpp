@@ -275,3 +275,48 @@ TEST_F(PuppetTest, NonsenseTuningNeverThrowsTheBodyAround) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bone of an ignored pair leaves the world (which forgets the pair) and comes
+// back: the controller tells the world the pair again at its next step, also
+// when it left and came back between two steps.
+TEST_F(PuppetTest, IgnoredPairsAreToldAgainWhenABoneComesBack) {
+  struct Case {
+    const char* why;
+    bool objectNotBody;  // deactivate the bone's object instead of disabling its body
+    bool sameFrame;      // back before the controller's next step
+  };
+  const Case cases[] = {
+      {"body disabled for a step, then enabled", false, false},
+      {"body disabled and enabled between two steps", false, true},
+      {"bone object deactivated for a step, then activated", true, false},
+      {"bone object deactivated and activated between two steps", true, true},
+  };
+  auto* p = MakePuppet({0, 0, 0});
+  Frames(2);
+  auto* legL = p->Bone("upperLegL")->GetComponent<physics::Rigidbody>();
+  auto* legR = p->Bone("upperLegR")->GetComponent<physics::Rigidbody>();
+  auto* head = p->Bone("head")->GetComponent<physics::Rigidbody>();
+  auto* armL = p->Bone("upperArmL")->GetComponent<physics::Rigidbody>();
+  ASSERT_TRUE(physics::Physics::GetIgnoreCollision(legL, legR));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto leave = [&](bool out) {
+      if (c.objectNotBody) legL->object().SetActive(!out);
+      else legL->SetEnabled(!out);
+    };
+    leave(true);
+    EXPECT_FALSE(physics::Physics::GetIgnoreCollision(legL, legR));  // the world forgot it
+    if (!c.sameFrame) {
+      Frames(1);
+      EXPECT_FALSE(physics::Physics::GetIgnoreCollision(legL, legR));  // not told while out
+    }
+    leave(false);
+    Frames(1);
+    EXPECT_TRUE(physics::Physics::GetIgnoreCollision(legL, legR));
+    EXPECT_TRUE(physics::Physics::GetIgnoreCollision(head, armL));  // untouched pairs stay known
+  }
+}
+
+}  // namespace
