@@ -24,8 +24,14 @@ bool BlinkingLight::OnAt(double time) const {
 }
 
 void BlinkingLight::Update() {
-  auto* r = object().GetComponent<render::MeshRenderer>();
-  if (!r) return;
+  // The renderer found last time is still the object's first one while it
+  // lives (components are only ever added after it); once gone, look again.
+  render::MeshRenderer* r = renderer_.get();
+  if (!r) {
+    r = object().GetComponent<render::MeshRenderer>();
+    if (!r) return;
+    renderer_.Reset(r);
+  }
   const double shift = double(phasePerMetre) * double(object().position().x);
   r->ownMaterial()->color = OnAt(engine::Time::time() + shift) ? onColor : offColor;
 }

@@ -7,7 +7,12 @@
 // does not blink in step.
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+
+namespace render {
+class MeshRenderer;
+}
 
 class BlinkingLight : public engine::Component {
  public:
@@ -24,4 +29,7 @@ class BlinkingLight : public engine::Component {
 
   // Whether the light is on at `time` seconds.
   bool OnAt(double time) const;
+
+ private:
+  engine::Ref<render::MeshRenderer> renderer_;  // the object's renderer, found on first use
 };

@@ -150,6 +150,23 @@ TEST_F(HazardLooksTest, TheMinesLightBlinksAndItsDressingGoesWithTheMine) {
   EXPECT_TRUE(mine->GetComponent<physics::Collider>()->enabled());
 }
 
+// The light drives whichever renderer its object has now: one put in place of
+// a destroyed renderer blinks, and none at all is no error.
+TEST_F(HazardLooksTest, ALightFollowsItsObjectsRendererWhenTheRendererIsReplaced) {
+  Object* lamp = Create("Lamp");
+  auto* first = lamp->AddComponent<render::MeshRenderer>();
+  auto* blink = lamp->AddComponent<BlinkingLight>();
+  blink->period = 0;  // always on
+  Steps(1);
+  EXPECT_EQ(first->sharedMaterial()->color, blink->onColor);
+  lamp->RemoveComponent(first);
+  Steps(2);  // removed at the end of the first; the light has no renderer in the second
+  EXPECT_EQ(engine::Log::Count("BlinkingLight"), 0);
+  auto* second = lamp->AddComponent<render::MeshRenderer>();
+  Steps(1);
+  EXPECT_EQ(second->sharedMaterial()->color, blink->onColor);
+}
+
 TEST_F(HazardLooksTest, TheMinesBlastFlashesFlingsDebrisAndSmokesAndLowQualityKeepsFireAndSmoke) {
   struct Row {
     render::Quality quality;
