@@ -33,8 +33,21 @@ float CameraResolutionAdjustment::SizeFor(float aspect) const {
   return keepHeight ? std::max(size, defaultheight_) : size;
 }
 
+render::Camera* CameraResolutionAdjustment::MainCamera() {
+  // Which camera is the main one changes only with the hierarchy: a camera
+  // added, removed, enabled, disabled, moved in the hierarchy or re-tagged, each
+  // of which changes the structure version; while it stands, the answer stands.
+  const std::uint64_t structure = engine::Object::structureVersion();
+  if (!cameraKnown_ || structure != cameraAt_) {
+    camera_.Reset(render::Camera::main());
+    cameraAt_ = structure;
+    cameraKnown_ = true;
+  }
+  return camera_.get();
+}
+
 void CameraResolutionAdjustment::Update() {
-  render::Camera* cam = render::Camera::main();
+  render::Camera* cam = MainCamera();
   if (!started_ || !cam) return;
   const float aspect = cam->aspect();
   if (!(aspect > 0)) return;

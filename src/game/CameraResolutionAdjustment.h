@@ -14,8 +14,11 @@
 // The starting half-width is measured at `referenceAspect` when set, so the
 // framing a stage was authored for does not depend on the window's shape at
 // launch (a phone started in portrait keeps the landscape stage's width).
+#include <cstdint>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace render {
@@ -46,8 +49,14 @@ class CameraResolutionAdjustment : public engine::Component {
   float SizeFor(float aspect) const;
 
  private:
+  // render::Camera::main(), asked again only once the structure version moved on.
+  render::Camera* MainCamera();
+
   float defaultwidth_ = 0;
   float defaultheight_ = 0;
   engine::Vec3 CameraPos_;
   bool started_ = false;
+  engine::Ref<render::Camera> camera_;
+  std::uint64_t cameraAt_ = 0;
+  bool cameraKnown_ = false;
 };

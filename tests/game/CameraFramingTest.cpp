@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "game/CameraResolutionAdjustment.h"
 #include "game/CameraShake.h"
@@ -129,6 +130,57 @@ TEST_F(CameraFramingTest, KeepsTheWidthSeenAtStart) {
     EXPECT_FLOAT_EQ(Cam()->orthographicSize, 5 * float(height) / 720.0f);
     EXPECT_FLOAT_EQ(Cam()->orthographicSize * Cam()->aspect(), f->defaultwidth()) << "the visible width is unchanged";
   }
+}
+
+// The framing follows whichever camera is the main one now: re-tagging,
+// disabling and destroying cameras hand the job over at the next frame, and the
+// camera that is not the main one is left alone.
+TEST_F(CameraFramingTest, ReframesWhicheverCameraIsMainNow) {
+  render::Screen::SetSize(1280, 720);
+  render::Camera* first = Ortho({0, 1, 0}, 5);
+  auto* f = Create("Framing")->AddComponent<CameraResolutionAdjustment>();
+  engine::Object* otherObject = Create("Other camera");
+  auto* other = otherObject->AddComponent<render::Camera>();
+  other->orthographic = true;
+  other->orthographicSize = 3;
+  const engine::Ref<render::Camera> otherRef(other);
+  Frames(1);
+  ASSERT_EQ(render::Camera::main(), first);
+  struct Step {
+    const char* why;
+    std::function<void()> change;
+    bool otherIsMain;  // after the change
+  };
+  const Step steps[] = {
+      {"nothing changes: the main camera keeps the job", [] {}, false},
+      {"the tag moves to the other camera",
+       [&] {
+         camera_->SetTag("Untagged");
+         otherObject->SetTag("MainCamera");
+       },
+       true},
+      {"the tagged camera is disabled: the first active camera takes over", [&] { other->SetEnabled(false); }, false},
+      {"the tagged camera is enabled again", [&] { other->SetEnabled(true); }, true},
+      {"the tagged camera's object is destroyed", [&] { E().Destroy(otherObject); }, false},
+  };
+  int height = 720;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.why);
+    s.change();
+    Frames(1);  // in force (a destroyed object goes at the end of this frame)
+    render::Camera* framed = s.otherIsMain ? other : first;
+    render::Camera* left = s.otherIsMain ? first : otherRef.get();
+    ASSERT_EQ(render::Camera::main(), framed);
+    const float leftSize = left ? left->orthographicSize : 0;
+    height += 60;
+    render::Screen::SetSize(1280, height);
+    Frames(1);
+    EXPECT_FLOAT_EQ(framed->orthographicSize, f->SizeFor(1280.0f / float(height)));
+    if (left) {
+      EXPECT_EQ(left->orthographicSize, leftSize);
+    }
+  }
+  EXPECT_FALSE(otherRef);
 }
 
 // Shifting instead of keeping the width: x = (start half-width − half-width now)

@@ -49,7 +49,11 @@ class Object : public Tracked {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  // A new tag counts as a change of structure: what is found by tag may change.
+  void SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    NoteStructureChange();
+  }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -118,8 +122,8 @@ class Object : public Tracked {
   bool IsChildOf(const Object* ancestor) const;
   Object* root();
   // Increases whenever, in any scene, an object is created, destroyed,
-  // re-parented, activated or deactivated, or a component is added, removed,
-  // enabled or disabled. What a system derives from the hierarchy (a list of
+  // re-parented, activated, deactivated or re-tagged, or a component is added,
+  // removed, enabled or disabled. What a system derives from the hierarchy (a list of
   // objects and their components) stays valid while this number is unchanged.
   static std::uint64_t structureVersion();
   static void NoteStructureChange();
