@@ -129,22 +129,15 @@ void ParticleSystem::Simulate(float dt) {
     }
   }
   const float g = -9.81f * gravityModifier * dt;
-  // One pass ages and moves the particles and closes up over the ones past
-  // their lifetime, keeping the order of the rest.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < particles_.size(); ++i) {
-    Particle& p = particles_[i];
+  for (Particle& p : particles_) {
     p.age += dt;
     p.velocity.y += g;
     p.position += p.velocity * dt;
     const float t = engine::Clamp01(p.age / p.lifetime);
     p.color = {engine::LerpF(startColor.r, endColor.r, t), engine::LerpF(startColor.g, endColor.g, t),
                engine::LerpF(startColor.b, endColor.b, t), engine::LerpF(startColor.a, endColor.a, t)};
-    if (p.age >= p.lifetime) continue;
-    if (kept != i) particles_[kept] = p;
-    ++kept;
   }
-  particles_.erase(particles_.begin() + std::ptrdiff_t(kept), particles_.end());
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
 engine::Bounds ParticleSystem::bounds() const {

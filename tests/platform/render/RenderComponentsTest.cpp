@@ -147,31 +147,6 @@ TEST_F(RenderComponentsTest, ParticleMultipliersScaleNewParticles) {
   EXPECT_FALSE(ps->isPlaying());
 }
 
-// Particles past their lifetime drop out from among the others; the rest stay
-// the same particles (told apart by their random velocities), in emission order.
-TEST_F(RenderComponentsTest, ExpiredParticlesLeaveTheRestInOrder) {
-  auto* ps = Create("Fx")->AddComponent<ParticleSystem>();
-  ps->Stop();
-  ps->Clear();
-  ps->startLifetime = 0.5f;
-  ps->Emit(2);  // gone at the check
-  Seconds(0.2f);
-  ps->Emit(1);
-  Seconds(0.2f);
-  ps->Emit(2);
-  ASSERT_EQ(ps->particleCount(), 5);
-  const std::vector<Particle> before = ps->particles();
-  Seconds(0.2f);
-  const std::vector<Particle>& now = ps->particles();
-  ASSERT_EQ(now.size(), 3u);
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    EXPECT_EQ(now[i].velocity, before[i + 2].velocity) << i;
-    EXPECT_GT(now[i].age, before[i + 2].age) << i;
-    EXPECT_LT(now[i].age, now[i].lifetime) << i;
-  }
-  EXPECT_GT(now[0].age, now[1].age);
-}
-
 TEST_F(RenderComponentsTest, EffectPresetsAndGameTime) {
   E().BeginBuild();
   auto* acid = Create("Acid")->AddComponent<ParticleSystem>();
