@@ -6,6 +6,10 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Handle.h"
 
+namespace render {
+class MeshRenderer;
+}
+
 class ShowWithMesh : public engine::Component {
  public:
   engine::Ref<engine::Object> group;
@@ -13,4 +17,7 @@ class ShowWithMesh : public engine::Component {
   static void Describe(engine::TypeBuilder<ShowWithMesh>& t);
 
   void LateUpdate() override;
+
+ private:
+  engine::Ref<render::MeshRenderer> body_;  // the object's renderer, found on first use
 };

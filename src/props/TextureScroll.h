@@ -4,7 +4,12 @@
 // renderer gets its own material, so belts sharing one material each move once.
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
+
+namespace render {
+class MeshRenderer;
+}
 
 class TextureScroll : public engine::Component {
  public:
@@ -13,4 +18,7 @@ class TextureScroll : public engine::Component {
   static void Describe(engine::TypeBuilder<TextureScroll>& t);
 
   void Update() override;
+
+ private:
+  engine::Ref<render::MeshRenderer> renderer_;  // the object's renderer, found on first use
 };

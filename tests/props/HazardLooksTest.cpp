@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
@@ -17,6 +18,7 @@
 #include "props/AcidBubbles.h"
 #include "props/BlinkingLight.h"
 #include "props/LightningBolt.h"
+#include "props/ShowWithMesh.h"
 #include "props/SpikeField.h"
 #include "props/TextureScroll.h"
 #include "support/RagdollFixture.h"
@@ -150,21 +152,42 @@ TEST_F(HazardLooksTest, TheMinesLightBlinksAndItsDressingGoesWithTheMine) {
   EXPECT_TRUE(mine->GetComponent<physics::Collider>()->enabled());
 }
 
-// The light drives whichever renderer its object has now: one put in place of
-// a destroyed renderer blinks, and none at all is no error.
-TEST_F(HazardLooksTest, ALightFollowsItsObjectsRendererWhenTheRendererIsReplaced) {
-  Object* lamp = Create("Lamp");
-  auto* first = lamp->AddComponent<render::MeshRenderer>();
-  auto* blink = lamp->AddComponent<BlinkingLight>();
-  blink->period = 0;  // always on
-  Steps(1);
-  EXPECT_EQ(first->sharedMaterial()->color, blink->onColor);
-  lamp->RemoveComponent(first);
-  Steps(2);  // removed at the end of the first; the light has no renderer in the second
-  EXPECT_EQ(engine::Log::Count("BlinkingLight"), 0);
-  auto* second = lamp->AddComponent<render::MeshRenderer>();
-  Steps(1);
-  EXPECT_EQ(second->sharedMaterial()->color, blink->onColor);
+// A look drives whichever renderer its object has now: one put in place of a
+// destroyed renderer is driven, and none at all is no error.
+TEST_F(HazardLooksTest, LooksFollowTheirObjectsRendererWhenTheRendererIsReplaced) {
+  struct Row {
+    const char* why;
+    std::function<void(Object&)> add;                            // puts the look on the object
+    std::function<bool(render::MeshRenderer&, Object&)> drives;  // the look acts on this renderer
+  };
+  const Row rows[] = {
+      {"a blinking light colours it",
+       [](Object& o) { o.AddComponent<BlinkingLight>()->period = 0; },  // always on
+       [](render::MeshRenderer& r, Object& o) {
+         return r.sharedMaterial()->color == o.GetComponent<BlinkingLight>()->onColor;
+       }},
+      {"a texture scroll moves its texture", [](Object& o) { o.AddComponent<TextureScroll>(); },
+       [](render::MeshRenderer& r, Object&) { return r.sharedMaterial()->mainTextureOffset.x != 0; }},
+      {"dressing shows while it is enabled",
+       [](Object& o) { o.AddComponent<ShowWithMesh>()->group.Reset(o.child(0)); },
+       [](render::MeshRenderer&, Object& o) { return o.child(0)->activeSelf(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    Object* o = Create("Look");
+    Create("Dressing", o);
+    auto* first = o->AddComponent<render::MeshRenderer>();
+    row.add(*o);
+    Steps(1);
+    EXPECT_TRUE(row.drives(*first, *o));
+    o->RemoveComponent(first);
+    Steps(2);  // removed at the end of the first; no renderer in the second
+    auto* second = o->AddComponent<render::MeshRenderer>();
+    Steps(1);
+    EXPECT_TRUE(row.drives(*second, *o));
+    Steps(1);
+  }
+  EXPECT_EQ(engine::Log::Count("Update on \"Look\""), 0);  // no hook failed
 }
 
 TEST_F(HazardLooksTest, TheMinesBlastFlashesFlingsDebrisAndSmokesAndLowQualityKeepsFireAndSmoke) {
