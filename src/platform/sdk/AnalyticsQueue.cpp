@@ -452,8 +452,8 @@ void AnalyticsQueue::Release(std::string_view service) {
     releases_.insert(*it);
     heldWritten_.erase(it);
   }
+  // The worker hears of it once the release is written.
   if (!inFrame_) Commit();
-  Notify();
 }
 
 void AnalyticsQueue::Commit() { Write(); }
@@ -581,13 +581,18 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
   bool outage = false;
   bool syncWanted = false;  // a flush asked; the files are synced once the queue is empty
   auto retryAt = std::chrono::steady_clock::now();
+  // Rounds of delivery are at least this far apart, so the events of many frames go out together.
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<float>(std::max(options.batchIntervalSeconds, 0.0f)));
+  auto nextRound = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
   while (!stop_) {
     const auto now = std::chrono::steady_clock::now();
-    // While the target is down, new events wait for the back-off; a flush does not.
-    const bool due = outage ? (now >= retryAt || flush_) : work_;
+    // While the target is down, new events wait for the back-off; a flush waits for nothing.
+    const auto wakeAt = outage ? retryAt : nextRound;
+    const bool due = flush_ || (outage ? now >= retryAt : work_ && now >= nextRound);
     if (!due) {
-      if (outage) wake_.wait_until(lock, retryAt);
+      if (outage || work_) wake_.wait_until(lock, wakeAt);
       else wake_.wait(lock);
       continue;
     }
@@ -598,13 +603,16 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
     std::vector<Row> rows = delivery.NextBatch();
     std::string failure;
     const bool failed = !rows.empty() && !delivery.Deliver(rows, failure);
-    if (rows.empty() && syncWanted) {
+    // A batch shorter than the limit held every event that was ready.
+    const bool drained = !failed && rows.size() < options.batchSize;
+    if (drained && syncWanted) {
       delivery.SyncFiles();
       syncWanted = false;
     }
     lock.lock();
     ++attempts_;
     progress_.notify_all();
+    nextRound = std::chrono::steady_clock::now() + interval;
     if (rows.empty()) {
       outage = false;
     } else if (failed) {
@@ -620,7 +628,11 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
       if (outage) PostLog(*queue_, engine::LogLevel::Info, "analytics: delivery to " + target + " resumed");
       outage = false;
       delivery.ResetBackoff();
-      work_ = true;  // the queue may hold more
+      // A full batch: the queue may hold more, sent at once. Events written later are notified.
+      if (!drained) {
+        work_ = true;
+        nextRound = std::chrono::steady_clock::now();
+      }
     }
   }
   lock.unlock();

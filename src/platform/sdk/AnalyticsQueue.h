@@ -26,7 +26,8 @@
 // Enqueue, Release and Flush are called on the main thread; the worker reports
 // outages and recoveries through the main-thread queue. The worker sleeps until
 // events are written, a flush asks for an attempt or a retry after a failed
-// delivery is due.
+// delivery is due; events written within `batchIntervalSeconds` of the last
+// delivery wait for the end of that interval and go out together.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,7 @@ struct AnalyticsOptions {
   std::string url;                      // the collector; empty: NDJSON files in the analytics folder
   std::string dataDir;                  // empty: the folder of the engine's settings database
   std::size_t batchSize = 100;          // events per delivery
+  float batchIntervalSeconds = 0.1f;    // shortest time between two deliveries (a flush does not wait for it)
   float initialBackoffSeconds = 0.25f;  // first wait after a failed delivery; doubled per failure
   float maxBackoffSeconds = 4;          // longest wait between attempts
   float requestTimeoutSeconds = 3;      // limit of one batch request
