@@ -416,11 +416,14 @@ void AnalyticsQueue::Close() {
 }
 
 void AnalyticsQueue::Notify() {
+  bool idle = false;
   {
     std::lock_guard lock(mutex_);
     work_ = true;
+    idle = idle_;
   }
-  wake_.notify_all();
+  // A worker waiting for its next round or a retry looks at work_ when its timer ends.
+  if (idle) wake_.notify_all();
 }
 
 std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view name, const nlohmann::json& params,
@@ -592,8 +595,13 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
     const auto wakeAt = outage ? retryAt : nextRound;
     const bool due = flush_ || (outage ? now >= retryAt : work_ && now >= nextRound);
     if (!due) {
-      if (outage || work_) wake_.wait_until(lock, wakeAt);
-      else wake_.wait(lock);
+      if (outage || work_) {
+        wake_.wait_until(lock, wakeAt);
+      } else {
+        idle_ = true;
+        wake_.wait(lock);
+        idle_ = false;
+      }
       continue;
     }
     work_ = false;

@@ -135,6 +135,7 @@ class AnalyticsQueue {
   std::condition_variable wake_;
   bool stop_ = false;
   bool work_ = false;   // events are waiting
+  bool idle_ = false;   // the worker waits for work with no timer set
   bool flush_ = false;  // a flush wants an attempt now, back-off or not
   std::uint64_t attempts_ = 0;     // delivery rounds the worker finished; a flush waits on it
   std::condition_variable progress_;
