@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,9 +220,18 @@ class Delivery {
     return true;
   }
 
-  // The service file at `path`, opened for appending the first time it is written; -1 when it cannot be.
+  // The service file at `path`, kept open for appending; -1 when it cannot be opened. A file
+  // removed or replaced since it was opened (cleared or moved away by hand) is opened again
+  // at its path, so the lines go where a reader looks for them.
   int File(const std::string& path) {
-    if (auto it = files_.find(path); it != files_.end()) return it->second;
+    if (auto it = files_.find(path); it != files_.end()) {
+      struct stat held {}, named {};
+      if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev)
+        return it->second;
+      ::close(it->second);
+      files_.erase(it);
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) files_.emplace(path, fd);
     return fd;

@@ -363,3 +363,25 @@ TEST_F(AnalyticsQueueFramesTest, EventsWaitingForTheEndOfAFrameAreWrittenWhenThe
   EXPECT_FALSE(id.empty());
   EXPECT_EQ(Stored().count("Late"), 1u);
 }
+
+// The service files stay open between deliveries; one removed or moved away
+// while the game runs is made again at its path for the lines that follow.
+TEST_F(AnalyticsQueueTest, AServiceFileRemovedOrMovedDuringARunIsMadeAgain) {
+  UseFiles();
+  const fs::path file = Analytics() / "event_analytics.ndjson";
+  AnalyticsQueue::Get().Enqueue("event_analytics", "First", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  fs::rename(file, Analytics() / "event_analytics.ndjson.old");
+  AnalyticsQueue::Get().Enqueue("event_analytics", "AfterMove", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "AfterMove");
+  EXPECT_EQ(ReadLines(Analytics() / "event_analytics.ndjson.old").size(), 1u) << "the moved file is left as it was";
+  fs::remove(file);
+  AnalyticsQueue::Get().Enqueue("event_analytics", "AfterRemoval", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "AfterRemoval");
+}
