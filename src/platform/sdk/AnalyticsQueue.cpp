@@ -229,8 +229,7 @@ class Delivery {
       if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
           held.st_dev == named.st_dev)
         return it->second;
-      ::close(it->second);
-      files_.erase(it);
+      CloseFile(path);
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) files_.emplace(path, fd);
