@@ -39,6 +39,19 @@ function(rg_library name dir)
   if(NOT RG_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+  rg_startup_options(${name})
+endfunction()
+
+# Fewer symbols for the dynamic loader to look up when a program starts and
+# calls into the libraries: inline functions and templates are not exported
+# (their static variables still are, so each stays one object across the
+# libraries), calls inside a library bind to the library's own functions, and
+# the libraries' thread-local variables live in the static TLS block (the
+# libraries are linked to the programs, never loaded later with dlopen).
+function(rg_startup_options name)
+  target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden -fno-semantic-interposition
+                                         -ftls-model=initial-exec)
+  target_link_options(${name} PRIVATE -Wl,-O1 -Wl,-Bsymbolic-functions -Wl,--as-needed)
 endfunction()
 
 # Writes FILE: a C++ source whose function SIGNATURE (empty: a static

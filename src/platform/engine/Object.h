@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, a transform in a parent/child
 // hierarchy, and its components. Objects are created and owned by a Scene
 // (Engine::CreateObject) and removed at the end of the frame they are destroyed in.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -182,9 +183,9 @@ class Object : public Tracked {
   void RefreshActiveInHierarchy();
   Component* Attach(std::unique_ptr<Component> c, const ComponentType& type);
   // `c` as a T, or null. Every component of one type descriptor has the same
-  // C++ type, so whether that type is a T is worked out once per descriptor
-  // (per thread) and a component that is not a T costs a short search instead of
-  // a failed cast across libraries.
+  // C++ type, so whether that type is a T, and where the T sits in it, is
+  // worked out once per descriptor (per thread): a component costs a short
+  // search instead of a cast across libraries.
   template <class T>
   static T* As(Component* c);
   template <class T>
@@ -221,11 +222,14 @@ template <class T>
 T* Object::As(Component* c) {
   const ComponentType* type = c->type_;
   if (!type) return dynamic_cast<T*>(c);
-  thread_local std::vector<std::pair<const ComponentType*, bool>> known;
-  for (const auto& [t, isT] : known)
-    if (t == type) return isT ? dynamic_cast<T*>(c) : nullptr;
+  // Per descriptor: where the T sits inside the component, or kNotT. One C++
+  // type has one layout, so the offset found by the first cast holds for all.
+  constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+  thread_local std::vector<std::pair<const ComponentType*, std::ptrdiff_t>> known;
+  for (const auto& [t, offset] : known)
+    if (t == type) return offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
   T* t = dynamic_cast<T*>(c);
-  known.emplace_back(type, t != nullptr);
+  known.emplace_back(type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotT);
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -355,90 +356,144 @@ void SettingsDatabase::Report(int rc, std::string_view action, std::string_view 
              "; later failures are not logged until one succeeds");
 }
 
-Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table) : db_(std::move(db)), table_(std::move(table)) {}
-
 namespace {
 
-// Runs the kept statement `st` (binding the key as ?1) and hands the row, if
-// one came back, to `row`; failures are reported through the database.
-template <class Row>
-void Query(SettingsDatabase& db, const PreparedStatements::Lease& st, std::string_view key, Row&& row) {
-  if (!st) return db.Report(st.rc(), "read", key);
-  sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  int rc = sqlite3_step(st.get());
-  db.Report(rc, "read", key);
-  if (rc == SQLITE_ROW) row(st.get());
+// The value in column `i` of the current row of `st`, as the database holds it.
+StoredValue ValueOf(sqlite3_stmt* st, int i) {
+  StoredValue v;
+  v.type = sqlite3_column_type(st, i);
+  switch (v.type) {
+    case SQLITE_INTEGER: v.integer = sqlite3_column_int64(st, i); break;
+    case SQLITE_FLOAT: v.real = sqlite3_column_double(st, i); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const void* bytes = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, i))
+                                                : sqlite3_column_blob(st, i);
+      v.text.assign(static_cast<const char*>(bytes), std::size_t(sqlite3_column_bytes(st, i)));
+      break;
+    }
+    default: break;
+  }
+  return v;
 }
 
 }  // namespace
 
+int SettingsDatabase::Load(const std::string& table, TableCopy& copy) {
+  PreparedStatements::Lease st = Prepare("SELECT key, value FROM " + table);
+  if (!st) return st.rc();
+  std::map<std::string, StoredValue, std::less<>> rows;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    // A key is looked up as a text: a key of another kind is never found.
+    if (sqlite3_column_type(st.get(), 0) != SQLITE_TEXT) continue;
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                    std::size_t(sqlite3_column_bytes(st.get(), 0)));
+    rows.emplace(std::move(key), ValueOf(st.get(), 1));
+  }
+  if (rc != SQLITE_DONE) return rc;
+  copy.rows = std::move(rows);
+  copy.loaded = true;
+  return SQLITE_OK;
+}
+
+Prefs::Prefs(std::shared_ptr<SettingsDatabase> db, std::string table)
+    : db_(std::move(db)), table_(std::move(table)), copy_(&db_->Copy(table_)) {}
+
+bool Prefs::Find(std::string_view key, const StoredValue*& row) const {
+  row = nullptr;
+  if (!copy_->loaded) {
+    const int rc = db_->Load(table_, *copy_);
+    db_->Report(rc, "read", key);
+    if (rc != SQLITE_OK) return false;
+  }
+  if (auto it = copy_->rows.find(key); it != copy_->rows.end()) row = &it->second;
+  return true;
+}
+
 int Prefs::GetInt(std::string_view key, int fallback) const {
-  int out = fallback;
-  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) out = sqlite3_column_int(s, 0);
-  });
-  return out;
+  const StoredValue* row = nullptr;
+  // The database's own conversion of a stored integer to an int: its low 32 bits.
+  return Find(key, row) && row && row->type == SQLITE_INTEGER ? static_cast<int>(row->integer) : fallback;
 }
 
 float Prefs::GetFloat(std::string_view key, float fallback) const {
-  float out = fallback;
-  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) out = float(sqlite3_column_double(s, 0));
-  });
-  return out;
+  const StoredValue* row = nullptr;
+  return Find(key, row) && row && row->type == SQLITE_FLOAT ? float(row->real) : fallback;
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
-  std::string out(fallback);
-  Query(*db_, db_->Prepare("SELECT value FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) == SQLITE_TEXT)
-      out.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), std::size_t(sqlite3_column_bytes(s, 0)));
-  });
-  return out;
+  const StoredValue* row = nullptr;
+  return Find(key, row) && row && row->type == SQLITE_TEXT ? row->text : std::string(fallback);
 }
 
 bool Prefs::HasKey(std::string_view key) const {
-  bool found = false;
-  Query(*db_, db_->Prepare("SELECT 1 FROM " + table_ + " WHERE key=?1"), key, [&](sqlite3_stmt*) { found = true; });
-  return found;
+  const StoredValue* row = nullptr;
+  return Find(key, row) && row;
 }
 
-void Prefs::Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind) {
-  // A value equal to the stored one (same kind, same value) changes no row, so
-  // nothing is written.
+void Prefs::Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind,
+                const std::function<bool(const StoredValue&)>& same) {
+  // A value the table already holds (same kind, same value) is not written at all.
+  if (const StoredValue* row = nullptr; copy_->loaded && Find(key, row) && row && same(*row)) return;
+  // A value equal to the stored one changes no row, so nothing is written; the
+  // row the database stored comes back, and only a write that completed changes the copy.
   PreparedStatements::Lease st = db_->Prepare("INSERT INTO " + table_ +
                                               " (key, value) VALUES (?1, ?2) "
                                               "ON CONFLICT(key) DO UPDATE SET value=excluded.value "
                                               "WHERE typeof(value) IS NOT typeof(excluded.value) OR value IS NOT "
-                                              "excluded.value");
+                                              "excluded.value RETURNING value");
   if (!st) return db_->Report(st.rc(), "write", key);
   sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
   bind(st.get());
-  db_->Report(sqlite3_step(st.get()), "write", key);
+  bool changed = false;
+  StoredValue stored;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    stored = ValueOf(st.get(), 0);
+    changed = true;
+  }
+  db_->Report(rc, "write", key);
+  if (rc == SQLITE_DONE && changed && copy_->loaded) copy_->rows.insert_or_assign(std::string(key), std::move(stored));
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+  Put(
+      key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); },
+      [&](const StoredValue& v) { return v.type == SQLITE_INTEGER && v.integer == value; });
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, double(value)); });
+  const double d = double(value);
+  Put(
+      key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, d); },
+      // The database stores a NaN as NULL.
+      [&](const StoredValue& v) { return std::isnan(d) ? v.type == SQLITE_NULL : v.type == SQLITE_FLOAT && v.real == d; });
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-  Put(key, [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); });
+  Put(
+      key, [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT); },
+      [&](const StoredValue& v) { return v.type == SQLITE_TEXT && v.text == value; });
 }
 
 void Prefs::DeleteKey(std::string_view key) {
   PreparedStatements::Lease st = db_->Prepare("DELETE FROM " + table_ + " WHERE key=?1");
   if (!st) return db_->Report(st.rc(), "delete", key);
   sqlite3_bind_text(st.get(), 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  db_->Report(sqlite3_step(st.get()), "delete", key);
+  const int rc = sqlite3_step(st.get());
+  db_->Report(rc, "delete", key);
+  if (rc == SQLITE_DONE)
+    if (auto it = copy_->rows.find(key); it != copy_->rows.end()) copy_->rows.erase(it);
 }
 
 void Prefs::DeleteAll() {
-  db_->Report(sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr), "delete",
-              "every key of " + table_);
+  const int rc = sqlite3_exec(db_->handle(), ("DELETE FROM " + table_).c_str(), nullptr, nullptr, nullptr);
+  db_->Report(rc, "delete", "every key of " + table_);
+  if (rc == SQLITE_OK) {
+    copy_->rows.clear();
+    copy_->loaded = true;
+  }
 }
 
 Prefs Prefs::Table(std::string name) const {

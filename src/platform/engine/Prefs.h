@@ -17,10 +17,17 @@
 // Later read or write failures (the disk filling up during play) are logged once
 // until an operation succeeds again.
 //
+// Reads are answered from a copy of each table held in memory, read from the
+// file the first time the table is used and changed only by writes the database
+// accepted (so it holds what the file holds). Values another program writes to
+// the file while the game runs are not seen until the next run.
+//
 // One database file holds the game's stored settings, the application
 // preferences (written by the consent service) and any further table a part
 // of the platform opens with Table (the remote settings cache).
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +37,18 @@
 namespace engine {
 
 class SettingsDatabase;
+
+// One table's rows as the database holds them, by key.
+struct StoredValue {
+  int type = 0;  // the database's kind of value: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string text;  // a text's bytes
+};
+struct TableCopy {
+  bool loaded = false;
+  std::map<std::string, StoredValue, std::less<>> rows;
+};
 
 class Prefs {
  public:
@@ -48,10 +67,15 @@ class Prefs {
   Prefs Table(std::string name) const;
 
  private:
-  // Writes `key` with the value `bind` binds as ?2.
-  void Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind);
+  // Writes `key` with the value `bind` binds as ?2, unless `same` says the copy
+  // already holds exactly that value.
+  void Put(std::string_view key, const std::function<void(sqlite3_stmt*)>& bind,
+           const std::function<bool(const StoredValue&)>& same);
+  // The stored row of `key`, or null; false when the table cannot be read.
+  bool Find(std::string_view key, const StoredValue*& row) const;
   std::shared_ptr<SettingsDatabase> db_;
   std::string table_;
+  TableCopy* copy_;  // the database's copy of this table
 };
 
 // The database file behind both tables. ":memory:" keeps it in memory.
@@ -89,6 +113,11 @@ class SettingsDatabase {
   // The kept statement for `sql` on the open database.
   PreparedStatements::Lease Prepare(std::string_view sql) { return statements_.Use(db_, sql); }
   void Use(sqlite3* db, Outcome outcome);
+  // The copy of `table`, made empty (not loaded) on first use.
+  TableCopy& Copy(const std::string& table) { return copies_[table]; }
+  // Reads every row of `table` into its copy; the result of the read.
+  int Load(const std::string& table, TableCopy& copy);
+  std::map<std::string, TableCopy> copies_;
   std::string path_;
   sqlite3* db_ = nullptr;
   PreparedStatements statements_;  // finalized before db_ closes

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Subsystem.h"
 #include "platform/sdk/AnalyticsLimits.h"
 #include "platform/sdk/HttpClient.h"
 
@@ -107,6 +110,7 @@ class Delivery {
     if (options_.url.empty()) LoadDeliveredIds();
   }
   ~Delivery() {
+    for (const auto& [path, fd] : files_) ::close(fd);
     statements_.Clear();
     sqlite3_close(db_);
   }
@@ -154,12 +158,8 @@ class Delivery {
 
   // Syncs the service files appended to since the last sync.
   void SyncFiles() {
-    for (const std::string& path : unsynced_) {
-      int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      if (fd < 0) continue;
-      ::fsync(fd);
-      ::close(fd);
-    }
+    for (const std::string& path : unsynced_)
+      if (auto it = files_.find(path); it != files_.end()) ::fsync(it->second);
     unsynced_.clear();
   }
 
@@ -192,7 +192,7 @@ class Delivery {
     }
     for (const auto& [service, lines] : out) {
       const std::string path = (fs::path(folder_) / (service + ".ndjson")).string();
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      const int fd = File(path);
       if (fd < 0) {
         failure = "cannot open " + path;
         return false;
@@ -207,18 +207,41 @@ class Delivery {
       if (done < lines.text.size()) {
         // A batch cut short (a full disk) is taken back whole, so no half line stays in the file.
         const bool takenBack = before >= 0 && ::ftruncate(fd, before) == 0;
-        ::close(fd);
+        CloseFile(path);
         failure = "cannot write " + path + (takenBack ? "" : " (a partial line may remain)");
         return false;
       }
       // Not synced here: the lines sit in the system's file cache, which a killed
       // process does not lose; the files are synced when a flush has emptied the
       // queue and when delivery stops (SyncFiles).
-      ::close(fd);
       unsynced_.insert(path);
       delivered_[service].insert(lines.ids.begin(), lines.ids.end());
     }
     return true;
+  }
+
+  // The service file at `path`, kept open for appending; -1 when it cannot be opened. A file
+  // removed or replaced since it was opened (cleared or moved away by hand) is opened again
+  // at its path, so the lines go where a reader looks for them.
+  int File(const std::string& path) {
+    if (auto it = files_.find(path); it != files_.end()) {
+      struct stat held {}, named {};
+      if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev)
+        return it->second;
+      CloseFile(path);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) files_.emplace(path, fd);
+    return fd;
+  }
+  // Closes a file whose write failed (synced: the lines before the failure stay); the next batch opens it again.
+  void CloseFile(const std::string& path) {
+    if (auto it = files_.find(path); it != files_.end()) {
+      ::fsync(it->second);
+      ::close(it->second);
+      files_.erase(it);
+    }
   }
 
   // Ids already in the service files: only events of the last batch before a kill can be among them.
@@ -241,7 +264,8 @@ class Delivery {
   AnalyticsOptions options_;
   std::string folder_;
   std::map<std::string, std::set<std::string>> delivered_;
-  std::set<std::string> unsynced_;  // service files written since the last sync
+  std::set<std::string> unsynced_;    // service files written since the last sync
+  std::map<std::string, int> files_;  // service files open for appending, by path
   float backoff_ = 0;
 };
 
@@ -249,7 +273,53 @@ class Delivery {
 
 AnalyticsQueue& AnalyticsQueue::Get() { return engine::Services::Current().Get<AnalyticsQueue>(); }
 
-AnalyticsQueue::~AnalyticsQueue() { Close(); }
+// Tells the queue when a frame of its engine starts and ends; owned by the engine.
+class AnalyticsQueue::FrameHook : public engine::Subsystem {
+ public:
+  explicit FrameHook(AnalyticsQueue& queue) : queue_(&queue) {}
+  ~FrameHook() override {
+    if (queue_) queue_->HookGone();
+  }
+  void BeginFrame() override {
+    if (queue_) queue_->FrameStarted();
+  }
+  void EndFrame() override {
+    if (queue_) queue_->FrameEnded();
+  }
+  AnalyticsQueue* queue_;
+};
+
+AnalyticsQueue::~AnalyticsQueue() {
+  if (hook_) hook_->queue_ = nullptr;
+  Close();
+}
+
+void AnalyticsQueue::RequestFrameHook() {
+  if (hook_ || hookRequested_) return;
+  hookRequested_ = true;
+  // Added from the main-thread queue, which the engine drains outside its loops over subsystems.
+  queue_->Post([this] { AttachFrameHook(); });
+}
+
+void AnalyticsQueue::AttachFrameHook() {
+  hookRequested_ = false;
+  engine::Engine* e = engine::Engine::TryGet();
+  if (hook_ || !e || e->services().Find<AnalyticsQueue>() != this) return;
+  auto hook = std::make_unique<FrameHook>(*this);
+  hook_ = hook.get();
+  e->AdoptSubsystem(std::move(hook));
+}
+
+void AnalyticsQueue::FrameEnded() {
+  inFrame_ = false;
+  Commit();
+}
+
+void AnalyticsQueue::HookGone() {
+  hook_ = nullptr;
+  inFrame_ = false;
+  Commit();
+}
 
 void AnalyticsQueue::Configure(AnalyticsOptions options) {
   Close();
@@ -323,6 +393,7 @@ bool AnalyticsQueue::Open() {
   Exec(db_, "UPDATE events SET ready=1 WHERE ready=0");
   openFailed_ = false;
   folder_ = folder.string();
+  RequestFrameHook();
 
   sqlite3* workerDb = OpenDatabase(path);
   if (!workerDb) {
@@ -336,6 +407,7 @@ bool AnalyticsQueue::Open() {
 }
 
 void AnalyticsQueue::Close() {
+  Commit();
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -347,14 +419,20 @@ void AnalyticsQueue::Close() {
   db_ = nullptr;
   folder_.clear();
   installId_.clear();
+  tracked_.clear();
+  releases_.clear();
+  heldWritten_.clear();
 }
 
 void AnalyticsQueue::Notify() {
+  bool idle = false;
   {
     std::lock_guard lock(mutex_);
     work_ = true;
+    idle = idle_;
   }
-  wake_.notify_all();
+  // A worker waiting for its next round or a retry looks at work_ when its timer ends.
+  if (idle) wake_.notify_all();
 }
 
 std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view name, const nlohmann::json& params,
@@ -366,47 +444,97 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
                            "\" breaks a rule (" + AnalyticsLimits::Describe(rule) + "); it is sent as it is");
   }
   if (!Open()) return {};
-  const std::int64_t seq = lastSeq_ + 1;
+  const std::int64_t seq = ++lastSeq_;
   std::string id = installId_ + "-" + std::to_string(seq);
   // Texts that are not valid UTF-8 are kept with replacement characters rather than refused.
-  const std::string paramsText =
+  std::string paramsText =
       params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const std::string time = UtcNow();
-  engine::PreparedStatements::Lease lease = statements_.Use(
-      db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  sqlite3_stmt* st = lease.get();
-  bool ok = bool(lease);
-  if (ok) {
-    sqlite3_bind_int64(st, 1, seq);
-    sqlite3_bind_text(st, 2, id.data(), int(id.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, service.data(), int(service.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, time.data(), int(time.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, name.data(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, paramsText.data(), int(paramsText.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 7, ready ? 1 : 0);
-    ok = sqlite3_step(st) == SQLITE_DONE;
-  }
-  if (!ok) {
-    engine::Log::Error("analytics: cannot queue a " + std::string(service) + " event: " + sqlite3_errmsg(db_));
-    return {};
-  }
-  lastSeq_ = seq;
-  if (ready) Notify();
-  return id;
+  tracked_.push_back({seq, id, std::string(service), UtcNow(), std::string(name), std::move(paramsText), ready});
+  if (inFrame_) return id;
+  // Written at once: an event that could not be written is not acknowledged.
+  const std::vector<std::int64_t> dropped = Write();
+  return std::find(dropped.begin(), dropped.end(), seq) == dropped.end() ? id : std::string();
 }
 
 void AnalyticsQueue::Release(std::string_view service) {
   if (!Open()) return;
-  if (engine::PreparedStatements::Lease st =
-          statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
-    sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st.get());
+  for (Tracked& t : tracked_)
+    if (t.service == service) t.ready = true;
+  if (auto it = heldWritten_.find(service); it != heldWritten_.end()) {
+    releases_.insert(*it);
+    heldWritten_.erase(it);
   }
-  Notify();
+  // The worker hears of it once the release is written.
+  if (!inFrame_) Commit();
+}
+
+void AnalyticsQueue::Commit() { Write(); }
+
+std::vector<std::int64_t> AnalyticsQueue::Write() {
+  std::vector<std::int64_t> dropped;
+  if (!db_ || (tracked_.empty() && releases_.empty())) return dropped;
+  std::vector<Tracked> tracked = std::move(tracked_);
+  tracked_.clear();
+  std::set<std::string, std::less<>> releases = std::move(releases_);
+  releases_.clear();
+  // One transaction: the releases first (they concern events written earlier), then the new events in order.
+  const bool transaction = Exec(db_, "BEGIN");
+  bool lost = false;  // a failure ended the transaction and took back what it held
+  for (const std::string& service : releases)
+    if (engine::PreparedStatements::Lease st =
+            statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
+      sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_STATIC);
+      if (sqlite3_step(st.get()) != SQLITE_DONE && transaction && sqlite3_get_autocommit(db_)) lost = true;
+    }
+  std::vector<const Tracked*> written;
+  for (const Tracked& t : tracked) {
+    if (lost) break;
+    engine::PreparedStatements::Lease lease = statements_.Use(
+        db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    sqlite3_stmt* st = lease.get();
+    bool ok = bool(lease);
+    if (ok) {
+      sqlite3_bind_int64(st, 1, t.seq);
+      sqlite3_bind_text(st, 2, t.id.data(), int(t.id.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, t.service.data(), int(t.service.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 4, t.time.data(), int(t.time.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 5, t.name.data(), int(t.name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, t.params.data(), int(t.params.size()), SQLITE_STATIC);
+      sqlite3_bind_int(st, 7, t.ready ? 1 : 0);
+      ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    if (ok) written.push_back(&t);
+    else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
+    else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
+  }
+  if (!lost && transaction && !Exec(db_, "COMMIT")) {
+    lost = true;
+    Exec(db_, "ROLLBACK");
+  }
+  if (lost) {
+    engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) + " event(s): " +
+                       sqlite3_errmsg(db_));
+    written.clear();
+    // The releases did not happen: their services still have held events in the database.
+    heldWritten_.insert(releases.begin(), releases.end());
+    releases.clear();
+  }
+  std::size_t w = 0;
+  for (const Tracked& t : tracked) {
+    if (w < written.size() && written[w] == &t) {
+      ++w;
+      if (!t.ready) heldWritten_.insert(t.service);
+    } else {
+      dropped.push_back(t.seq);
+    }
+  }
+  if (!written.empty() || !releases.empty()) Notify();
+  return dropped;
 }
 
 std::size_t AnalyticsQueue::Pending() {
   if (!Open()) return 0;
+  Commit();
   std::size_t n = 0;
   if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events");
       st && sqlite3_step(st.get()) == SQLITE_ROW)
@@ -416,6 +544,7 @@ std::size_t AnalyticsQueue::Pending() {
 
 bool AnalyticsQueue::Flush(float timeoutSeconds) {
   if (!Open()) return true;
+  Commit();
   auto releasable = [this] {
     std::int64_t n = 0;
     if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events WHERE ready=1");
@@ -436,6 +565,11 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
   };
   request();
   auto lastRequest = std::chrono::steady_clock::now();
+  std::uint64_t seen = 0;
+  {
+    std::lock_guard lock(mutex_);
+    seen = attempts_;
+  }
   while (releasable() > 0) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
@@ -444,7 +578,11 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
       request();
       lastRequest = now;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Sleeps until the worker finishes a round of delivery (or it is time to ask again).
+    std::unique_lock lock(mutex_);
+    progress_.wait_until(lock, std::min(deadline, lastRequest + std::chrono::milliseconds(201)),
+                         [&] { return attempts_ != seen; });
+    seen = attempts_;
   }
   return true;
 }
@@ -455,14 +593,24 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
   bool outage = false;
   bool syncWanted = false;  // a flush asked; the files are synced once the queue is empty
   auto retryAt = std::chrono::steady_clock::now();
+  // Rounds of delivery are at least this far apart, so the events of many frames go out together.
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<float>(std::max(options.batchIntervalSeconds, 0.0f)));
+  auto nextRound = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
   while (!stop_) {
     const auto now = std::chrono::steady_clock::now();
-    // While the target is down, new events wait for the back-off; a flush does not.
-    const bool due = outage ? (now >= retryAt || flush_) : work_;
+    // While the target is down, new events wait for the back-off; a flush waits for nothing.
+    const auto wakeAt = outage ? retryAt : nextRound;
+    const bool due = flush_ || (outage ? now >= retryAt : work_ && now >= nextRound);
     if (!due) {
-      if (outage) wake_.wait_until(lock, retryAt);
-      else wake_.wait(lock);
+      if (outage || work_) {
+        wake_.wait_until(lock, wakeAt);
+      } else {
+        idle_ = true;
+        wake_.wait(lock);
+        idle_ = false;
+      }
       continue;
     }
     work_ = false;
@@ -472,11 +620,16 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
     std::vector<Row> rows = delivery.NextBatch();
     std::string failure;
     const bool failed = !rows.empty() && !delivery.Deliver(rows, failure);
-    if (rows.empty() && syncWanted) {
+    // A batch shorter than the limit held every event that was ready.
+    const bool drained = !failed && rows.size() < options.batchSize;
+    if (drained && syncWanted) {
       delivery.SyncFiles();
       syncWanted = false;
     }
     lock.lock();
+    ++attempts_;
+    progress_.notify_all();
+    nextRound = std::chrono::steady_clock::now() + interval;
     if (rows.empty()) {
       outage = false;
     } else if (failed) {
@@ -492,7 +645,11 @@ void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const 
       if (outage) PostLog(*queue_, engine::LogLevel::Info, "analytics: delivery to " + target + " resumed");
       outage = false;
       delivery.ResetBackoff();
-      work_ = true;  // the queue may hold more
+      // A full batch: the queue may hold more, sent at once. Events written later are notified.
+      if (!drained) {
+        work_ = true;
+        nextRound = std::chrono::steady_clock::now();
+      }
     }
   }
   lock.unlock();

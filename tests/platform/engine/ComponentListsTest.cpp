@@ -132,3 +132,43 @@ TEST_F(ComponentListsTest, SceneSwitchEmptiesTheListsOfTheOldScene) {
   EXPECT_EQ(E().ActiveComponents<Shape>()[0]->object().name(), "Only");
   EXPECT_TRUE(E().ActiveComponents<Round>().empty());
 }
+
+namespace {
+
+// A component whose bases do not all start where it starts.
+class Tagged {
+ public:
+  virtual ~Tagged() = default;
+  int tag = 0;
+};
+class Padded {
+ public:
+  virtual ~Padded() = default;
+  double pad[3] = {};
+};
+class Mixed : public Padded, public engine::Component, public Tagged {};
+
+}  // namespace
+
+// A component is found as each of its bases, wherever the base sits inside it,
+// on every object of its type (the second and later finds reuse the first one's
+// work), and a type it is not is not found.
+TEST_F(ComponentListsTest, AComponentIsFoundAsEachOfItsBasesOnEveryObject) {
+  std::vector<Mixed*> made;
+  for (int i = 0; i < 3; ++i) {
+    engine::Object* o = Create(("Mixed" + std::to_string(i)).c_str());
+    o->AddComponent<Other>();
+    made.push_back(o->AddComponent<Mixed>());
+    made.back()->tag = i + 1;
+  }
+  for (int i = 0; i < 3; ++i) {
+    engine::Object& o = made[std::size_t(i)]->object();
+    EXPECT_EQ(o.GetComponent<Mixed>(), made[std::size_t(i)]);
+    Tagged* tagged = o.GetComponent<Tagged>();
+    ASSERT_EQ(tagged, static_cast<Tagged*>(made[std::size_t(i)]));
+    EXPECT_EQ(tagged->tag, i + 1);
+    EXPECT_EQ(o.GetComponent<Padded>(), static_cast<Padded*>(made[std::size_t(i)]));
+    EXPECT_EQ(o.GetComponent<Shape>(), nullptr);
+    EXPECT_EQ(o.GetComponents<engine::Component>().size(), 2u);
+  }
+}

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -140,4 +142,77 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheGameStarts) {
   e.prefs().SetInt("LevelNo", 3);
   EXPECT_EQ(e.prefs().GetInt("LevelNo"), 3);
   e.RunFrames(2);
+}
+
+// Reads come from the store's copy of its tables. After writes, deletes and
+// changes of kind the copy answers every read exactly as the file does when
+// opened afresh, rows of kinds the game never writes (put there by another
+// program before the run) included.
+TEST_F(PrefsTest, ReadsAnswerAsTheFileDoesAfterEveryKindOfWrite) {
+  { engine::SettingsDatabase made(Path()); }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "INSERT INTO settings (key, value) VALUES ('Big', 1099511627781), ('Blob', x'00ff'),"
+                         " ('Null', NULL), ('Nul', CAST(x'610062' AS TEXT)), (x'6b', 5), ('Gone', 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+
+  struct Read {
+    bool has;
+    int i;
+    float f;
+    std::string s;
+    bool operator==(const Read&) const = default;
+  };
+  const std::vector<std::string> keys = {"Big", "Blob", "Null", "Nul", "k", "I", "F", "S", "Gone"};
+  auto readAll = [&](const engine::Prefs& q) {
+    std::vector<Read> out;
+    for (const auto& k : keys) out.push_back({q.HasKey(k), q.GetInt(k, -1), q.GetFloat(k, -1), q.GetString(k, "-")});
+    return out;
+  };
+  const std::string nul("a\0b", 3);
+  auto db = std::make_shared<engine::SettingsDatabase>(Path());
+  engine::Prefs p(db, "settings");
+  const std::vector<Read> atOpen = {
+      {true, 5, -1, "-"},    // a 64-bit integer reads as its low 32 bits, as the database converts it
+      {true, -1, -1, "-"},   // a blob is neither number nor text
+      {true, -1, -1, "-"},   // NULL
+      {true, -1, -1, nul},   // a text keeps its NUL
+      {false, -1, -1, "-"},  // a key stored as a blob is not the text "k"
+      {false, -1, -1, "-"}, {false, -1, -1, "-"}, {false, -1, -1, "-"},
+      {true, 1, -1, "-"},
+  };
+  EXPECT_TRUE(readAll(p) == atOpen);
+
+  p.SetInt("I", 3);
+  p.SetFloat("I", 3.0f);               // the same number as another kind
+  p.SetFloat("F", 0.0f);
+  p.SetFloat("F", -0.0f);              // equal to the stored value
+  p.SetFloat("Null", std::nanf(""));   // stored as NULL, as it already is
+  p.SetFloat("Nul", std::nanf(""));    // a text replaced by NULL
+  p.SetString("S", nul);
+  p.SetString("Blob", "now a text");
+  p.DeleteKey("Gone");
+  engine::Prefs cache = p.Table("remote_settings_cache");
+  cache.SetString("settings", "{}");
+  cache.DeleteAll();
+  cache.SetInt("after", 1);
+  const std::vector<Read> live = readAll(p);
+  const std::vector<Read> expected = {
+      {true, 5, -1, "-"},          {true, -1, -1, "now a text"}, {true, -1, -1, "-"},
+      {true, -1, -1, "-"},         {false, -1, -1, "-"},         {true, -1, 3.0f, "-"},
+      {true, -1, 0.0f, "-"},       {true, -1, -1, nul},          {false, -1, -1, "-"},
+  };
+  EXPECT_TRUE(live == expected);
+  EXPECT_FALSE(cache.HasKey("settings"));
+  EXPECT_EQ(cache.GetInt("after"), 1);
+
+  db.reset();
+  cache = p = engine::Prefs(std::make_shared<engine::SettingsDatabase>(Path()), "settings");
+  EXPECT_TRUE(readAll(p) == live) << "the copy held what the file holds";
+  cache = p.Table("remote_settings_cache");
+  EXPECT_FALSE(cache.HasKey("settings"));
+  EXPECT_EQ(cache.GetInt("after"), 1);
 }

@@ -4,9 +4,12 @@
 // collector is down.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/sdk/AnalyticsLimits.h"
 #include "platform/sdk/AnalyticsQueue.h"
+#include "support/EngineFixture.h"
 #include "support/ProcessRunner.h"
 
 namespace {
@@ -260,3 +264,124 @@ TEST(AnalyticsCollectorTest, RepeatsAreDroppedAndBadBatchesRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a test's code in the middle of each frame.
+class MidFrame : public engine::Component {
+ public:
+  std::function<void()> run;
+  void Update() override {
+    if (run) run();
+  }
+};
+
+// The queue of a running engine, its collector unreachable so every event stays
+// in the database, read through a connection of the test's own.
+class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    char pattern[] = "/tmp/rg-queue-frames-XXXXXX";
+    root = mkdtemp(pattern);
+    sdk::AnalyticsOptions o;
+    o.dataDir = root.string();
+    o.url = "http://127.0.0.1:9/";
+    o.initialBackoffSeconds = o.maxBackoffSeconds = 60;
+    AnalyticsQueue::Get().Configure(o);
+    midFrame = Create("MidFrame")->AddComponent<MidFrame>();
+  }
+  void TearDown() override {
+    if (reader) sqlite3_close(reader);
+    AnalyticsQueue::Get().Reset();
+    EngineFixture::TearDown();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  // name -> ready, of every event in the database now.
+  std::map<std::string, int> Stored() {
+    if (!reader) {
+      EXPECT_EQ(sqlite3_open((root / "analytics" / "queue.db").c_str(), &reader), SQLITE_OK);
+    }
+    std::map<std::string, int> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(reader, "SELECT name, ready FROM events", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    return out;
+  }
+  fs::path root;
+  MidFrame* midFrame = nullptr;
+  sqlite3* reader = nullptr;
+};
+
+}  // namespace
+
+// Outside a frame an event is in the database when Enqueue returns; during a
+// frame the frame's events and releases are written together when it ends, a
+// release covering the held events queued before it and no later one.
+TEST_F(AnalyticsQueueFramesTest, EventsOfAFrameAreInTheDatabaseWhenItEndsAndOutsideAFrameAtOnce) {
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  ASSERT_FALSE(q.Enqueue("json_events", "HeldBefore", json::object(), false).empty());
+  EXPECT_EQ(Stored(), (std::map<std::string, int>{{"HeldBefore", 0}})) << "written at once outside a frame";
+
+  std::map<std::string, int> seenMidFrame;
+  midFrame->run = [&] {
+    q.Enqueue("event_analytics", "A", json::object());
+    q.Enqueue("json_events", "HeldInFrame", json::object(), false);
+    q.Enqueue("progression_analytics", "B", json::object());
+    q.Release("json_events");
+    q.Enqueue("json_events", "HeldAfterRelease", json::object(), false);
+    seenMidFrame = Stored();
+    midFrame->run = nullptr;
+  };
+  Frames(1);
+  EXPECT_EQ(seenMidFrame, (std::map<std::string, int>{{"HeldBefore", 0}})) << "nothing written in mid-frame";
+  EXPECT_EQ(Stored(), (std::map<std::string, int>{
+                          {"HeldBefore", 1}, {"A", 1}, {"HeldInFrame", 1}, {"B", 1}, {"HeldAfterRelease", 0}}));
+
+  // A frame that tracks nothing writes nothing; a release outside a frame is written at once.
+  Frames(1);
+  q.Release("json_events");
+  EXPECT_EQ(Stored()["HeldAfterRelease"], 1);
+  EXPECT_EQ(q.Pending(), 5u);
+}
+
+// Events tracked in a frame that has not ended yet are written when the queue closes.
+TEST_F(AnalyticsQueueFramesTest, EventsWaitingForTheEndOfAFrameAreWrittenWhenTheQueueCloses) {
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  q.Enqueue("event_analytics", "Opened", json::object());
+  std::string id;
+  midFrame->run = [&] {
+    id = q.Enqueue("event_analytics", "Late", json::object());
+    q.Reset();  // as a program ending its run from within a frame
+    midFrame->run = nullptr;
+  };
+  Frames(1);
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(Stored().count("Late"), 1u);
+}
+
+// The service files stay open between deliveries; one removed or moved away
+// while the game runs is made again at its path for the lines that follow.
+TEST_F(AnalyticsQueueTest, AServiceFileRemovedOrMovedDuringARunIsMadeAgain) {
+  UseFiles();
+  const fs::path file = Analytics() / "event_analytics.ndjson";
+  AnalyticsQueue::Get().Enqueue("event_analytics", "First", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  fs::rename(file, Analytics() / "event_analytics.ndjson.old");
+  AnalyticsQueue::Get().Enqueue("event_analytics", "AfterMove", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "AfterMove");
+  EXPECT_EQ(ReadLines(Analytics() / "event_analytics.ndjson.old").size(), 1u) << "the moved file is left as it was";
+  fs::remove(file);
+  AnalyticsQueue::Get().Enqueue("event_analytics", "AfterRemoval", json::object());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "AfterRemoval");
+}
