@@ -47,8 +47,8 @@ void Object::Freshen() const {
 }
 
 std::uint64_t Object::ComputeTransformVersion() const {
-  std::uint64_t v = 0;
-  for (const Object* o = this; o; o = o->parent_) v = std::max(v, o->version_);
+  // The largest version on the way up: the parent's kept one is exact.
+  std::uint64_t v = parent_ ? std::max(version_, parent_->transformVersion()) : version_;
   Freshen();
   worldVersion_ = v;
   cached_ |= kCachedVersion;
@@ -116,6 +116,7 @@ void Object::SetLocalRotation(Quat r) {
 }
 void Object::SetLocalScale(Vec3 s) {
   localScale_ = s;
+  ++scaleChanges_;
   Touch();
 }
 
@@ -140,9 +141,8 @@ Quat Object::ComputeRotation() const {
 Vec3 Object::ComputeLossyScale() const {
   Vec3 s = localScale_;
   for (const Object* o = parent_; o; o = o->parent_) s = Scale(o->localScale_, s);
-  Freshen();
   worldScale_ = s;
-  cached_ |= kCachedScale;
+  scaleSeen_ = scaleChanges_;
   return s;
 }
 
@@ -221,6 +221,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     scene_->RemoveRoot(this);
   }
   parent_ = parent;
+  ++scaleChanges_;
   DropWorldCache();  // its world values now come through the new parent
   if (parent_) parent_->children_.push_back(this);
   else scene_->AddRoot(this);
@@ -232,6 +233,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    ++scaleChanges_;
   }
   Touch();
   bool nowActive = activeInHierarchy();

@@ -84,7 +84,7 @@ class Object : public Tracked {
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   // Sets world position and rotation together.
   void SetPositionAndRotation(Vec3 p, Quat r);
-  Vec3 lossyScale() const { return (cached_ & kCachedScale) ? worldScale_ : ComputeLossyScale(); }
+  Vec3 lossyScale() const { return scaleSeen_ == scaleChanges_ ? worldScale_ : ComputeLossyScale(); }
   Vec3 forward() const { return rotation() * Vec3::Forward(); }
   Vec3 right() const { return rotation() * Vec3::Right(); }
   Vec3 up() const { return rotation() * Vec3::Up(); }
@@ -168,14 +168,17 @@ class Object : public Tracked {
   // re-parented. `stale_` marks an object whose kept values were dropped since
   // it was last read; a stale object's descendants are all stale too, so
   // dropping them stops at the first one already stale and costs nothing when
-  // a subtree moves again before it is read.
+  // a subtree moves again before it is read. The world scale changes only with
+  // a scale or a parent, far more rarely than poses: it is kept until any
+  // object's scale or parent changes (`scaleChanges_`), so moving a body does
+  // not cost its children's scale.
   enum : std::uint8_t {
     kCachedPosition = 1,
     kCachedRotation = 2,
-    kCachedScale = 4,
-    kCachedMatrix = 8,
-    kCachedVersion = 16,
+    kCachedMatrix = 4,
+    kCachedVersion = 8,
   };
+  static inline std::uint64_t scaleChanges_ = 1;
   void DropWorldCache();
   void Freshen() const;
   Vec3 ComputePosition() const;
@@ -226,6 +229,7 @@ class Object : public Tracked {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_;
+  mutable std::uint64_t scaleSeen_ = 0;  // scaleChanges_ when worldScale_ was worked out
   mutable std::uint64_t worldVersion_ = 0;
   mutable Mat4 worldMatrix_;
   std::vector<std::unique_ptr<Component>> components_;
