@@ -114,6 +114,11 @@ void Object::SetLocalRotation(Quat r) {
   localRot_ = r.Normalized();
   Touch();
 }
+void Object::SetLocalPositionAndRotation(Vec3 p, Quat r) {
+  localPos_ = p;
+  localRot_ = r.Normalized();
+  Touch();
+}
 void Object::SetLocalScale(Vec3 s) {
   localScale_ = s;
   ++scaleChanges_;

@@ -74,6 +74,8 @@ class Object : public Tracked {
   void SetLocalRotation(Quat r);
   Vec3 localEulerAngles() const { return localRot_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+  // Sets local position and rotation together (one change of the transform).
+  void SetLocalPositionAndRotation(Vec3 p, Quat r);
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s);
   Vec3 position() const { return (cached_ & kCachedPosition) ? worldPosition_ : ComputePosition(); }

@@ -121,6 +121,11 @@ std::vector<Move> Moves() {
       {"root's local position", [](T& t) { t.root->SetLocalPosition({4.1f, -0.3f, 1.7f}); return std::vector{t.root}; }},
       {"forearm's local rotation",
        [](T& t) { t.forearm->SetLocalRotation(Quat::Euler(12.5f, 99.1f, -3.3f)); return std::vector{t.forearm}; }},
+      {"foot's local pose",
+       [](T& t) {
+         t.foot->SetLocalPositionAndRotation({0.5f, 0.25f, -1.5f}, Quat::Euler(9.9f, -8.8f, 7.7f));
+         return std::vector{t.foot};
+       }},
       {"arm's local scale", [](T& t) { t.arm->SetLocalScale({0.9f, 1.7f, 0.3f}); return std::vector{t.arm}; }},
       {"hand's world position", [](T& t) { t.hand->SetPosition({-2.2f, 5.5f, 0.9f}); return std::vector{t.hand}; }},
       {"finger's world rotation",
