@@ -129,7 +129,10 @@ void WorldImpl::Step(float dt) {
   for (Joint* j : softJoints_) j->ApplySoft(dt);
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
-  for (WheelCollider* w : wheels_) w->Simulate(dt);
+  if (!wheels_.empty()) {
+    WheelCollider::WheelCounts counts;  // nothing a wheel does changes them during the loop
+    for (WheelCollider* w : wheels_) w->Simulate(dt, counts);
+  }
   if (timingSteps) {
     timespec before{}, after{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
