@@ -108,6 +108,7 @@ struct Quat {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
   }
+  // Defined below, inline: they are on every path that moves or reads a pose.
   Vec3 operator*(Vec3 v) const;
   constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
   Quat Normalized() const;
@@ -117,6 +118,18 @@ struct Quat {
   void ToAngleAxis(float& degrees, Vec3& axis) const;
 };
 float Angle(Quat a, Quat b);
+
+inline Quat Quat::Normalized() const {
+  float l = std::sqrt(x * x + y * y + z * z + w * w);
+  if (l < 1e-12f) return Identity();
+  return {x / l, y / l, z / l, w / l};
+}
+
+inline Vec3 Quat::operator*(Vec3 v) const {
+  Vec3 q{x, y, z};
+  Vec3 t = Cross(q, v) * 2.0f;
+  return v + t * w + Cross(q, t);
+}
 
 // Column-major 4x4 matrix (as OpenGL expects).
 struct Mat4 {

@@ -28,11 +28,30 @@ Object::~Object() {
 
 Engine& Object::engine() const { return scene_->engine(); }
 
-void Object::Touch() { version_ = ++g_transformCounter; }
+void Object::Touch() {
+  version_ = ++g_transformCounter;
+  DropWorldCache();
+}
 
-std::uint64_t Object::transformVersion() const {
-  std::uint64_t v = 0;
-  for (const Object* o = this; o; o = o->parent_) v = std::max(v, o->version_);
+void Object::DropWorldCache() {
+  cached_ = 0;
+  if (stale_) return;  // its descendants were dropped with it and not read since
+  stale_ = true;
+  for (Object* c : children_) c->DropWorldCache();
+}
+
+void Object::Freshen() const {
+  // The stale objects on the way up are this one and a run of its nearest
+  // ancestors; above the first fresh one every ancestor is fresh.
+  for (const Object* o = this; o && o->stale_; o = o->parent_) o->stale_ = false;
+}
+
+std::uint64_t Object::ComputeTransformVersion() const {
+  // The largest version on the way up: the parent's kept one is exact.
+  std::uint64_t v = parent_ ? std::max(version_, parent_->transformVersion()) : version_;
+  Freshen();
+  worldVersion_ = v;
+  cached_ |= kCachedVersion;
   return v;
 }
 
@@ -95,26 +114,40 @@ void Object::SetLocalRotation(Quat r) {
   localRot_ = r.Normalized();
   Touch();
 }
+void Object::SetLocalPositionAndRotation(Vec3 p, Quat r) {
+  localPos_ = p;
+  localRot_ = r.Normalized();
+  Touch();
+}
 void Object::SetLocalScale(Vec3 s) {
   localScale_ = s;
+  ++scaleChanges_;
   Touch();
 }
 
-Vec3 Object::position() const {
+Vec3 Object::ComputePosition() const {
   Vec3 p = localPos_;
   for (const Object* o = parent_; o; o = o->parent_) p = o->localPos_ + o->localRot_ * Scale(o->localScale_, p);
+  Freshen();
+  worldPosition_ = p;
+  cached_ |= kCachedPosition;
   return p;
 }
 
-Quat Object::rotation() const {
+Quat Object::ComputeRotation() const {
   Quat r = localRot_;
   for (const Object* o = parent_; o; o = o->parent_) r = o->localRot_ * r;
+  Freshen();
+  worldRotation_ = r;
+  cached_ |= kCachedRotation;
   return r;
 }
 
-Vec3 Object::lossyScale() const {
+Vec3 Object::ComputeLossyScale() const {
   Vec3 s = localScale_;
   for (const Object* o = parent_; o; o = o->parent_) s = Scale(o->localScale_, s);
+  worldScale_ = s;
+  scaleSeen_ = scaleChanges_;
   return s;
 }
 
@@ -134,8 +167,12 @@ void Object::SetPositionAndRotation(Vec3 p, Quat r) {
 }
 
 Mat4 Object::localToWorld() const {
+  if (cached_ & kCachedMatrix) return worldMatrix_;
   Mat4 m = Mat4::TRS(localPos_, localRot_, localScale_);
   for (const Object* o = parent_; o; o = o->parent_) m = Mat4::TRS(o->localPos_, o->localRot_, o->localScale_) * m;
+  Freshen();
+  worldMatrix_ = m;
+  cached_ |= kCachedMatrix;
   return m;
 }
 
@@ -189,6 +226,8 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     scene_->RemoveRoot(this);
   }
   parent_ = parent;
+  ++scaleChanges_;
+  DropWorldCache();  // its world values now come through the new parent
   if (parent_) parent_->children_.push_back(this);
   else scene_->AddRoot(this);
   scene_->HierarchyChanged();
@@ -199,6 +238,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    ++scaleChanges_;
   }
   Touch();
   bool nowActive = activeInHierarchy();

@@ -79,17 +79,19 @@ class Object : public Tracked {
   void SetLocalRotation(Quat r);
   Vec3 localEulerAngles() const { return localRot_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+  // Sets local position and rotation together (one change of the transform).
+  void SetLocalPositionAndRotation(Vec3 p, Quat r);
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s);
-  Vec3 position() const;
+  Vec3 position() const { return (cached_ & kCachedPosition) ? worldPosition_ : ComputePosition(); }
   void SetPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const { return (cached_ & kCachedRotation) ? worldRotation_ : ComputeRotation(); }
   void SetRotation(Quat r);
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   // Sets world position and rotation together.
   void SetPositionAndRotation(Vec3 p, Quat r);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return scaleSeen_ == scaleChanges_ ? worldScale_ : ComputeLossyScale(); }
   Vec3 forward() const { return rotation() * Vec3::Forward(); }
   Vec3 right() const { return rotation() * Vec3::Right(); }
   Vec3 up() const { return rotation() * Vec3::Up(); }
@@ -104,7 +106,9 @@ class Object : public Tracked {
   void Translate(Vec3 delta, Space space = Space::Self);
   // Increases whenever this object's or an ancestor's transform is set; the
   // physics platform compares it to know when game code moved a body.
-  std::uint64_t transformVersion() const;
+  std::uint64_t transformVersion() const {
+    return (cached_ & kCachedVersion) ? worldVersion_ : ComputeTransformVersion();
+  }
 
   // --- Hierarchy. ---
   Object* parent() const { return parent_; }
@@ -166,6 +170,28 @@ class Object : public Tracked {
   friend class Engine;
   Object(Scene* scene, std::string name);
   void Touch();
+  // The world values are kept once worked out, each exactly what the walk up
+  // the hierarchy gives, until this object or an ancestor moves or is
+  // re-parented. `stale_` marks an object whose kept values were dropped since
+  // it was last read; a stale object's descendants are all stale too, so
+  // dropping them stops at the first one already stale and costs nothing when
+  // a subtree moves again before it is read. The world scale changes only with
+  // a scale or a parent, far more rarely than poses: it is kept until any
+  // object's scale or parent changes (`scaleChanges_`), so moving a body does
+  // not cost its children's scale.
+  enum : std::uint8_t {
+    kCachedPosition = 1,
+    kCachedRotation = 2,
+    kCachedMatrix = 4,
+    kCachedVersion = 8,
+  };
+  static inline std::uint64_t scaleChanges_ = 1;
+  void DropWorldCache();
+  void Freshen() const;
+  Vec3 ComputePosition() const;
+  Quat ComputeRotation() const;
+  Vec3 ComputeLossyScale() const;
+  std::uint64_t ComputeTransformVersion() const;
   // Builds the deferred content, if any, before it is looked at.
   void Materialize() const {
     if (deferred_) const_cast<Object*>(this)->BuildDeferred();
@@ -205,6 +231,14 @@ class Object : public Tracked {
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};
   std::uint64_t version_ = 0;
+  mutable std::uint8_t cached_ = 0;  // which of the world values below are kept
+  mutable bool stale_ = true;
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  mutable Vec3 worldScale_;
+  mutable std::uint64_t scaleSeen_ = 0;  // scaleChanges_ when worldScale_ was worked out
+  mutable std::uint64_t worldVersion_ = 0;
+  mutable Mat4 worldMatrix_;
   std::vector<std::unique_ptr<Component>> components_;
   // Shared so that a build of the components that reaches into the children
   // (which finishes the content) does not free it under its own feet.

@@ -109,24 +109,25 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
   return c;
 }
 
+ConfigurableJoint::Settings ConfigurableJoint::CurrentSettings() const {
+  return {{xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion},
+          {linearLimit.limit, lowAngularXLimit.limit, highAngularXLimit.limit, angularYLimit.limit, angularZLimit.limit},
+          targetPosition,
+          targetVelocity,
+          {xDrive, yDrive, zDrive},
+          targetRotation,
+          targetAngularVelocity,
+          rotationDriveMode,
+          {angularXDrive, angularYZDrive, slerpDrive}};
+}
+
 void ConfigurableJoint::UpdateConstraint() {
   auto* c = static_cast<btGeneric6DofSpring2Constraint*>(constraint_);
   if (!c) return;
-  // Settings are read every step; the constraint is only touched when they change.
-  std::array<float, 64> now{};
-  std::size_t n = 0;
-  auto put = [&](float v) { now[n++] = v; };
-  auto putV = [&](Vec3 v) { put(v.x), put(v.y), put(v.z); };
-  auto putD = [&](const JointDrive& d) { put(d.positionSpring), put(d.positionDamper), put(d.maximumForce); };
-  for (ConfigurableJointMotion m : {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion})
-    put(float(int(m)));
-  for (const SoftJointLimit* l : {&linearLimit, &lowAngularXLimit, &highAngularXLimit, &angularYLimit, &angularZLimit})
-    put(l->limit);
-  putV(targetPosition), putV(targetVelocity), putD(xDrive), putD(yDrive), putD(zDrive);
-  put(targetRotation.x), put(targetRotation.y), put(targetRotation.z), put(targetRotation.w);
-  putV(targetAngularVelocity), put(float(int(rotationDriveMode)));
-  putD(angularXDrive), putD(angularYZDrive), putD(slerpDrive);
-  if (appliedValid_ && std::memcmp(now.data(), applied_.data(), sizeof(float) * n) == 0) return;
+  // Settings are read every step; the constraint is only touched when they
+  // change (compared bit for bit, so a NaN or a signed zero counts as a change).
+  const Settings now = CurrentSettings();
+  if (appliedValid_ && std::memcmp(&now, &applied_, sizeof(Settings)) == 0) return;
   applied_ = now;
   appliedValid_ = true;
   float l = std::fabs(linearLimit.limit);

@@ -133,6 +133,11 @@ class Rigidbody : public engine::Component {
   bool loggedRefusal_ = false;
   int depth_ = 0;                    // hierarchy depth, for writing poses parents first
   Rigidbody* parentBody_ = nullptr;  // body on the parent object, whose pose places this one
+  // The object pose written from the body in step `writtenStep_`, for placing
+  // the bodies below it in the same step.
+  engine::Vec3 writtenPosition_;
+  engine::Quat writtenRotation_;
+  std::uint64_t writtenStep_ = 0;
 };
 
 }  // namespace physics

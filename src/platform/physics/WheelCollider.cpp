@@ -55,7 +55,22 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
+int WheelCollider::WheelCounts::Of(const Rigidbody& body) {
+  for (const auto& [b, n] : counts)
+    if (b == &body) return n;
+  int wheels = 0;
+  for (WheelCollider* w : body.object().GetComponentsInChildren<WheelCollider>())
+    if (w->registered_) ++wheels;
+  counts.emplace_back(&body, wheels);
+  return wheels;
+}
+
 void WheelCollider::Simulate(float dt) {
+  WheelCounts counts;
+  Simulate(dt, counts);
+}
+
+void WheelCollider::Simulate(float dt, WheelCounts& counts) {
   Rigidbody* rb = attachedRigidbody();
   btRigidBody* body = rb ? BulletBody(rb) : nullptr;
   if (!body || rb->isKinematic || !world_) return;
@@ -101,9 +116,7 @@ void WheelCollider::Simulate(float dt) {
   Vec3 side = engine::Cross(n, fwd).Normalized();
   Vec3 v = FromBt(body->getVelocityInLocalPoint(ToBt(contact) - com));
   float vf = engine::Dot(v, fwd), vs = engine::Dot(v, side);
-  int wheels = 0;
-  for (WheelCollider* w : rb->object().GetComponentsInChildren<WheelCollider>())
-    if (w->registered_) ++wheels;
+  int wheels = counts.Of(*rb);
   float share = (1.0f / body->getInvMass()) / float(std::max(wheels, 1));
   float drive = motorTorque / radius;
   float brakeMax = std::max(brakeTorque, 0.0f) / radius + kRollingResistance * load;

@@ -10,6 +10,9 @@
 // (never reversing it), plus a rolling resistance of 1.5 % of the load; sideways
 // grip cancels sliding up to sidewaysFriction × load. Tyre forces act at the
 // height of the centre of mass. suspensionSpring.targetPosition is not used.
+#include <utility>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
@@ -59,6 +62,13 @@ class WheelCollider : public engine::Component {
 
  private:
   friend class WorldImpl;
+  // The wheels on a body, which share its mass, counted once per body in a
+  // step however many wheels it has.
+  struct WheelCounts {
+    std::vector<std::pair<const Rigidbody*, int>> counts;
+    int Of(const Rigidbody& body);
+  };
+  void Simulate(float dt, WheelCounts& counts);
   PhysicsWorld* world_ = nullptr;
   bool grounded_ = false;
   float compression_ = 0;  // metres, last step

@@ -27,16 +27,15 @@ void SetPoseUnder(engine::Object& o, Vec3 pos, Quat rot, Vec3 parentPos, Quat pa
   Quat inv = parentRot.Inverse();
   Vec3 l = inv * (pos - parentPos);
   auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
-  o.SetLocalPosition({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)});
-  o.SetLocalRotation(inv * rot);
+  o.SetLocalPositionAndRotation({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)},
+                                inv * rot);
 }
 
 // Sets an object's world pose without the matrix inverse of Object::SetPosition.
 void SetWorldPose(engine::Object& o, Vec3 pos, Quat rot) {
   engine::Object* p = o.parent();
   if (!p) {
-    o.SetLocalPosition(pos);
-    o.SetLocalRotation(rot);
+    o.SetLocalPositionAndRotation(pos, rot);
     return;
   }
   SetPoseUnder(o, pos, rot, p->position(), p->rotation(), p->lossyScale());
@@ -130,7 +129,10 @@ void WorldImpl::Step(float dt) {
   for (Joint* j : softJoints_) j->ApplySoft(dt);
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
-  for (WheelCollider* w : wheels_) w->Simulate(dt);
+  if (!wheels_.empty()) {
+    WheelCollider::WheelCounts counts;  // nothing a wheel does changes them during the loop
+    for (WheelCollider* w : wheels_) w->Simulate(dt, counts);
+  }
   if (timingSteps) {
     timespec before{}, after{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
@@ -163,6 +165,12 @@ void WorldImpl::SortBodiesByDepth() {
 
 void WorldImpl::SyncOut() {
   if (depthDirty_) SortBodiesByDepth();
+  // The pose of a body's object: its Bullet pose less the centre of mass.
+  auto ObjectPose = [](const Rigidbody& b, Vec3& position, Quat& rotation) {
+    const btTransform& t = b.body_->getWorldTransform();
+    rotation = FromBt(t.getRotation());
+    position = FromBt(t.getOrigin()) - rotation * b.com_;
+  };
   for (Rigidbody* b : bodiesByDepth_) {
     btRigidBody* rb = b->body_;
     if (!rb || b->isKinematic) continue;
@@ -175,14 +183,23 @@ void WorldImpl::SyncOut() {
       float maxW = b->maxAngularVelocity;
       if (maxW >= 0 && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
     }
-    const btTransform& t = rb->getWorldTransform();
-    Quat r = FromBt(t.getRotation());
-    Vec3 p = FromBt(t.getOrigin()) - r * b->com_;
-    if (b->parentBody_ && b->parentBody_->body_) {
-      // The parent's pose is its body's, already written this step: no walk up the hierarchy.
-      const btTransform& pt = b->parentBody_->body_->getWorldTransform();
-      Quat pr = FromBt(pt.getRotation());
-      Vec3 pp = FromBt(pt.getOrigin()) - pr * b->parentBody_->com_;
+    Quat r;
+    Vec3 p;
+    ObjectPose(*b, p, r);
+    b->writtenPosition_ = p;
+    b->writtenRotation_ = r;
+    b->writtenStep_ = steps_;
+    if (Rigidbody* pb = b->parentBody_; pb && pb->body_) {
+      // The parent's pose is its body's, already written this step (bodies go
+      // parents first): no walk up the hierarchy and no second conversion.
+      Quat pr;
+      Vec3 pp;
+      if (pb->writtenStep_ == steps_) {
+        pr = pb->writtenRotation_;
+        pp = pb->writtenPosition_;
+      } else {
+        ObjectPose(*pb, pp, pr);
+      }
       SetPoseUnder(o, p, r, pp, pr, o.parent()->lossyScale());
     } else {
       SetWorldPose(o, p, r);

@@ -170,6 +170,42 @@ TEST_F(JointsTest, ConfigurableDriveTurnsTheBodyToTheTargetRotation) {
   }
 }
 
+TEST_F(JointsTest, ConfigurableSettingsChangedAfterTheJointIsBuiltTakeEffect) {
+  using M = physics::ConfigurableJointMotion;
+  using J = physics::ConfigurableJoint;
+  struct Row {
+    const char* why;
+    float springBefore;  // the drive's spring when built
+    void (*change)(J&);
+    float angleBefore;  // from the start, settled before the change
+    float angleAfter;   // settled after it
+  } rows[] = {
+      {"a new target rotation", 400, [](J& j) { j.targetRotation = Quat::Euler(0, 0, -30); }, 45, 30},
+      {"a tighter limit", 400, [](J& j) { j.angularZLimit.limit = 10; }, 45, 10},
+      {"a drive given a spring", 0, [](J& j) { j.slerpDrive.positionSpring = 400; }, 0, 45},
+  };
+  float x = 0;
+  for (const Row& r : rows) {
+    Rigidbody* rb = Box(r.why, {x, 5, 0}, {0.3f, 0.6f, 0.3f});
+    x += 3;
+    rb->useGravity = false;
+    auto* j = rb->object().AddComponent<J>();
+    j->xMotion = j->yMotion = j->zMotion = M::Locked;
+    j->angularZMotion = M::Limited;
+    j->angularZLimit.limit = 60;
+    j->rotationDriveMode = physics::RotationDriveMode::Slerp;
+    j->slerpDrive.positionSpring = r.springBefore;
+    j->slerpDrive.positionDamper = 20;
+    j->targetRotation = Quat::Euler(0, 0, 45);
+    Steps(200);
+    EXPECT_NEAR(Angle(Quat::Identity(), rb->object().rotation()), r.angleBefore, 2.5f) << r.why;
+    r.change(*j);
+    rb->WakeUp();  // settled bodies sleep, and a joint's settings do not wake them
+    Steps(200);
+    EXPECT_NEAR(Angle(Quat::Identity(), rb->object().rotation()), r.angleAfter, 2.5f) << r.why;
+  }
+}
+
 TEST_F(JointsTest, FixedJointCarriesTheConnectedBody) {
   Floor();
   Rigidbody* a = Box("A", {0, 3, 0}, {0.5f, 0.5f, 0.5f});
