@@ -3,6 +3,7 @@
 #include "ads/RemoteValues.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
 #include "platform/host/DeviceNetwork.h"
 
 namespace {
@@ -35,9 +36,20 @@ void NetCheckerUser::Update() {
 
 void NetCheckerUser::CheckNow() { sdk::ReachabilityChecker::Get().StartChecking(false, true); }
 
+sdk::ReachabilityChecker& NetCheckerUser::Checker() {
+  // The current engine's checker. The gate runs in its own engine's frames,
+  // whose checker lives as long as that engine (and so the gate): it is looked
+  // up once instead of every frame. A call from another engine's code reads
+  // that engine's checker, as it always did.
+  engine::Services& current = engine::Services::Current();
+  if (&current != &engine().services()) return sdk::ReachabilityChecker::Get();
+  if (!checker_) checker_ = &current.Get<sdk::ReachabilityChecker>();
+  return *checker_;
+}
+
 void NetCheckerUser::CheckAutoNetStatus() {
   bool check = CheckInternetOn();
-  if (sdk::ReachabilityChecker::Get().status() == sdk::NetStatus::InternetAvailable) {
+  if (Checker().status() == sdk::NetStatus::InternetAvailable) {
     bool reachable = host::DeviceNetwork::Reachability() != host::NetworkReachability::NotReachable;
     if (check) {
       InternetAccess = reachable;

@@ -34,5 +34,8 @@ class NetCheckerUser : public engine::Component {
   void OnNetStatusChanged(sdk::NetStatus status);
   // Activates or deactivates the panel (an empty panel reference is logged once).
   void SetPanel(bool active);
+  // The reachability checker of the current engine (kept for the gate's own).
+  sdk::ReachabilityChecker& Checker();
   bool warnedNoPanel_ = false;
+  sdk::ReachabilityChecker* checker_ = nullptr;
 };

@@ -34,7 +34,9 @@ void Autoplay::Poll(double realTime, std::vector<input::InputEvent>& out) {
   script_.Poll(realTime - scriptStartReal_, out);
   // Tracks are written in stage coordinates, so they keep working however the
   // camera frames the stage: each finger position goes through the camera that
-  // is looking at the stage when the event is due.
+  // is looking at the stage when the event is due. Most frames have no event due,
+  // and then no camera is needed.
+  if (out.size() == first) return;
   render::Camera* cam = render::Camera::main();
   for (std::size_t i = first; i < out.size(); ++i) {
     input::InputEvent& ev = out[i];

@@ -94,22 +94,27 @@ void DragHandler::Update() {
   if (!manager || !manager->isInGamePlay) return;
   GetCloseJoint* picker = _getCloseJoint.get();
   const Vec2 pointer = input::Input::mousePosition();
-  // A press that began on a button or scroll bar belongs to the UI.
-  const bool uiTouch = input::Input::pointerConsumedByUI();
+  const bool down = input::Input::GetMouseButtonDown(0);
+  const bool held = input::Input::GetMouseButton(0);
+  const bool up = input::Input::GetMouseButtonUp(0);
+  // A press that began on a button or scroll bar belongs to the UI; without a
+  // press, hold or release there is nothing to give it.
+  const bool uiTouch = (down || held || up) && input::Input::pointerConsumedByUI();
 
   if (!isDead) {
     currentMousePositionGlobal_ = FingerToWorld(pointer);
-    if (input::Input::GetMouseButtonDown(0) && !uiTouch) {
+    if (down && !uiTouch) {
       startMousePosition_ = pointer;
-      startDragPos = FingerToWorld(pointer);
+      // The same finger point as just worked out.
+      startDragPos = currentMousePositionGlobal_;
       // A touch that begins in the bottom tenth of the screen picks nothing.
       if (pointer.y > kBottomBand * float(render::Screen::height()) && picker) picker->GetNearByJoint(startDragPos);
     }
   }
 
-  isCharacterBonePicked_ = input::Input::GetMouseButton(0) && !uiTouch;
+  isCharacterBonePicked_ = held && !uiTouch;
 
-  if (input::Input::GetMouseButtonUp(0) && !uiTouch) {
+  if (up && !uiTouch) {
     // A later hold without a new pick must not pull.
     if (picker) picker->closestDistance = 3.4028235e38f;
     if (render::LineRenderer* line = lineRenderer.get()) line->enabled = false;

@@ -195,6 +195,40 @@ TEST_F(ConnectivityGateTest, DocumentSwitchOffKeepsTheLastPanelState) {
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
 }
 
+// The gate keeps its engine's checker between frames; it must still follow
+// every change of that checker's status, and a check asked for from another
+// engine's code reads that engine's checker.
+TEST_F(ConnectivityGateTest, PanelFollowsTheCheckerOfTheEngineThatAsks) {
+  Build(true, true);
+  host::DeviceNetwork::SetOverride(host::NetworkReachability::ReachableViaLocalAreaNetwork);
+  using S = sdk::NetStatus;
+  struct Step {
+    const char* why;
+    bool fromOtherEngine;
+    S own, other;
+    bool panelShown;
+  };
+  const Step steps[] = {
+      {"own checker: no connection", false, S::NoDnsConnection, S::InternetAvailable, true},
+      {"own checker: connected again", false, S::InternetAvailable, S::InternetAvailable, false},
+      {"asked from another engine without a connection", true, S::InternetAvailable, S::NoDnsConnection, true},
+      {"own checker again, once the other engine is gone", false, S::InternetAvailable, S::NoDnsConnection, false},
+      {"own checker: a walled garden", false, S::WalledGarden, S::InternetAvailable, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.why);
+    sdk::ReachabilityChecker::Get().SetStatus(step.own);
+    if (step.fromOtherEngine) {
+      engine::Engine other{Config()};
+      sdk::ReachabilityChecker::Get().SetStatus(step.other);
+      gate->CheckAutoNetStatus();
+    } else {
+      Frames(1);
+    }
+    EXPECT_EQ(panel->activeSelf(), step.panelShown);
+  }
+}
+
 TEST_F(ConnectivityGateTest, SecondGateDestroysTheFirstAndLeavesTheSlotEmpty) {
   Build(true, true);
   ASSERT_EQ(NetCheckerUser::Instance.get(), gate);

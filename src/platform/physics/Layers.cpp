@@ -58,8 +58,10 @@ Table& T() { return engine::Services::Current().Get<Table>(); }
 
 int Layers::NameToLayer(std::string_view name) {
   if (name.empty()) return -1;
+  // The table is looked up once: collision hooks and ground probes ask often.
+  const auto& names = T().names;
   for (int i = 0; i < kCount; ++i)
-    if (T().names[std::size_t(i)] == name) return i;
+    if (names[std::size_t(i)] == name) return i;
   return -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -35,7 +36,18 @@ void WheelCollider::OnDestroy() { LeaveWorld(*this, world_); }
 
 WheelCollider::~WheelCollider() { LeaveWorld(*this, world_); }
 
-Rigidbody* WheelCollider::attachedRigidbody() const { return object().GetComponentInParent<Rigidbody>(); }
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  // The body is looked up through the parents only when the hierarchy may have
+  // changed (a body added or removed, the wheel moved) or the body found is gone:
+  // the pose is read every frame and the suspension every step.
+  const std::uint64_t structure = engine::Object::structureVersion();
+  if (!bodyKnown_ || structure != bodyAt_ || body_.expired()) {
+    body_.Reset(object().GetComponentInParent<Rigidbody>());
+    bodyAt_ = structure;
+    bodyKnown_ = true;
+  }
+  return body_.get();
+}
 
 namespace {
 // Rolling resistance of a tyre, as a fraction of its load.

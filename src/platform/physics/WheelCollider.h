@@ -10,11 +10,13 @@
 // (never reversing it), plus a rolling resistance of 1.5 % of the load; sideways
 // grip cancels sliding up to sidewaysFriction × load. Tyre forces act at the
 // height of the centre of mass. suspensionSpring.targetPosition is not used.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/JointTypes.h"
 
@@ -76,6 +78,10 @@ class WheelCollider : public engine::Component {
   float rpm_ = 0;
   float spinAngle_ = 0;  // degrees of rolling
   bool registered_ = false;
+  // attachedRigidbody() as last looked up, and the structure version it was looked up at.
+  mutable engine::Ref<Rigidbody> body_;
+  mutable std::uint64_t bodyAt_ = 0;
+  mutable bool bodyKnown_ = false;
 };
 
 }  // namespace physics

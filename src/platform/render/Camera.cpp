@@ -1,8 +1,10 @@
 #include "platform/render/Camera.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/ComponentType.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Object.h"
 #include "platform/render/SceneQuery.h"
 #include "platform/render/Screen.h"
@@ -86,7 +88,20 @@ engine::Mat4 Camera::projectionMatrix() const {
                                                   farClipPlane);
 }
 
-Camera* Camera::main() {
+namespace {
+
+// The main camera of one engine, as last worked out, and the structure version
+// it was worked out at. Which camera is the main one changes only with the
+// hierarchy (a camera added, removed, enabled, disabled, activated, moved or
+// re-tagged, a scene loaded), each of which moves the structure version on;
+// while it stands and the camera found lives, the answer stands.
+struct MainCameraCache {
+  engine::Ref<Camera> camera;
+  std::uint64_t at = 0;
+  bool known = false;
+};
+
+Camera* FindMain() {
   Camera* first = nullptr;
   for (Camera* c : detail::ActiveComponents<Camera>()) {
     if (!c->enabled()) continue;
@@ -94,6 +109,21 @@ Camera* Camera::main() {
     if (!first) first = c;
   }
   return first;
+}
+
+}  // namespace
+
+Camera* Camera::main() {
+  engine::Engine* e = engine::Engine::TryGet();
+  if (!e) return nullptr;
+  MainCameraCache& cache = e->services().Get<MainCameraCache>();
+  const std::uint64_t structure = engine::Object::structureVersion();
+  if (!cache.known || cache.at != structure || cache.camera.expired()) {
+    cache.camera.Reset(FindMain());
+    cache.at = structure;
+    cache.known = true;
+  }
+  return cache.camera.get();
 }
 
 }  // namespace render

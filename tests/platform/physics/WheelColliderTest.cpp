@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/physics/WheelCollider.h"
 #include "support/PhysicsFixture.h"
@@ -76,6 +77,73 @@ TEST_F(WheelColliderTest, SteeringTurnsTheCar) {
   Vec3 f = car->object().forward();
   EXPECT_GT(f.x, 0.2f) << "a positive steer angle turns toward +x (clockwise seen from above)";
   EXPECT_GT(ForwardSpeed(), 2);
+}
+
+// The wheel remembers the body it acts on between changes of the hierarchy;
+// each change below happens after the body was asked for once, and the next
+// answer must follow it.
+class WheelBodyTest : public testing_support::PhysicsFixture {};
+
+TEST_F(WheelBodyTest, AttachedBodyFollowsEveryChangeAfterItWasAsked) {
+  struct Car {
+    physics::Rigidbody* body;
+    physics::Rigidbody* other;  // a second body elsewhere
+    WheelCollider* wheel;
+  };
+  struct Row {
+    const char* why;
+    std::function<physics::Rigidbody*(engine::Engine&, Car&)> change;  // returns the body expected afterwards
+  };
+  const Row rows[] = {
+      {"the car's body is removed",
+       [](engine::Engine& e, Car& c) {
+         e.Destroy(c.body);
+         e.RunFrames(1);
+         return static_cast<physics::Rigidbody*>(nullptr);
+       }},
+      {"the car's body is replaced by a new one",
+       [](engine::Engine& e, Car& c) {
+         engine::Object& car = c.body->object();
+         e.Destroy(c.body);
+         e.RunFrames(1);
+         return car.AddComponent<physics::Rigidbody>();
+       }},
+      {"the wheel moves to another body",
+       [](engine::Engine&, Car& c) {
+         c.wheel->object().SetParent(&c.other->object(), true);
+         return c.other;
+       }},
+      {"the wheel is taken off the car",
+       [](engine::Engine&, Car& c) {
+         c.wheel->object().SetParent(nullptr, true);
+         return static_cast<physics::Rigidbody*>(nullptr);
+       }},
+      {"a body is added on the wheel's own object",
+       [](engine::Engine&, Car& c) { return c.wheel->object().AddComponent<physics::Rigidbody>(); }},
+      {"a body on an object between the wheel and the car",
+       [](engine::Engine& e, Car& c) {
+         engine::Object* axle = e.CreateObject("Axle", &c.body->object());
+         physics::Rigidbody* between = axle->AddComponent<physics::Rigidbody>();
+         c.wheel->object().SetParent(axle, true);
+         return between;
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    Car c;
+    c.body = Box("Car", {0, 2, 0}, {1.8f, 0.5f, 4}, 1000);
+    c.other = Box("Other", {10, 2, 0}, {1, 1, 1});
+    engine::Object* w = Create("Wheel", &c.body->object());
+    w->SetLocalPosition({0.9f, -0.2f, 1.5f});
+    c.wheel = w->AddComponent<WheelCollider>();
+    Steps(1);
+    ASSERT_EQ(c.wheel->attachedRigidbody(), c.body);
+    physics::Rigidbody* expected = r.change(E(), c);
+    EXPECT_EQ(c.wheel->attachedRigidbody(), expected);
+    // The suspension reads the body in the next step, and the answer holds after it.
+    Steps(1);
+    EXPECT_EQ(c.wheel->attachedRigidbody(), expected);
+  }
 }
 
 }  // namespace

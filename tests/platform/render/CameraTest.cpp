@@ -1,8 +1,10 @@
 // Cameras: screen <-> world conversion for both kinds, rays, aspect and resize,
-// main-camera lookup.
+// main-camera lookup and how it follows changes of the hierarchy.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "support/RenderFixture.h"
 
@@ -100,6 +102,112 @@ TEST_F(CameraTest, MainCameraPrefersTheTaggedEnabledOne) {
   EXPECT_EQ(Camera::main(), first);
   plain->SetActive(false);
   EXPECT_EQ(Camera::main(), nullptr);
+}
+
+// The main camera is remembered between changes of the hierarchy; each change
+// below happens after the answer was asked for once, and the next answer must
+// follow it.
+TEST_F(CameraTest, MainCameraFollowsEveryChangeAfterItWasAsked) {
+  struct Scene {
+    Camera* plain;   // untagged, made first
+    Camera* tagged;  // tagged "MainCamera"
+    engine::Object* holder;
+  };
+  struct Row {
+    const char* why;
+    std::function<Camera*(engine::Engine&, Scene&)> change;  // returns the camera expected afterwards
+  };
+  const Row rows[] = {
+      {"the tagged camera loses its tag",
+       [](engine::Engine&, Scene& s) {
+         s.tagged->object().SetTag("Untagged");
+         return s.plain;
+       }},
+      {"the plain camera is tagged too and comes first",
+       [](engine::Engine&, Scene& s) {
+         s.plain->object().SetTag("MainCamera");
+         return s.plain;
+       }},
+      {"the tagged camera's component is removed (before the destroy pass)",
+       [](engine::Engine& e, Scene& s) {
+         e.Destroy(s.tagged);
+         return s.plain;
+       }},
+      {"the tagged camera's object is destroyed",
+       [](engine::Engine& e, Scene& s) {
+         e.Destroy(&s.tagged->object());
+         e.RunFrames(1);
+         return s.plain;
+       }},
+      {"the tagged camera's parent is deactivated",
+       [](engine::Engine&, Scene& s) {
+         s.holder->SetActive(false);
+         return s.plain;
+       }},
+      {"the tagged camera is disabled",
+       [](engine::Engine&, Scene& s) {
+         s.tagged->SetEnabled(false);
+         return s.plain;
+       }},
+      {"the tagged camera moves out from under a deactivated parent",
+       [](engine::Engine&, Scene& s) {
+         s.holder->SetActive(false);
+         EXPECT_EQ(Camera::main(), s.plain);
+         s.tagged->object().SetParent(nullptr, true);
+         return s.tagged;
+       }},
+      {"a tagged camera made earlier in the scene order is added",
+       [](engine::Engine& e, Scene& s) {
+         engine::Object* o = e.CreateObject("Earlier", &s.plain->object());
+         o->SetTag("MainCamera");
+         return o->AddComponent<Camera>();
+       }},
+      {"every camera is gone",
+       [](engine::Engine& e, Scene& s) {
+         e.Destroy(&s.plain->object());
+         e.Destroy(s.holder);
+         e.RunFrames(1);
+         return static_cast<Camera*>(nullptr);
+       }},
+      {"the scene is replaced by one without cameras",
+       [](engine::Engine& e, Scene&) {
+         engine::Engine::RegisterScene("CameraTest Empty", [](engine::Scene&) {});
+         e.LoadSceneAsync("CameraTest Empty");
+         e.RunFrames(1);
+         return static_cast<Camera*>(nullptr);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>(Config());
+    Scene s;
+    s.plain = Create("Plain")->AddComponent<Camera>();
+    s.holder = Create("Holder");
+    engine::Object* o = Create("Tagged", s.holder);
+    o->SetTag("MainCamera");
+    s.tagged = o->AddComponent<Camera>();
+    ASSERT_EQ(Camera::main(), s.tagged);
+    Camera* expected = r.change(E(), s);
+    EXPECT_EQ(Camera::main(), expected);
+    // Asked again with nothing changed, the answer stands.
+    EXPECT_EQ(Camera::main(), expected);
+  }
+}
+
+// Each engine has its own main camera: a second engine's answer is its own, and
+// the first engine's comes back once the second is gone.
+TEST_F(CameraTest, MainCameraIsEachEnginesOwn) {
+  Camera* mine = MakeCamera(false, {});
+  ASSERT_EQ(Camera::main(), mine);
+  {
+    engine::Engine other{engine::EngineConfig{}};
+    EXPECT_EQ(Camera::main(), nullptr);
+    engine::Object* o = other.CreateObject("Other camera");
+    Camera* theirs = o->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), theirs);
+  }
+  EXPECT_EQ(Camera::main(), mine);
 }
 
 }  // namespace
