@@ -11,6 +11,13 @@
 // code that moves a UI object directly (SetPosition in pixels) is taken in: the
 // next layout derives anchoredPosition from where it was put. Local scale and
 // rotation apply about the pivot.
+//
+// A layout given the same parent rectangle, the same fields, the same clearance
+// and an unmoved object as the last one that changed nothing changes nothing
+// again, so it is skipped. The comparisons are of the values' bits: whatever
+// differs in any way is laid out again.
+#include <cstring>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 
@@ -64,13 +71,36 @@ class RectTransform : public engine::Component {
     anchorMin = min;
     anchorMax = max;
   }
+  // True when the last layout was inside `parentRect` with the fields as they
+  // are now (and the clearance as it is now, with `withClearance`), and the
+  // object has not been moved since.
+  bool LaidOutAsNow(const Rect& parentRect, bool withClearance) const;
+
+  // Off, every layout (of rectangles, canvases and the controls that keep
+  // clear of covers) is worked out afresh, as a check of the skipped ones.
+  static void SetLayoutSkipping(bool on);
+  static bool layoutSkipping();
 
  private:
+  // What a layout was worked out from.
+  struct Inputs {
+    Rect parent;
+    engine::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance;
+  };
+  Inputs CurrentInputs(const Rect& parentRect) const {
+    return {parentRect, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance_};
+  }
+
   engine::Vec2 size_{100, 100};
   engine::Vec3 lastWritten_;
   engine::Vec2 clearance_;
   engine::Vec2 writtenClearance_;  // the clearance in lastWritten_
   bool laidOut_ = false;
+  Inputs laidOutFrom_;     // the inputs of the last layout
+  bool settled_ = false;   // the last layout changed nothing: one from the same inputs is skipped
 };
+
+// True when the rectangles hold the same bits.
+inline bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/SceneQuery.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FingerMarker.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/KeepClear.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenCover.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -213,12 +215,57 @@ void UISystem::Refresh() {
       n.text = o.GetComponent<Text>();
       n.marker = o.GetComponent<FingerMarker>();
       n.keep = o.GetComponent<KeepClear>();
+      n.cover = o.GetComponent<ScreenCover>();
       nodes_.push_back(n);
       for (engine::Object* child : o.children()) self(self, *child, index);
     };
     walk(walk, c->object(), -1);
-    canvases_.push_back({c, first, nodes_.size()});
+    CanvasNodes nodes{c, first, nodes_.size()};
+    for (std::size_t i = first; i < nodes_.size(); ++i) {
+      nodes.holdsCover = nodes.holdsCover || nodes_[i].cover;
+      nodes.holdsKeep = nodes.holdsKeep || nodes_[i].keep;
+    }
+    canvases_.push_back(nodes);
   }
+  // The covers as ScreenCover::ScreenRects lists them: each with a rectangle.
+  coverNodes_.clear();
+  coversFromNodes_ = true;
+  for (ScreenCover* cover : render::detail::ActiveComponents<ScreenCover>()) {
+    if (!cover->GetComponent<RectTransform>()) continue;
+    const auto node = std::find_if(nodes_.begin(), nodes_.end(),
+                                   [&](const Node& n) { return n.object == &cover->object() && n.rect; });
+    if (node == nodes_.end()) {
+      coversFromNodes_ = false;
+      break;
+    }
+    CoverNode c;
+    c.node = std::size_t(node - nodes_.begin());
+    coverNodes_.push_back(c);
+  }
+  for (const CanvasNodes& c : canvases_)
+    if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
+}
+
+void UISystem::MeasureCovers() {
+  measured_.clear();
+  for (CoverNode& c : coverNodes_) {
+    const Node& n = nodes_[c.node];
+    const std::uint64_t at = n.object->transformVersion();
+    const Rect own = n.rect->rect();
+    if (!c.measured || c.at != at || !SameBits(c.own, own)) {
+      c.screen = n.rect->screenRect();
+      c.measured = true;
+      c.at = at;
+      c.own = own;
+    }
+    measured_.push_back(c.screen);
+  }
+  const bool same = measured_.size() == covers_.size() &&
+                    std::equal(measured_.begin(), measured_.end(), covers_.begin(),
+                               [](const Rect& a, const Rect& b) { return SameBits(a, b); });
+  if (same) return;
+  covers_.swap(measured_);
+  ++coversVersion_;
 }
 
 void UISystem::Layout() {
@@ -230,26 +277,61 @@ void UISystem::Layout() {
     for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
       std::swap(drawOrder_[j], drawOrder_[j - 1]);
   rects_.resize(nodes_.size());
-  ScreenCovers covers;
+  const int width = render::Screen::width(), height = render::Screen::height();
+  if (!RectTransform::layoutSkipping() || !coversFromNodes_) {
+    // Each control that keeps clear asks for the covers, which lays their
+    // canvases out on the way.
+    ScreenCovers covers;
+    for (const CanvasNodes& c : drawOrder_) LayoutCanvas(c, covers, false, width, height);
+    return;
+  }
+  // The canvases holding covers first (none of them asks for the covers: they
+  // hold no control that keeps clear), then the covers are measured, then the
+  // other canvases are laid out around them. Canvases write only into their own
+  // nodes, so the order among them changes no result.
+  ScreenCovers none(covers_);
+  for (const CanvasNodes& c : drawOrder_)
+    if (c.holdsCover) LayoutCanvas(c, none, true, width, height);
+  MeasureCovers();
+  ScreenCovers covers(covers_);
+  for (const CanvasNodes& c : drawOrder_)
+    if (!c.holdsCover) LayoutCanvas(c, covers, true, width, height);
+}
+
+void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
-  for (const CanvasNodes& c : drawOrder_) {
-    for (std::size_t i = c.first; i < c.end; ++i) {
-      Node& n = nodes_[i];
-      if (i == c.first) {
-        rects_[i] = c.canvas->PlaceOnScreen();
-      } else {
-        const Rect parent = rects_[std::size_t(n.parent)];
-        if (n.rect) {
-          if (n.keep) PlaceRect(*n.rect, parent, covers, n.keep);
-          else n.rect->Layout(parent);
-          rects_[i] = n.rect->rect();
+  for (std::size_t i = c.first; i < c.end; ++i) {
+    Node& n = nodes_[i];
+    if (i == c.first) {
+      rects_[i] = c.canvas->PlaceOnScreen();
+    } else {
+      const Rect parent = rects_[std::size_t(n.parent)];
+      if (n.rect) {
+        if (n.keep && skipKeep) {
+          // Settled with the same covers, screen, hierarchy (the nodes are
+          // gathered again when it changes), parent and fields: it stays.
+          const bool holds = n.keepSettled && n.keepCovers == coversVersion_ && n.keepWidth == width &&
+                             n.keepHeight == height && SameBits(n.keepParent, parent) &&
+                             n.rect->LaidOutAsNow(parent, false);
+          if (!holds) {
+            n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
+            n.keepCovers = coversVersion_;
+            n.keepWidth = width;
+            n.keepHeight = height;
+            n.keepParent = parent;
+          }
+        } else if (n.keep) {
+          PlaceRect(*n.rect, parent, covers, n.keep);
         } else {
-          rects_[i] = parent;
+          n.rect->Layout(parent);
         }
+        rects_[i] = n.rect->rect();
+      } else {
+        rects_[i] = parent;
       }
-      if (n.bar) PlaceHandle(*n.bar);
     }
+    if (n.bar) PlaceHandle(*n.bar);
   }
 }
 
