@@ -139,8 +139,9 @@ void LayoutChildren(engine::Object& o, const Rect& rect, ScreenCovers& covers) {
 }
 }  // namespace
 
-Rect Canvas::PlaceOnScreen() {
-  const int wi = render::Screen::width(), hi = render::Screen::height();
+Rect Canvas::PlaceOnScreen() { return PlaceOnScreen(render::Screen::width(), render::Screen::height()); }
+
+Rect Canvas::PlaceOnScreen(int wi, int hi) {
   engine::Object& o = object();
   const bool skipping = RectTransform::layoutSkipping();
   if (skipping && settled_ && placed_.width == wi && placed_.height == hi &&

@@ -41,6 +41,9 @@ class Canvas : public engine::Component {
   // scale settings and the canvas's transform are those of a placement that
   // changed nothing, the rectangle of that one is handed back.
   Rect PlaceOnScreen();
+  // The same on a screen `width` x `height` pixels large (the screen's size,
+  // read once by the caller).
+  Rect PlaceOnScreen(int width, int height);
 
  private:
   struct Placed {

@@ -20,34 +20,12 @@ void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
 }
 RG_COMPONENT(RectTransform)
 
-Rect RectTransform::rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
 
 namespace {
-bool g_skipping = true;
-
 bool SameBits(const engine::Vec2& a, const engine::Vec2& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 }  // namespace
 
-void RectTransform::SetLayoutSkipping(bool on) { g_skipping = on; }
-bool RectTransform::layoutSkipping() { return g_skipping; }
-
-bool RectTransform::LaidOutAsNow(const Rect& parentRect, bool withClearance) const {
-  if (!laidOut_) return false;
-  const Inputs& was = laidOutFrom_;
-  if (!(ui::SameBits(was.parent, parentRect) && SameBits(was.anchorMin, anchorMin) &&
-        SameBits(was.anchorMax, anchorMax) && SameBits(was.anchoredPosition, anchoredPosition) &&
-        SameBits(was.sizeDelta, sizeDelta) && SameBits(was.pivot, pivot)))
-    return false;
-  if (withClearance && !SameBits(was.clearance, clearance_)) return false;
-  // Not moved by code since: the position is the one the layout left.
-  const Vec3 local = object().localPosition();
-  return std::memcmp(&local.x, &lastWritten_.x, sizeof(float)) == 0 &&
-         std::memcmp(&local.y, &lastWritten_.y, sizeof(float)) == 0;
-}
-
-void RectTransform::Layout(const Rect& parent) {
-  // The same inputs as a layout that changed nothing: this one would change nothing either.
-  if (settled_ && g_skipping && LaidOutAsNow(parent, true)) return;
+void RectTransform::LayoutAfresh(const Rect& parent) {
   const Vec2 size{(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
                   (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
   bool changed = !SameBits(size, size_) || !laidOut_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/input/Input.h"
 #include "platform/render/SceneQuery.h"
@@ -189,6 +190,24 @@ UISystem::~UISystem() {
   if (renderer_ && render::Renderer::Get() == renderer_) renderer_->RemoveOverlay(this);
 }
 
+unsigned UISystem::KindsOf(const engine::Component& c) {
+  // Every component of one type descriptor has the same C++ type.
+  const engine::ComponentType* type = &c.type();
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  unsigned k = 0;
+  if (dynamic_cast<const RectTransform*>(&c)) k |= kRect;
+  if (dynamic_cast<const Scrollbar*>(&c)) k |= kBar;
+  if (dynamic_cast<const Button*>(&c)) k |= kButton;
+  if (dynamic_cast<const ScrollRect*>(&c)) k |= kView;
+  if (dynamic_cast<const Image*>(&c)) k |= kImage;
+  if (dynamic_cast<const Text*>(&c)) k |= kText;
+  if (dynamic_cast<const FingerMarker*>(&c)) k |= kMarker;
+  if (dynamic_cast<const KeepClear*>(&c)) k |= kKeep;
+  if (dynamic_cast<const ScreenCover*>(&c)) k |= kCover;
+  kinds_.emplace(type, k);
+  return k;
+}
+
 void UISystem::Refresh() {
   const std::uint64_t now = engine::Object::structureVersion();
   if (built_ && now == builtAt_) return;
@@ -207,15 +226,26 @@ void UISystem::Refresh() {
       Node n;
       n.object = &o;
       n.parent = parent;
-      n.rect = o.GetComponent<RectTransform>();
-      n.bar = o.GetComponent<Scrollbar>();
-      n.button = o.GetComponent<Button>();
-      n.view = o.GetComponent<ScrollRect>();
-      n.image = o.GetComponent<Image>();
-      n.text = o.GetComponent<Text>();
-      n.marker = o.GetComponent<FingerMarker>();
-      n.keep = o.GetComponent<KeepClear>();
-      n.cover = o.GetComponent<ScreenCover>();
+      // The first of each kind, as GetComponent finds it, in one look at the components.
+      for (const auto& owned : o.components()) {
+        engine::Component* comp = owned.get();
+        if (!comp->alive()) continue;
+        const unsigned kinds = KindsOf(*comp);
+        if (!kinds) continue;
+        auto take = [&](auto*& slot, unsigned kind) {
+          using T = std::remove_reference_t<decltype(*slot)>;
+          if ((kinds & kind) && !slot) slot = static_cast<T*>(comp);
+        };
+        take(n.rect, kRect);
+        take(n.bar, kBar);
+        take(n.button, kButton);
+        take(n.view, kView);
+        take(n.image, kImage);
+        take(n.text, kText);
+        take(n.marker, kMarker);
+        take(n.keep, kKeep);
+        take(n.cover, kCover);
+      }
       nodes_.push_back(n);
       for (engine::Object* child : o.children()) self(self, *child, index);
     };
@@ -304,7 +334,7 @@ void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
   for (std::size_t i = c.first; i < c.end; ++i) {
     Node& n = nodes_[i];
     if (i == c.first) {
-      rects_[i] = c.canvas->PlaceOnScreen();
+      rects_[i] = c.canvas->PlaceOnScreen(width, height);
     } else {
       const Rect parent = rects_[std::size_t(n.parent)];
       if (n.rect) {
@@ -359,9 +389,16 @@ void UISystem::BeginFrame() {
         n.hasCorners = true;
         n.cornersAt = version;
         n.cornersRect = r;
+        n.hasInside = false;
+      }
+      // Whether the pointer is inside, again only when it or the corners moved.
+      if (!n.hasInside || !(n.insideAt == p)) {
+        n.inside = RectTransform::QuadContains(n.corners, p);
+        n.insideAt = p;
+        n.hasInside = true;
       }
       // The last drawn wins.
-      if (RectTransform::QuadContains(n.corners, p)) hit = catcher;
+      if (n.inside) hit = catcher;
     }
   input::Input::SetPointerOverUI(hit != nullptr);
 

@@ -18,6 +18,7 @@
 // the pass) and measured again only when their transform or rectangle moved.
 // With RectTransform::SetLayoutSkipping(false) everything is worked out afresh.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Subsystem.h"
@@ -76,6 +77,9 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     std::uint64_t cornersAt = 0;
     Rect cornersRect;
     engine::Vec2 corners[4];
+    // Whether the pointer at `insideAt` lies inside the corners.
+    bool hasInside = false, inside = false;
+    engine::Vec2 insideAt;
   };
   struct CanvasNodes {
     Canvas* canvas;
@@ -93,6 +97,19 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   };
   // Gathers the canvases and their nodes again when the hierarchy changed.
   void Refresh();
+  // The UI components a component is (a mask of the kinds below), by its type.
+  enum : unsigned {
+    kRect = 1,
+    kBar = 2,
+    kButton = 4,
+    kView = 8,
+    kImage = 16,
+    kText = 32,
+    kMarker = 64,
+    kKeep = 128,
+    kCover = 256
+  };
+  unsigned KindsOf(const engine::Component& c);
   // Refreshes, sorts the canvases by sortingOrder and lays each one out; leaves
   // the canvases in draw order in drawOrder_.
   void Layout();
@@ -113,6 +130,7 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   bool coversFromNodes_ = false;
   std::vector<Rect> covers_, measured_;
   std::uint64_t coversVersion_ = 0;
+  std::unordered_map<const engine::ComponentType*, unsigned> kinds_;
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;
