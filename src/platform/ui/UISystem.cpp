@@ -216,6 +216,7 @@ void UISystem::Refresh() {
   ++orderBuilds_;
   nodes_.clear();
   canvases_.clear();
+  catchers_.clear();
   for (Canvas* c : render::detail::ActiveComponents<Canvas>()) {
     if (!c->enabled() || InsideCanvas(c->object())) continue;
     const std::size_t first = nodes_.size();
@@ -251,10 +252,14 @@ void UISystem::Refresh() {
     };
     walk(walk, c->object(), -1);
     CanvasNodes nodes{c, first, nodes_.size()};
+    nodes.catchFirst = catchers_.size();
     for (std::size_t i = first; i < nodes_.size(); ++i) {
-      nodes.holdsCover = nodes.holdsCover || nodes_[i].cover;
-      nodes.holdsKeep = nodes.holdsKeep || nodes_[i].keep;
+      const Node& n = nodes_[i];
+      nodes.holdsCover = nodes.holdsCover || n.cover;
+      nodes.holdsKeep = nodes.holdsKeep || n.keep;
+      if (n.rect && (n.button || n.bar || n.view || n.image)) catchers_.push_back(i);
     }
+    nodes.catchEnd = catchers_.size();
     canvases_.push_back(nodes);
   }
   // The covers as ScreenCover::ScreenRects lists them: each with a rectangle.
@@ -331,11 +336,11 @@ void UISystem::Layout() {
 void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
-  for (std::size_t i = c.first; i < c.end; ++i) {
+  rects_[c.first] = c.canvas->PlaceOnScreen(width, height);
+  if (Scrollbar* bar = nodes_[c.first].bar) PlaceHandle(*bar);
+  for (std::size_t i = c.first + 1; i < c.end; ++i) {
     Node& n = nodes_[i];
-    if (i == c.first) {
-      rects_[i] = c.canvas->PlaceOnScreen(width, height);
-    } else {
+    {
       const Rect parent = rects_[std::size_t(n.parent)];
       if (n.rect) {
         if (n.keep && skipKeep) {
@@ -370,8 +375,8 @@ void UISystem::BeginFrame() {
   const Vec2 p = input::Input::mousePosition();
   engine::Component* hit = nullptr;
   for (const CanvasNodes& c : drawOrder_)
-    for (std::size_t i = c.first; i < c.end; ++i) {
-      Node& n = nodes_[i];
+    for (std::size_t k = c.catchFirst; k < c.catchEnd; ++k) {
+      Node& n = nodes_[catchers_[k]];
       // What the object would catch: an enabled, interactable button, scroll
       // bar or scroll view, or an enabled image that catches rays.
       engine::Component* catcher = nullptr;

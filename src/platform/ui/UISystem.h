@@ -86,6 +86,9 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     std::size_t first, end;  // its nodes: nodes_[first, end), the canvas's object first
     bool holdsCover = false;  // a ScreenCover is among its nodes
     bool holdsKeep = false;   // a KeepClear is among its nodes
+    // Its nodes that may catch the pointer (a rectangle with a button, scroll
+    // bar, scroll view or image): catchers_[catchFirst, catchEnd), in draw order.
+    std::size_t catchFirst = 0, catchEnd = 0;
   };
   // One cover on screen: its node and its screen rectangle as measured at
   // transform version `at` for the rectangle `own`.
@@ -123,6 +126,7 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   std::vector<CanvasNodes> canvases_;   // in scene order
   std::vector<CanvasNodes> drawOrder_;  // by sortingOrder (the last Layout)
   std::vector<Rect> rects_;             // per node: the rectangle its children are laid out in
+  std::vector<std::size_t> catchers_;   // indices in nodes_, per canvas (see CanvasNodes)
   // The covers as their nodes, in the order the engine lists them; usable when
   // every cover with a rectangle is a node and no canvas holding one holds a
   // control that keeps clear (whose placement would ask for the covers).
