@@ -215,7 +215,8 @@ void TestBannerView::See(std::vector<Seen>& out) {
       s.shape = shape(AcornLook(*v, screen));
     }
   }
-  for (const OakBannerView& v : OakSdk::Get().VisibleBanners()) {
+  OakSdk::Get().VisibleBanners(oakNow_);
+  for (const OakBannerView& v : oakNow_) {
     Seen& s = next();
     s.view = 0;
     s.format = v.format;
@@ -235,7 +236,7 @@ void TestBannerView::Sync() {
   TestBannerView* view = Current();
   if (view) {
     // The same banners as at the last Apply, all still built: nothing to make.
-    See(view->seenNow_);
+    view->See(view->seenNow_);
     if (view->seenNow_ == view->seen_ && view->AllBuilt()) {
       view->canvas_->scaleFactor = PixelsPerPoint();
       return;
@@ -255,7 +256,7 @@ void TestBannerView::Sync() {
   // The window can change shape at any time: the points follow its short side.
   view->canvas_->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
-  See(view->seen_);
+  view->See(view->seen_);
 }
 
 std::vector<std::string> TestBannerView::keys() const {

@@ -35,6 +35,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine {
@@ -121,7 +122,7 @@ class TestBannerView : public engine::Component {
     bool operator==(const Seen&) const = default;
   };
   // What the network stand-ins have on screen now, in Collect()'s order, into `out`.
-  static void See(std::vector<Seen>& out);
+  void See(std::vector<Seen>& out);
   // Every banner built is still up.
   bool AllBuilt() const;
   void Apply(const std::vector<TestBannerContent>& banners);
@@ -129,6 +130,7 @@ class TestBannerView : public engine::Component {
   std::map<std::string, Entry> entries_;
   std::vector<Seen> seen_;     // at the last Apply
   std::vector<Seen> seenNow_;  // this frame's, kept for its storage
+  std::vector<OakBannerView> oakNow_;  // the same
   ui::Canvas* canvas_ = nullptr;  // on the view's own object, made with it
 };
 
