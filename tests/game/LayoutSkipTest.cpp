@@ -159,6 +159,22 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
       {"the win screen popping in", [] {}, 20},
       {"the screen turned to portrait", [] { render::Screen::SetSize(720, 1280); }, 2},
       {"the settings panel opened", [&] { Find("Canvas/SettingPanel")->SetActive(true); }, 2},
+      {"the settings card grown by writing its field",
+       [&] { Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>()->sizeDelta.x += 40; }, 1},
+      {"a label moved by code in pixels",
+       [&] {
+         engine::Object* label = Find("Canvas/SettingBtn/Label");
+         label->SetLocalPosition(label->localPosition() + engine::Vec3{6, 4, 0});
+       },
+       1},
+      {"an icon's anchors, pivot and place written",
+       [&] {
+         auto* icon = Find("Canvas/SettingBtn/Icon")->GetComponent<ui::RectTransform>();
+         icon->SetAnchors({0, 0}, {0.5f, 1});
+         icon->pivot = {0.25f, 0.75f};
+         icon->anchoredPosition.x += 3;
+       },
+       1},
       {"a control grown by writing its field",
        [&] {
          settings = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
