@@ -340,31 +340,29 @@ void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
   if (Scrollbar* bar = nodes_[c.first].bar) PlaceHandle(*bar);
   for (std::size_t i = c.first + 1; i < c.end; ++i) {
     Node& n = nodes_[i];
-    {
-      const Rect parent = rects_[std::size_t(n.parent)];
-      if (n.rect) {
-        if (n.keep && skipKeep) {
-          // Settled with the same covers, screen, hierarchy (the nodes are
-          // gathered again when it changes), parent and fields: it stays.
-          const bool holds = n.keepSettled && n.keepCovers == coversVersion_ && n.keepWidth == width &&
-                             n.keepHeight == height && SameBits(n.keepParent, parent) &&
-                             n.rect->LaidOutAsNow(parent, false);
-          if (!holds) {
-            n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
-            n.keepCovers = coversVersion_;
-            n.keepWidth = width;
-            n.keepHeight = height;
-            n.keepParent = parent;
-          }
-        } else if (n.keep) {
-          PlaceRect(*n.rect, parent, covers, n.keep);
-        } else {
-          n.rect->Layout(parent);
+    const Rect parent = rects_[std::size_t(n.parent)];
+    if (n.rect) {
+      if (n.keep && skipKeep) {
+        // Settled with the same covers, screen, hierarchy (the nodes are
+        // gathered again when it changes), parent and fields: it stays.
+        const bool holds = n.keepSettled && n.keepCovers == coversVersion_ && n.keepWidth == width &&
+                           n.keepHeight == height && SameBits(n.keepParent, parent) &&
+                           n.rect->LaidOutAsNow(parent, false);
+        if (!holds) {
+          n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
+          n.keepCovers = coversVersion_;
+          n.keepWidth = width;
+          n.keepHeight = height;
+          n.keepParent = parent;
         }
-        rects_[i] = n.rect->rect();
+      } else if (n.keep) {
+        PlaceRect(*n.rect, parent, covers, n.keep);
       } else {
-        rects_[i] = parent;
+        n.rect->Layout(parent);
       }
+      rects_[i] = n.rect->rect();
+    } else {
+      rects_[i] = parent;
     }
     if (n.bar) PlaceHandle(*n.bar);
   }
