@@ -247,9 +247,16 @@ void OakSdk::DestroyMRec(const std::string& unit) {
 
 std::vector<OakBannerView> OakSdk::VisibleBanners() const {
   std::vector<OakBannerView> out;
+  VisibleBanners(out);
+  return out;
+}
+
+void OakSdk::VisibleBanners(std::vector<OakBannerView>& out) const {
+  std::size_t n = 0;
   for (const OakViewState& v : views_) {
     if (v.destroyed || !v.shown || !v.ad) continue;
-    OakBannerView b;
+    if (n == out.size()) out.emplace_back();
+    OakBannerView& b = out[n++];
     b.format = v.format;
     b.unit = v.unit;
     b.position = v.position;
@@ -259,9 +266,8 @@ std::vector<OakBannerView> OakSdk::VisibleBanners() const {
     auto adaptive = v.extras.find("adaptive_banner");
     b.adaptive = !mrec && adaptive != v.extras.end() && adaptive->second == "true";
     b.ad = v.ad->ad;
-    out.push_back(b);
   }
-  return out;
+  out.resize(n);
 }
 
 void OakSdk::ClickBanner(const std::string& format, const std::string& unit) {

@@ -183,6 +183,8 @@ class OakSdk {
   void DestroyMRec(const std::string& unit);
   // The banners and medium rectangles a player sees now, in creation order.
   std::vector<OakBannerView> VisibleBanners() const;
+  // The same into `out`, reusing its storage (asked once a frame).
+  void VisibleBanners(std::vector<OakBannerView>& out) const;
   // The state of a created banner ("banner") or medium rectangle ("mrec"), or nothing.
   const OakViewState* ViewState(const std::string& format, const std::string& unit) const;
   // Draws a press on a visible banner: its clicked event.

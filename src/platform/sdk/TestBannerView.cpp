@@ -80,6 +80,34 @@ Vec2 ScreenUnits() {
   return {float(render::Screen::width()) / s, float(render::Screen::height()) / s};
 }
 
+// What a banner looks like, besides its texts.
+struct Look {
+  std::uint64_t ad = 0;
+  BannerAnchor anchor = BannerAnchor::BottomCenter;
+  int width = 320, height = 50, expandedHeight = 0;
+};
+
+// A first-network banner on a screen `screen` points large.
+Look AcornLook(const AcornBannerView& v, Vec2 screen) {
+  Look l;
+  l.ad = v.serial();
+  l.anchor = FromAcorn(v.position());
+  const bool fullWidth = v.size().Width == AcornAdSize::FullWidth || v.size().Width <= 0;
+  l.width = fullWidth ? TestBannerView::kFullWidth : v.size().WidthOn(screen.x);
+  l.height = v.size().HeightOn(screen.x, screen.y);
+  // Expanded, a collapsible banner grows away from its edge to a medium rectangle's height.
+  if (v.expanded()) l.expandedHeight = std::max(250, l.height);
+  return l;
+}
+
+void Put(TestBannerContent& c, const Look& l) {
+  c.ad = l.ad;
+  c.anchor = l.anchor;
+  c.width = l.width;
+  c.height = l.height;
+  c.expandedHeight = l.expandedHeight;
+}
+
 std::vector<TestBannerContent> AcornBanners() {
   std::vector<TestBannerContent> out;
   const Vec2 screen = ScreenUnits();
@@ -91,13 +119,7 @@ std::vector<TestBannerContent> AcornBanners() {
     c.title = square ? "Square banner" : "Banner";
     c.format = std::string(v->format()) + " " + v->size().Name();
     c.unit = v->unitId();
-    c.ad = v->serial();
-    c.anchor = FromAcorn(v->position());
-    const bool fullWidth = v->size().Width == AcornAdSize::FullWidth || v->size().Width <= 0;
-    c.width = fullWidth ? TestBannerView::kFullWidth : v->size().WidthOn(screen.x);
-    c.height = v->size().HeightOn(screen.x, screen.y);
-    // Expanded, a collapsible banner grows away from its edge to a medium rectangle's height.
-    if (v->expanded()) c.expandedHeight = std::max(250, c.height);
+    Put(c, AcornLook(*v, screen));
     std::weak_ptr<AcornBannerView> weak = v;
     c.tapped = [weak] {
       if (auto view = weak.lock()) view->Tap();
@@ -123,6 +145,18 @@ BannerAnchor FromOak(OakAdPosition p) {
   return BannerAnchor::BottomCenter;
 }
 
+// A second-network banner.
+Look OakLook(const OakBannerView& v) {
+  Look l;
+  l.ad = v.ad;
+  l.anchor = FromOak(v.position);
+  // An adaptive banner at a centred edge spans the screen.
+  const bool square = v.format == OakSdk::kMRec;
+  l.width = v.adaptive && !square ? TestBannerView::kFullWidth : v.width;
+  l.height = v.height;
+  return l;
+}
+
 std::vector<TestBannerContent> OakBanners() {
   std::vector<TestBannerContent> out;
   for (const OakBannerView& v : OakSdk::Get().VisibleBanners()) {
@@ -133,11 +167,7 @@ std::vector<TestBannerContent> OakBanners() {
     c.title = square ? "Square banner" : "Banner";
     c.format = v.format + (v.adaptive ? " adaptive" : "");
     c.unit = v.unit;
-    c.ad = v.ad;
-    c.anchor = FromOak(v.position);
-    // An adaptive banner at a centred edge spans the screen.
-    c.width = v.adaptive && !square ? TestBannerView::kFullWidth : v.width;
-    c.height = v.height;
+    Put(c, OakLook(v));
     const std::string format = v.format, unit = v.unit;
     c.tapped = [format, unit] { OakSdk::Get().ClickBanner(format, unit); };
     out.push_back(std::move(c));
@@ -167,11 +197,52 @@ TestBannerView* TestBannerView::Current() {
   return v && e && &v->engine() == e ? v : nullptr;
 }
 
+void TestBannerView::See(std::vector<Seen>& out) {
+  std::size_t n = 0;
+  auto next = [&]() -> Seen& {
+    if (n == out.size()) out.emplace_back();
+    return out[n++];
+  };
+  auto shape = [](const Look& l) { return Shape{l.width, l.height, l.expandedHeight, l.anchor, l.ad}; };
+  const std::vector<std::shared_ptr<AcornBannerView>> acorn = AcornBannerView::Visible();
+  if (!acorn.empty()) {
+    const Vec2 screen = ScreenUnits();
+    for (const auto& v : acorn) {
+      Seen& s = next();
+      s.view = v->id();
+      s.format.clear();
+      s.unit.clear();
+      s.shape = shape(AcornLook(*v, screen));
+    }
+  }
+  OakSdk::Get().VisibleBanners(oakNow_);
+  for (const OakBannerView& v : oakNow_) {
+    Seen& s = next();
+    s.view = 0;
+    s.format = v.format;
+    s.unit = v.unit;
+    s.shape = shape(OakLook(v));
+  }
+  out.resize(n);
+}
+
+bool TestBannerView::AllBuilt() const {
+  return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return bool(e.second.object); });
+}
+
 void TestBannerView::Sync() {
   engine::Engine* e = engine::Engine::TryGet();
   if (!e) return;
-  std::vector<TestBannerContent> banners = Collect();
   TestBannerView* view = Current();
+  if (view) {
+    // The same banners as at the last Apply, all still built: nothing to make.
+    view->See(view->seenNow_);
+    if (view->seenNow_ == view->seen_ && view->AllBuilt()) {
+      view->canvas_->scaleFactor = PixelsPerPoint();
+      return;
+    }
+  }
+  std::vector<TestBannerContent> banners = Collect();
   if (!view) {
     if (banners.empty()) return;
     engine::Object* root = e->CreateObject("Test Banners");
@@ -179,11 +250,13 @@ void TestBannerView::Sync() {
     auto* canvas = root->AddComponent<ui::Canvas>();
     canvas->sortingOrder = kSortingOrder;
     view = root->AddComponent<TestBannerView>();
+    view->canvas_ = canvas;
     CurrentRef().Reset(view);
   }
   // The window can change shape at any time: the points follow its short side.
-  view->GetComponent<ui::Canvas>()->scaleFactor = PixelsPerPoint();
+  view->canvas_->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
+  view->See(view->seen_);
 }
 
 std::vector<std::string> TestBannerView::keys() const {
@@ -197,7 +270,7 @@ std::optional<ui::Rect> TestBannerView::ScreenRect(const std::string& key) {
   if (!view) return std::nullopt;
   auto it = view->entries_.find(key);
   if (it == view->entries_.end() || !it->second.object) return std::nullopt;
-  view->GetComponent<ui::Canvas>()->LayoutTree();
+  view->canvas_->LayoutTree();
   return it->second.object->GetComponent<ui::RectTransform>()->screenRect();
 }
 

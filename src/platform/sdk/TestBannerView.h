@@ -22,7 +22,10 @@
 //
 // The view asks each network stand-in for the banners it has on screen once a
 // frame (Sync, called by the stand-ins' host object) and keeps one UI object per
-// banner. It is created with the first banner and survives scene loads.
+// banner. It is created with the first banner and survives scene loads. Each
+// frame it compares only what tells the banners apart and what they look like
+// (a view's number or a unit's format and name, and the shape); the keys,
+// texts and taps are made only when that changed.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,11 +35,15 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/sdk/OakSdk.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine {
 template <class T>
 class TypeBuilder;
+}
+namespace ui {
+class Canvas;
 }
 
 namespace sdk {
@@ -107,9 +114,24 @@ class TestBannerView : public engine::Component {
     Shape shape;  // what the UI objects were built for
     std::function<void()> tapped;
   };
+  // A banner on screen as Sync compares it each frame.
+  struct Seen {
+    std::uint64_t view = 0;    // the first network's view number; 0 for the second network
+    std::string format, unit;  // the second network's unit
+    Shape shape;
+    bool operator==(const Seen&) const = default;
+  };
+  // What the network stand-ins have on screen now, in Collect()'s order, into `out`.
+  void See(std::vector<Seen>& out);
+  // Every banner built is still up.
+  bool AllBuilt() const;
   void Apply(const std::vector<TestBannerContent>& banners);
   void Build(Entry& entry, const TestBannerContent& c);
   std::map<std::string, Entry> entries_;
+  std::vector<Seen> seen_;     // at the last Apply
+  std::vector<Seen> seenNow_;  // this frame's, kept for its storage
+  std::vector<OakBannerView> oakNow_;  // the same
+  ui::Canvas* canvas_ = nullptr;  // on the view's own object, made with it
 };
 
 }  // namespace sdk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/ComponentType.h"
@@ -82,17 +83,17 @@ void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers) 
   PlaceRect(rt, parentRect, covers, rt.GetComponent<KeepClear>());
 }
 
-void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, KeepClear* keep) {
+bool PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, KeepClear* keep) {
   if (!keep || !keep->enabled()) {
     rt.Layout(parentRect);
-    return;
+    return false;
   }
   rt.SetClearance({});
   rt.Layout(parentRect);
   const std::vector<Rect>& taken = covers.Get();
   if (taken.empty()) {
     keep->hasRemembered = false;
-    return;
+    return true;
   }
   const Vec2 screen{float(render::Screen::width()), float(render::Screen::height())};
   const Rect own = rt.rect();
@@ -104,7 +105,7 @@ void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, 
       rt.SetClearance(m.clearance);
       rt.Layout(parentRect);
     }
-    return;
+    return true;
   }
   LayoutChildren(rt.object(), own, covers);
   const Rect extent = Extent(rt.object(), rt.screenRect());
@@ -120,6 +121,7 @@ void PlaceRect(RectTransform& rt, const Rect& parentRect, ScreenCovers& covers, 
   }
   m = {taken, parentRect, own, screen, structure, clearance};
   keep->hasRemembered = true;
+  return false;
 }
 
 namespace {
@@ -137,20 +139,46 @@ void LayoutChildren(engine::Object& o, const Rect& rect, ScreenCovers& covers) {
 }
 }  // namespace
 
-Rect Canvas::PlaceOnScreen() {
-  const float s = effectiveScale();
-  const float w = float(render::Screen::width()), h = float(render::Screen::height());
+Rect Canvas::PlaceOnScreen() { return PlaceOnScreen(render::Screen::width(), render::Screen::height()); }
+
+Rect Canvas::PlaceOnScreen(int wi, int hi) {
+  engine::Object& o = object();
+  const bool skipping = RectTransform::layoutSkipping();
+  if (skipping && settled_ && placed_.width == wi && placed_.height == hi &&
+      std::memcmp(&placed_.scaleFactor, &scaleFactor, sizeof(float)) == 0 &&
+      std::memcmp(&placed_.referenceHeight, &referenceHeight, sizeof(float)) == 0 &&
+      std::memcmp(&placed_.referenceWidth, &referenceWidth, sizeof(float)) == 0 &&
+      placed_.transform == o.transformVersion())
+    return placed_.rect;
+  // The scale as effectiveScale() works it out, from the size read above.
+  float s = referenceHeight > 0 ? float(hi) / referenceHeight : scaleFactor;
+  if (referenceHeight > 0 && referenceWidth > 0) s = std::min(s, float(wi) / referenceWidth);
+  s = s > 1e-4f ? s : 1.0f;
+  const float w = float(wi), h = float(hi);
   // The canvas sits at the screen's centre; its space is pixels / scale. Each
   // value is written only when it differs from what the setter would store, so
   // an unchanged screen leaves the canvas's transform (and its version) alone.
-  engine::Object& o = object();
   const engine::Object* parent = o.parent();
   const engine::Vec3 centre{w * 0.5f, h * 0.5f, 0};
-  if (!((parent ? parent->InverseTransformPoint(centre) : centre) == o.localPosition())) o.SetPosition(centre);
+  bool changed = false;
+  if (!((parent ? parent->InverseTransformPoint(centre) : centre) == o.localPosition())) {
+    o.SetPosition(centre);
+    changed = true;
+  }
   const engine::Quat upright = (parent ? parent->rotation().Inverse() * engine::Quat{} : engine::Quat{}).Normalized();
-  if (!(upright == o.localRotation())) o.SetRotation({});
-  if (!(engine::Vec3{s, s, 1} == o.localScale())) o.SetLocalScale({s, s, 1});
-  return {-w * 0.5f / s, -h * 0.5f / s, w / s, h / s};
+  if (!(upright == o.localRotation())) {
+    o.SetRotation({});
+    changed = true;
+  }
+  if (!(engine::Vec3{s, s, 1} == o.localScale())) {
+    o.SetLocalScale({s, s, 1});
+    changed = true;
+  }
+  const Rect rect{-w * 0.5f / s, -h * 0.5f / s, w / s, h / s};
+  // A placement that wrote nothing is repeated by handing its rectangle back.
+  settled_ = !changed;
+  if (settled_) placed_ = {wi, hi, scaleFactor, referenceHeight, referenceWidth, o.transformVersion(), rect};
+  return rect;
 }
 
 void Canvas::LayoutTree() {
@@ -159,6 +187,7 @@ void Canvas::LayoutTree() {
 }
 
 const std::vector<Rect>& ScreenCovers::Get() {
+  if (known_) return *known_;
   if (!asked_) rects_ = ScreenCover::ScreenRects();
   asked_ = true;
   return rects_;

@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Object.h"
@@ -19,25 +20,37 @@ void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
 }
 RG_COMPONENT(RectTransform)
 
-Rect RectTransform::rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
 
-void RectTransform::Layout(const Rect& parent) {
-  size_ = {(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
-           (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+namespace {
+bool SameBits(const engine::Vec2& a, const engine::Vec2& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+}  // namespace
+
+void RectTransform::LayoutAfresh(const Rect& parent) {
+  const Vec2 size{(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
+                  (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+  bool changed = !SameBits(size, size_) || !laidOut_;
+  size_ = size;
   const Vec2 anchor{parent.x + engine::LerpF(anchorMin.x, anchorMax.x, pivot.x) * parent.width,
                     parent.y + engine::LerpF(anchorMin.y, anchorMax.y, pivot.y) * parent.height};
   const Vec3 local = object().localPosition();
   if (laidOut_ && (local.x != lastWritten_.x || local.y != lastWritten_.y)) {
     // Moved by code since the last layout: keep the new place.
     anchoredPosition = {local.x - anchor.x - writtenClearance_.x, local.y - anchor.y - writtenClearance_.y};
+    changed = true;
   } else {
     const Vec3 target{anchor.x + anchoredPosition.x + clearance_.x, anchor.y + anchoredPosition.y + clearance_.y,
                       local.z};
-    if (!(target == local)) object().SetLocalPosition(target);
+    if (!(target == local)) {
+      object().SetLocalPosition(target);
+      changed = true;
+    }
+    if (!SameBits(writtenClearance_, clearance_)) changed = true;
     writtenClearance_ = clearance_;
   }
   lastWritten_ = object().localPosition();
   laidOut_ = true;
+  laidOutFrom_ = CurrentInputs(parent);
+  settled_ = !changed;
 }
 
 void RectTransform::GetWorldCorners(Vec2 out[4]) const {

@@ -11,8 +11,18 @@
 // code that moves a UI object directly (SetPosition in pixels) is taken in: the
 // next layout derives anchoredPosition from where it was put. Local scale and
 // rotation apply about the pivot.
+//
+// A layout given the same parent rectangle, the same fields, the same clearance
+// and an unmoved object as the last one that changed nothing changes nothing
+// again, so it is skipped. The comparisons are of the values' bits: whatever
+// differs in any way is laid out again.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 template <class T>
@@ -41,10 +51,14 @@ class RectTransform : public engine::Component {
   static void Describe(engine::TypeBuilder<RectTransform>& t);
 
   // The rectangle in the object's own space (the pivot at the origin).
-  Rect rect() const;
+  Rect rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
   // Places this rectangle inside `parentRect` (the parent's rect(); the screen
   // for a canvas): computes the size and writes the local position.
-  void Layout(const Rect& parentRect);
+  void Layout(const Rect& parentRect) {
+    // The same inputs as a layout that changed nothing: this one would change nothing either.
+    if (settled_ && LaidOutAsNow(parentRect, true) && skipping_) return;
+    LayoutAfresh(parentRect);
+  }
   // The four corners in screen pixels (bottom-left, top-left, top-right,
   // bottom-right), through the object's full transform.
   void GetWorldCorners(engine::Vec2 out[4]) const;
@@ -64,13 +78,52 @@ class RectTransform : public engine::Component {
     anchorMin = min;
     anchorMax = max;
   }
+  // True when the last layout was inside `parentRect` with the fields as they
+  // are now (and the clearance as it is now, with `withClearance`), and the
+  // object has not been moved since.
+  bool LaidOutAsNow(const Rect& parentRect, bool withClearance) const {
+    const Inputs& was = laidOutFrom_;
+    const engine::Vec3 local = object().localPosition();
+    return laidOut_ && Same(was.parent, parentRect) && Same(was.anchorMin, anchorMin) &&
+           Same(was.anchorMax, anchorMax) && Same(was.anchoredPosition, anchoredPosition) &&
+           Same(was.sizeDelta, sizeDelta) && Same(was.pivot, pivot) &&
+           (!withClearance || Same(was.clearance, clearance_)) &&
+           // Not moved by code since: the position is the one the layout left.
+           Same(engine::Vec2{local.x, local.y}, engine::Vec2{lastWritten_.x, lastWritten_.y});
+  }
+
+  // Off, every layout (of rectangles, canvases and the controls that keep
+  // clear of covers) is worked out afresh, as a check of the skipped ones.
+  static void SetLayoutSkipping(bool on) { skipping_ = on; }
+  static bool layoutSkipping() { return skipping_; }
 
  private:
+  // What a layout was worked out from.
+  struct Inputs {
+    Rect parent;
+    engine::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance;
+  };
+  Inputs CurrentInputs(const Rect& parentRect) const {
+    return {parentRect, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance_};
+  }
+  // The same bits.
+  static bool Same(engine::Vec2 a, engine::Vec2 b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
+  static bool Same(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
+  void LayoutAfresh(const Rect& parentRect);
+  static inline bool skipping_ = true;
+
   engine::Vec2 size_{100, 100};
   engine::Vec3 lastWritten_;
   engine::Vec2 clearance_;
   engine::Vec2 writtenClearance_;  // the clearance in lastWritten_
   bool laidOut_ = false;
+  Inputs laidOutFrom_;     // the inputs of the last layout
+  bool settled_ = false;   // the last layout changed nothing: one from the same inputs is skipped
 };
+
+// True when the rectangles hold the same bits.
+inline bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
 
 }  // namespace ui

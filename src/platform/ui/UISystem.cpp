@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/input/Input.h"
 #include "platform/render/SceneQuery.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FingerMarker.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/KeepClear.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenCover.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -187,6 +190,24 @@ UISystem::~UISystem() {
   if (renderer_ && render::Renderer::Get() == renderer_) renderer_->RemoveOverlay(this);
 }
 
+unsigned UISystem::KindsOf(const engine::Component& c) {
+  // Every component of one type descriptor has the same C++ type.
+  const engine::ComponentType* type = &c.type();
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  unsigned k = 0;
+  if (dynamic_cast<const RectTransform*>(&c)) k |= kRect;
+  if (dynamic_cast<const Scrollbar*>(&c)) k |= kBar;
+  if (dynamic_cast<const Button*>(&c)) k |= kButton;
+  if (dynamic_cast<const ScrollRect*>(&c)) k |= kView;
+  if (dynamic_cast<const Image*>(&c)) k |= kImage;
+  if (dynamic_cast<const Text*>(&c)) k |= kText;
+  if (dynamic_cast<const FingerMarker*>(&c)) k |= kMarker;
+  if (dynamic_cast<const KeepClear*>(&c)) k |= kKeep;
+  if (dynamic_cast<const ScreenCover*>(&c)) k |= kCover;
+  kinds_.emplace(type, k);
+  return k;
+}
+
 void UISystem::Refresh() {
   const std::uint64_t now = engine::Object::structureVersion();
   if (built_ && now == builtAt_) return;
@@ -195,6 +216,7 @@ void UISystem::Refresh() {
   ++orderBuilds_;
   nodes_.clear();
   canvases_.clear();
+  catchers_.clear();
   for (Canvas* c : render::detail::ActiveComponents<Canvas>()) {
     if (!c->enabled() || InsideCanvas(c->object())) continue;
     const std::size_t first = nodes_.size();
@@ -205,20 +227,80 @@ void UISystem::Refresh() {
       Node n;
       n.object = &o;
       n.parent = parent;
-      n.rect = o.GetComponent<RectTransform>();
-      n.bar = o.GetComponent<Scrollbar>();
-      n.button = o.GetComponent<Button>();
-      n.view = o.GetComponent<ScrollRect>();
-      n.image = o.GetComponent<Image>();
-      n.text = o.GetComponent<Text>();
-      n.marker = o.GetComponent<FingerMarker>();
-      n.keep = o.GetComponent<KeepClear>();
+      // The first of each kind, as GetComponent finds it, in one look at the components.
+      for (const auto& owned : o.components()) {
+        engine::Component* comp = owned.get();
+        if (!comp->alive()) continue;
+        const unsigned kinds = KindsOf(*comp);
+        if (!kinds) continue;
+        auto take = [&](auto*& slot, unsigned kind) {
+          using T = std::remove_reference_t<decltype(*slot)>;
+          if ((kinds & kind) && !slot) slot = static_cast<T*>(comp);
+        };
+        take(n.rect, kRect);
+        take(n.bar, kBar);
+        take(n.button, kButton);
+        take(n.view, kView);
+        take(n.image, kImage);
+        take(n.text, kText);
+        take(n.marker, kMarker);
+        take(n.keep, kKeep);
+        take(n.cover, kCover);
+      }
       nodes_.push_back(n);
       for (engine::Object* child : o.children()) self(self, *child, index);
     };
     walk(walk, c->object(), -1);
-    canvases_.push_back({c, first, nodes_.size()});
+    CanvasNodes nodes{c, first, nodes_.size()};
+    nodes.catchFirst = catchers_.size();
+    for (std::size_t i = first; i < nodes_.size(); ++i) {
+      const Node& n = nodes_[i];
+      nodes.holdsCover = nodes.holdsCover || n.cover;
+      nodes.holdsKeep = nodes.holdsKeep || n.keep;
+      if (n.rect && (n.button || n.bar || n.view || n.image)) catchers_.push_back(i);
+    }
+    nodes.catchEnd = catchers_.size();
+    canvases_.push_back(nodes);
   }
+  // The covers as ScreenCover::ScreenRects lists them: each with a rectangle.
+  coverNodes_.clear();
+  coversFromNodes_ = true;
+  for (ScreenCover* cover : render::detail::ActiveComponents<ScreenCover>()) {
+    if (!cover->GetComponent<RectTransform>()) continue;
+    const auto node = std::find_if(nodes_.begin(), nodes_.end(),
+                                   [&](const Node& n) { return n.object == &cover->object() && n.rect; });
+    if (node == nodes_.end()) {
+      coversFromNodes_ = false;
+      break;
+    }
+    CoverNode c;
+    c.node = std::size_t(node - nodes_.begin());
+    coverNodes_.push_back(c);
+  }
+  for (const CanvasNodes& c : canvases_)
+    if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
+}
+
+void UISystem::MeasureCovers() {
+  measured_.clear();
+  for (CoverNode& c : coverNodes_) {
+    const Node& n = nodes_[c.node];
+    const std::uint64_t at = n.object->transformVersion();
+    const Rect own = n.rect->rect();
+    if (!c.measured || c.at != at || !SameBits(c.own, own)) {
+      c.screen = n.rect->screenRect();
+      c.measured = true;
+      c.at = at;
+      c.own = own;
+    }
+    measured_.push_back(c.screen);
+  }
+  const bool same = measured_.size() == covers_.size() &&
+                    std::equal(measured_.begin(), measured_.end(), covers_.begin(),
+                               [](const Rect& a, const Rect& b) { return SameBits(a, b); });
+  if (same) return;
+  covers_.swap(measured_);
+  ++coversVersion_;
 }
 
 void UISystem::Layout() {
@@ -230,26 +312,59 @@ void UISystem::Layout() {
     for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
       std::swap(drawOrder_[j], drawOrder_[j - 1]);
   rects_.resize(nodes_.size());
-  ScreenCovers covers;
+  const int width = render::Screen::width(), height = render::Screen::height();
+  if (!RectTransform::layoutSkipping() || !coversFromNodes_) {
+    // Each control that keeps clear asks for the covers, which lays their
+    // canvases out on the way.
+    ScreenCovers covers;
+    for (const CanvasNodes& c : drawOrder_) LayoutCanvas(c, covers, false, width, height);
+    return;
+  }
+  // The canvases holding covers first (none of them asks for the covers: they
+  // hold no control that keeps clear), then the covers are measured, then the
+  // other canvases are laid out around them. Canvases write only into their own
+  // nodes, so the order among them changes no result.
+  ScreenCovers none(covers_);
+  for (const CanvasNodes& c : drawOrder_)
+    if (c.holdsCover) LayoutCanvas(c, none, true, width, height);
+  MeasureCovers();
+  ScreenCovers covers(covers_);
+  for (const CanvasNodes& c : drawOrder_)
+    if (!c.holdsCover) LayoutCanvas(c, covers, true, width, height);
+}
+
+void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
-  for (const CanvasNodes& c : drawOrder_) {
-    for (std::size_t i = c.first; i < c.end; ++i) {
-      Node& n = nodes_[i];
-      if (i == c.first) {
-        rects_[i] = c.canvas->PlaceOnScreen();
-      } else {
-        const Rect parent = rects_[std::size_t(n.parent)];
-        if (n.rect) {
-          if (n.keep) PlaceRect(*n.rect, parent, covers, n.keep);
-          else n.rect->Layout(parent);
-          rects_[i] = n.rect->rect();
-        } else {
-          rects_[i] = parent;
+  rects_[c.first] = c.canvas->PlaceOnScreen(width, height);
+  if (Scrollbar* bar = nodes_[c.first].bar) PlaceHandle(*bar);
+  for (std::size_t i = c.first + 1; i < c.end; ++i) {
+    Node& n = nodes_[i];
+    const Rect parent = rects_[std::size_t(n.parent)];
+    if (n.rect) {
+      if (n.keep && skipKeep) {
+        // Settled with the same covers, screen, hierarchy (the nodes are
+        // gathered again when it changes), parent and fields: it stays.
+        const bool holds = n.keepSettled && n.keepCovers == coversVersion_ && n.keepWidth == width &&
+                           n.keepHeight == height && SameBits(n.keepParent, parent) &&
+                           n.rect->LaidOutAsNow(parent, false);
+        if (!holds) {
+          n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
+          n.keepCovers = coversVersion_;
+          n.keepWidth = width;
+          n.keepHeight = height;
+          n.keepParent = parent;
         }
+      } else if (n.keep) {
+        PlaceRect(*n.rect, parent, covers, n.keep);
+      } else {
+        n.rect->Layout(parent);
       }
-      if (n.bar) PlaceHandle(*n.bar);
+      rects_[i] = n.rect->rect();
+    } else {
+      rects_[i] = parent;
     }
+    if (n.bar) PlaceHandle(*n.bar);
   }
 }
 
@@ -258,8 +373,8 @@ void UISystem::BeginFrame() {
   const Vec2 p = input::Input::mousePosition();
   engine::Component* hit = nullptr;
   for (const CanvasNodes& c : drawOrder_)
-    for (std::size_t i = c.first; i < c.end; ++i) {
-      Node& n = nodes_[i];
+    for (std::size_t k = c.catchFirst; k < c.catchEnd; ++k) {
+      Node& n = nodes_[catchers_[k]];
       // What the object would catch: an enabled, interactable button, scroll
       // bar or scroll view, or an enabled image that catches rays.
       engine::Component* catcher = nullptr;
@@ -277,9 +392,16 @@ void UISystem::BeginFrame() {
         n.hasCorners = true;
         n.cornersAt = version;
         n.cornersRect = r;
+        n.hasInside = false;
+      }
+      // Whether the pointer is inside, again only when it or the corners moved.
+      if (!n.hasInside || !(n.insideAt == p)) {
+        n.inside = RectTransform::QuadContains(n.corners, p);
+        n.insideAt = p;
+        n.hasInside = true;
       }
       // The last drawn wins.
-      if (RectTransform::QuadContains(n.corners, p)) hit = catcher;
+      if (n.inside) hit = catcher;
     }
   input::Input::SetPointerOverUI(hit != nullptr);
 

@@ -7,10 +7,18 @@
 //
 // The canvases and their active objects in draw order, with each object's UI
 // components, are kept between frames and gathered again only when the engine's
-// hierarchy changed (engine::Object::structureVersion). The layout itself runs
-// over that list every frame, as rectangles' fields are plain values any code
-// may set.
+// hierarchy changed (engine::Object::structureVersion). The layout runs over
+// that list every frame, as rectangles' fields are plain values any code may
+// set, but each piece of it that is given what it was given last time, when it
+// changed nothing, is skipped: a rectangle (see RectTransform), a canvas's
+// placement on the screen, and a control that keeps clear of covers while the
+// covers, the screen, the hierarchy, its parent's rectangle and its fields are
+// unchanged. The covers themselves are the rectangles of the ScreenCover
+// objects in the kept list, taken after their canvases are laid out (first in
+// the pass) and measured again only when their transform or rectangle moved.
+// With RectTransform::SetLayoutSkipping(false) everything is worked out afresh.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Subsystem.h"
@@ -24,6 +32,8 @@ class Canvas;
 class FingerMarker;
 class Image;
 class KeepClear;
+class ScreenCover;
+class ScreenCovers;
 class ScrollRect;
 class Scrollbar;
 class Text;
@@ -54,27 +64,77 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     Text* text = nullptr;
     FingerMarker* marker = nullptr;
     KeepClear* keep = nullptr;
+    ScreenCover* cover = nullptr;
+    // A control kept clear of covers, placed settled (see PlaceRect) with the
+    // covers numbered `keepCovers`, on a screen this large, in `keepParent`.
+    bool keepSettled = false;
+    std::uint64_t keepCovers = 0;
+    int keepWidth = 0, keepHeight = 0;
+    Rect keepParent;
     // The screen corners of `rect` for the pointer test, as computed at
     // transform version `cornersAt` for the rectangle `cornersRect`.
     bool hasCorners = false;
     std::uint64_t cornersAt = 0;
     Rect cornersRect;
     engine::Vec2 corners[4];
+    // Whether the pointer at `insideAt` lies inside the corners.
+    bool hasInside = false, inside = false;
+    engine::Vec2 insideAt;
   };
   struct CanvasNodes {
     Canvas* canvas;
     std::size_t first, end;  // its nodes: nodes_[first, end), the canvas's object first
+    bool holdsCover = false;  // a ScreenCover is among its nodes
+    bool holdsKeep = false;   // a KeepClear is among its nodes
+    // Its nodes that may catch the pointer (a rectangle with a button, scroll
+    // bar, scroll view or image): catchers_[catchFirst, catchEnd), in draw order.
+    std::size_t catchFirst = 0, catchEnd = 0;
+  };
+  // One cover on screen: its node and its screen rectangle as measured at
+  // transform version `at` for the rectangle `own`.
+  struct CoverNode {
+    std::size_t node = 0;
+    bool measured = false;
+    std::uint64_t at = 0;
+    Rect own, screen;
   };
   // Gathers the canvases and their nodes again when the hierarchy changed.
   void Refresh();
+  // The UI components a component is (a mask of the kinds below), by its type.
+  enum : unsigned {
+    kRect = 1,
+    kBar = 2,
+    kButton = 4,
+    kView = 8,
+    kImage = 16,
+    kText = 32,
+    kMarker = 64,
+    kKeep = 128,
+    kCover = 256
+  };
+  unsigned KindsOf(const engine::Component& c);
   // Refreshes, sorts the canvases by sortingOrder and lays each one out; leaves
   // the canvases in draw order in drawOrder_.
   void Layout();
+  // Lays out one canvas's nodes, parents before children. With `skipKeep` a
+  // control kept clear of covers is left alone while its settled placement holds.
+  void LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height);
+  // Measures the covers on screen into covers_, numbering each change.
+  void MeasureCovers();
 
   std::vector<Node> nodes_;
   std::vector<CanvasNodes> canvases_;   // in scene order
   std::vector<CanvasNodes> drawOrder_;  // by sortingOrder (the last Layout)
   std::vector<Rect> rects_;             // per node: the rectangle its children are laid out in
+  std::vector<std::size_t> catchers_;   // indices in nodes_, per canvas (see CanvasNodes)
+  // The covers as their nodes, in the order the engine lists them; usable when
+  // every cover with a rectangle is a node and no canvas holding one holds a
+  // control that keeps clear (whose placement would ask for the covers).
+  std::vector<CoverNode> coverNodes_;
+  bool coversFromNodes_ = false;
+  std::vector<Rect> covers_, measured_;
+  std::uint64_t coversVersion_ = 0;
+  std::unordered_map<const engine::ComponentType*, unsigned> kinds_;
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;

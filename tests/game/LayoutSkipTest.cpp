@@ -1,0 +1,228 @@
+// The layout leaves alone what is given what it was given last time; what it
+// leaves must be exactly what a fresh layout would make. Frames of the play
+// screen go through the changes a player meets (the win screen, the settings
+// panel, a banner shown and hidden, the screen turned) and the ones game code
+// makes behind the layout's back (a field written, an object moved); after each
+// one the game's own UI system lays the screen out once more, and every
+// rectangle on screen is compared, to the bit, with what a layout worked out
+// afresh from there makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/GameCommands.h"
+#include "platform/render/SceneQuery.h"
+#include "platform/sdk/AcornAds.h"
+#include "platform/sdk/AdExchange.h"
+#include "platform/sdk/AdProfile.h"
+#include "platform/sdk/OakSdk.h"
+#include "platform/sdk/TestBannerView.h"
+#include "platform/ui/Scrollbar.h"
+#include "platform/ui/UISystem.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "support/EngineFixture.h"
+#include "support/WindowPlatformFixture.h"
+
+namespace {
+
+using sdk::OakAdPosition;
+
+// The path of an object from its root, for messages and as a key.
+std::string PathOf(const engine::Object& o) {
+  return o.parent() ? PathOf(*o.parent()) + "/" + o.name() : o.name();
+}
+
+// Every value the layout leaves on a rectangle, written exactly (hexadecimal floats).
+std::string Placement(const ui::RectTransform& rt) {
+  const ui::Rect s = rt.screenRect(), r = rt.rect();
+  const engine::Vec3 p = rt.object().localPosition();
+  char out[512];
+  std::snprintf(out, sizeof out, "screen %a %a %a %a  rect %a %a %a %a  local %a %a %a  anchored %a %a  clear %a %a",
+                double(s.x), double(s.y), double(s.width), double(s.height), double(r.x), double(r.y),
+                double(r.width), double(r.height), double(p.x), double(p.y), double(p.z),
+                double(rt.anchoredPosition.x), double(rt.anchoredPosition.y), double(rt.clearance().x),
+                double(rt.clearance().y));
+  return out;
+}
+
+class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_support::EngineFixture> {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    // The window platform, keeping the game's UI system at hand.
+    script_ = std::make_unique<input::TouchScript>();
+    auto renderer = std::make_unique<render::Renderer>();
+    auto ui = std::make_unique<ui::UISystem>(renderer.get());
+    ui_ = ui.get();
+    E().AdoptSubsystem(std::make_unique<input::InputSystem>(script_.get()));
+    E().AdoptSubsystem(std::move(ui));
+    E().AdoptSubsystem(std::move(renderer));
+    ASSERT_GT(GameCommands::PrepareAssets(), 1);
+    std::string error;
+    auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);
+    ASSERT_TRUE(profile) << error;
+    sdk::AdExchange::Get().SetProfile(*profile);
+    sdk::AcornAds::Get().Initialize(nullptr);
+    sdk::OakSdk::Get().SetSdkKey("k3y-of-the-test");
+    sdk::OakSdk::Get().InitializeSdk();
+    Frames(1);
+  }
+  void TearDown() override {
+    ui::RectTransform::SetLayoutSkipping(true);
+    WindowPlatformFixture::TearDown();
+  }
+
+  // Every rectangle shown now, by path.
+  static std::map<std::string, std::string> Placements() {
+    std::map<std::string, std::string> out;
+    for (ui::RectTransform* rt : render::detail::ActiveComponents<ui::RectTransform>())
+      out[PathOf(rt->object())] += Placement(*rt);
+    return out;
+  }
+  // Lays the screen out with the game's UI system (skipping what it may), then
+  // afresh with a UI system of its own, and compares the two.
+  void MatchesAFreshLayout(const std::string& when) {
+    ui_->BeginFrame();
+    const std::map<std::string, std::string> kept = Placements();
+    ui::RectTransform::SetLayoutSkipping(false);
+    {
+      ui::UISystem fresh;
+      fresh.BeginFrame();
+    }
+    ui::RectTransform::SetLayoutSkipping(true);
+    const std::map<std::string, std::string> afresh = Placements();
+    ASSERT_EQ(kept.size(), afresh.size()) << when;
+    int differing = 0;
+    for (const auto& [path, placement] : afresh) {
+      auto it = kept.find(path);
+      ASSERT_NE(it, kept.end()) << when << ": " << path;
+      if (it->second == placement) continue;
+      ++differing;
+      ADD_FAILURE() << when << ": " << path << "\n  kept   " << it->second << "\n  afresh " << placement;
+    }
+    EXPECT_EQ(differing, 0) << when;
+  }
+  engine::Object* Find(const char* path) {
+    engine::Object* o = E().activeScene().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  }
+  // Frames until the banner view shows `count` banners (at most a few seconds).
+  void UntilBanners(std::size_t count) {
+    for (int i = 0; i < 200; ++i) {
+      const sdk::TestBannerView* view = sdk::TestBannerView::Current();
+      if ((view ? view->keys().size() : 0) == count) break;
+      Frames(1);
+    }
+    const sdk::TestBannerView* view = sdk::TestBannerView::Current();
+    EXPECT_EQ(view ? view->keys().size() : 0, count);
+  }
+
+  ui::UISystem* ui_ = nullptr;
+};
+
+TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
+  E().prefs().SetInt("TempLevelNo", 14);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  render::Screen::SetSize(1280, 720);
+
+  ui::RectTransform* settings = nullptr;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int frames;
+  };
+  const Step steps[] = {
+      {"the play screen", [] {}, 2},
+      {"nothing changed", [] {}, 3},
+      {"a banner shown at the top left",
+       [&] {
+         sdk::OakSdk::Get().CreateBanner("strip", OakAdPosition::TopLeft);
+         Frames(2);
+         sdk::OakSdk::Get().ShowBanner("strip");
+         UntilBanners(1);
+       },
+       2},
+      {"frames under the standing banner", [] {}, 3},
+      {"the win screen", [&] {
+         Find("Canvas/LevelComplete")->SetActive(true);
+         Find("Canvas/ControlBtn")->SetActive(true);
+       },
+       2},
+      {"the win screen popping in", [] {}, 20},
+      {"the screen turned to portrait", [] { render::Screen::SetSize(720, 1280); }, 2},
+      {"the settings panel opened", [&] { Find("Canvas/SettingPanel")->SetActive(true); }, 2},
+      {"the settings card grown by writing its field",
+       [&] { Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>()->sizeDelta.x += 40; }, 1},
+      {"a label moved by code in pixels",
+       [&] {
+         engine::Object* label = Find("Canvas/SettingBtn/Label");
+         label->SetLocalPosition(label->localPosition() + engine::Vec3{6, 4, 0});
+       },
+       1},
+      {"an icon's anchors, pivot and place written",
+       [&] {
+         auto* icon = Find("Canvas/SettingBtn/Icon")->GetComponent<ui::RectTransform>();
+         icon->SetAnchors({0, 0}, {0.5f, 1});
+         icon->pivot = {0.25f, 0.75f};
+         icon->anchoredPosition.x += 3;
+       },
+       1},
+      {"a control grown by writing its field",
+       [&] {
+         settings = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
+         settings->sizeDelta.y *= 2.5f;
+       },
+       1},
+      {"a control moved by code in pixels",
+       [&] {
+         engine::Object& o = settings->object();
+         o.SetLocalPosition(o.localPosition() + engine::Vec3{0, -30, 0});
+       },
+       1},
+      {"a control's anchors and pivot written",
+       [&] {
+         settings->SetAnchors({0, 0.5f}, {0, 0.5f});
+         settings->pivot = {0, 0.5f};
+       },
+       1},
+      {"the settings panel closed", [&] { Find("Canvas/SettingPanel")->SetActive(false); }, 2},
+      {"the character carousel scrolled",
+       [&] {
+         Find("Canvas/CharacterSelectionPanel")->SetActive(true);
+         Frames(2);
+         for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->value = 0.5f;
+       },
+       1},
+      {"a square banner at the bottom right", [&] {
+         sdk::OakSdk::Get().CreateMRec("square", OakAdPosition::BottomRight);
+         Frames(2);
+         sdk::OakSdk::Get().ShowMRec("square");
+         UntilBanners(2);
+       },
+       2},
+      {"the screen turned back", [] { render::Screen::SetSize(1280, 720); }, 2},
+      {"the banners hidden",
+       [&] {
+         sdk::OakSdk::Get().DestroyBanner("strip");
+         sdk::OakSdk::Get().DestroyMRec("square");
+         UntilBanners(0);
+       },
+       2},
+      {"a wider screen", [] { render::Screen::SetSize(2520, 1080); }, 1},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    Frames(s.frames);
+    MatchesAFreshLayout(s.name);
+  }
+}
+
+}  // namespace
