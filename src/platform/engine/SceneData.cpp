@@ -434,7 +434,7 @@ std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const Parsed
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
-  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) { pending_.reserve(256); }
 
   // Objects declared inactive keep their components and children as data
   // until they are activated or looked into (for files already loaded once
