@@ -121,12 +121,17 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
   std::vector<Frame> frames_;
 };
 
-// Parses scene text; the error (when any) without the file's name.
+// Parses scene text; the error (when any) without the file's name. The text is
+// read by the library's own document builder; only text that does not parse is
+// read again by the locating one, to say where it fails.
 std::shared_ptr<ParsedFile> ParseText(const std::string& text) {
   auto p = std::make_shared<ParsedFile>();
-  LocatingParser sax(p->doc);
-  if (!json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+  nlohmann::detail::json_sax_dom_parser<json> plain(p->doc, /*allow_exceptions=*/false);
+  if (!json::sax_parse(text, &plain, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
     p->doc = json();
+    json located;
+    LocatingParser sax(located);
+    json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
     p->error = sax.error;
   } else if (!p->doc.is_object()) {
     p->error = "the file must hold a JSON object";
