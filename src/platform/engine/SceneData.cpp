@@ -372,14 +372,14 @@ class Context : public RefResolver {
   Object* prefabRoot = nullptr;  // set for a prefab file: paths start at its root
   std::vector<Object*> roots;    // a scene file's roots, in order
 
-  Object* Find(const std::string& path) const {
+  Object* Find(std::string_view path) const {
     if (prefabRoot) return path.empty() || path == "." ? prefabRoot : prefabRoot->Find(path);
     auto slash = path.find('/');
-    std::string first = path.substr(0, slash);
+    std::string_view first = path.substr(0, slash);
     for (Object* r : roots) {
       if (r->name() != first) continue;
-      if (slash == std::string::npos) return r;
-      if (Object* o = r->Find(std::string_view(path).substr(slash + 1))) return o;
+      if (slash == std::string_view::npos) return r;
+      if (Object* o = r->Find(path.substr(slash + 1))) return o;
     }
     return nullptr;
   }
@@ -399,7 +399,7 @@ class Context : public RefResolver {
       error = TypeError("object path text", *p);
       return nullptr;
     }
-    std::string path = p->get<std::string>();
+    const std::string& path = p->get_ref<const std::string&>();
     Object* o = Find(path);
     if (!o) error = "reference \"" + path + "\" not found";
     return o;
