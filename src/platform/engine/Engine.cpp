@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_set>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -277,9 +276,10 @@ void Engine::EndBuild() {
   std::vector<Object*> built;
   built.swap(built_);
   // Only the tops of what was built are activated (each activates its subtree).
-  std::unordered_set<const Object*> set(built.begin(), built.end());
+  std::vector<const Object*> set(built.begin(), built.end());
+  std::sort(set.begin(), set.end());
   for (Object* o : built)
-    if (!o->parent() || !set.count(o->parent())) ActivateTree(o);
+    if (!o->parent() || !std::binary_search(set.begin(), set.end(), o->parent())) ActivateTree(o);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,12 +445,7 @@ void Engine::DestroyPass() {
     std::vector<Object*> tops;
     for (Object* o : queue) {
       if (o->destroyPending_) continue;
-      std::vector<Object*> sub;
-      o->scene().Collect(o, sub);
-      for (Object* x : sub) {
-        x->destroyPending_ = true;
-        for (auto& c : x->components_) Unlist(c.get());
-      }
+      MarkDestroyed(o);
       tops.push_back(o);
     }
     for (Object* o : tops) TearDown(o);
@@ -461,21 +456,7 @@ void Engine::DestroyPass() {
       auto& v = c->object_->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
     }
-    // Free destroyed objects.
-    for (Object* o : tops) {
-      Scene& s = o->scene();
-      if (o->parent_) {
-        auto& ch = o->parent_->children_;
-        ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
-        o->parent_ = nullptr;
-        Object::NoteStructureChange();
-      } else {
-        s.RemoveRoot(o);
-      }
-      std::vector<Object*> sub;
-      s.Collect(o, sub);
-      for (Object* x : sub) s.Take(x).reset();
-    }
+    FreeDestroyed(tops);
   }
   if ((!destroyQueue_.empty() || !removedComponents_.empty()) && !loggedDestroyRounds_) {
     loggedDestroyRounds_ = true;
@@ -483,6 +464,51 @@ void Engine::DestroyPass() {
                  " rounds of OnDestroy hooks destroying more; " + std::to_string(destroyQueue_.size()) +
                  " object(s) and " + std::to_string(removedComponents_.size()) +
                  " component(s) wait for the next pass (said once)");
+  }
+}
+
+void Engine::MarkDestroyed(Object* o) {
+  // Parent before children, as the scene's depth-first order.
+  o->destroyPending_ = true;
+  for (auto& c : o->components_) Unlist(c.get());
+  for (Object* ch : o->children_) MarkDestroyed(ch);
+}
+
+void Engine::FreeDestroyed(const std::vector<Object*>& tops) {
+  if (tops.empty()) return;
+  // Out of their parents' child lists and their scenes' roots: one pass over
+  // each list that lost any, so that destroying many siblings stays linear.
+  std::vector<Object*> sorted(tops);
+  std::vector<Object*> parents;
+  std::vector<Scene*> scenes;
+  for (Object* o : tops) {
+    if (o->parent_) parents.push_back(o->parent_);
+    else scenes.push_back(&o->scene());
+  }
+  auto unique = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  unique(sorted);
+  unique(parents);
+  unique(scenes);
+  auto isTop = [&sorted](const Object* o) {
+    return o->destroyPending_ && std::binary_search(sorted.begin(), sorted.end(), o);
+  };
+  for (Object* p : parents) std::erase_if(p->children_, isTop);
+  for (Scene* s : scenes) {
+    std::erase_if(s->roots_, isTop);
+    s->HierarchyChanged();
+  }
+  if (!parents.empty()) Object::NoteStructureChange();
+  // Each subtree freed in depth-first order, parent before children.
+  std::vector<Object*> sub;
+  for (Object* o : tops) {
+    Scene& s = o->scene();
+    sub.clear();
+    s.Collect(o, sub);
+    o->parent_ = nullptr;
+    for (Object* x : sub) s.Take(x).reset();
   }
 }
 

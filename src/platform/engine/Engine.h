@@ -246,6 +246,10 @@ class Engine {
   bool StepRoutine(RoutineEntry& e, bool endOfFrame);
   void DestroyPass();
   void TearDown(Object* o);
+  // Marks a subtree destroyed and takes its components off the engine's lists.
+  void MarkDestroyed(Object* o);
+  // Frees the destroyed subtrees under `tops` (torn down already).
+  void FreeDestroyed(const std::vector<Object*>& tops);
   // Tears down every object still in `scene` (hooks run) and forgets every
   // pending reference the engine holds to them; the scene's destructor calls it.
   void TearDownScene(Scene& scene);

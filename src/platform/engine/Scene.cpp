@@ -18,9 +18,22 @@ Object* Scene::CreateObject(std::string name, Object* parent) {
   Object* raw = o.get();
   raw->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
-  roots_.push_back(raw);
-  HierarchyChanged();
-  if (parent) raw->SetParent(parent, false);
+  if (parent && &parent->scene() == this && !parent->deferred()) {
+    // Straight under the parent, as a re-parent keeping the local values ends:
+    // the new object has no components or children, so only its own active
+    // state follows the parent's.
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+    HierarchyChanged();
+    raw->RefreshActiveInHierarchy();
+    raw->Touch();
+  } else {
+    roots_.push_back(raw);
+    HierarchyChanged();
+    // Under a parent whose children are still data (built first), or refused
+    // with a logged error (another scene's).
+    if (parent) raw->SetParent(parent, false);
+  }
   engine_.NoteCreated(raw);
   return raw;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -37,10 +38,16 @@ std::function<void(Scene&, const std::vector<std::string>&)>& ErrorScreen() {
   return f;
 }
 
+struct FilePlan;
+
 // A parsed file, or the reason it could not be read.
 struct ParsedFile {
   json doc;
   std::string error;
+  // What the file builds, decoded from `doc` the first time a load that
+  // loaded without error builds it again (see FilePlan).
+  mutable std::shared_ptr<const FilePlan> plan;
+  mutable bool planRefused = false;  // the document has a shape the plan does not cover
   static std::shared_ptr<ParsedFile> ReadAsset(const std::string& file, std::string& error);
 };
 
@@ -114,12 +121,17 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
   std::vector<Frame> frames_;
 };
 
-// Parses scene text; the error (when any) without the file's name.
+// Parses scene text; the error (when any) without the file's name. The text is
+// read by the library's own document builder; only text that does not parse is
+// read again by the locating one, to say where it fails.
 std::shared_ptr<ParsedFile> ParseText(const std::string& text) {
   auto p = std::make_shared<ParsedFile>();
-  LocatingParser sax(p->doc);
-  if (!json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+  nlohmann::detail::json_sax_dom_parser<json> plain(p->doc, /*allow_exceptions=*/false);
+  if (!json::sax_parse(text, &plain, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
     p->doc = json();
+    json located;
+    LocatingParser sax(located);
+    json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
     p->error = sax.error;
   } else if (!p->doc.is_object()) {
     p->error = "the file must hold a JSON object";
@@ -165,6 +177,194 @@ std::shared_ptr<ParsedFile> ParsedFile::ReadAsset(const std::string& file, std::
   return p;
 }
 
+// What one file builds, decoded once from its document: names and flags read,
+// component types and fields looked up, placements converted, the prefabs that
+// instances name found. A file is decoded only after it loaded without error
+// once in this run, so its data holds none of the faults the builder reports;
+// what can still fail (a layer name, an override path, a reference) is checked
+// again as it is built. Field values stay the document's values: they are read
+// into the components as before, after every object of the build exists.
+struct PlanProperties {
+  std::optional<std::string> name, tag;
+  std::optional<int> layer;              // a layer number
+  std::optional<std::string> layerName;  // a layer name, turned into a number when built
+  std::optional<bool> active;
+  std::optional<Vec3> position, scale;
+  std::optional<Quat> rotation;
+};
+
+struct PlanComponent {
+  const ComponentType* type = nullptr;
+  std::string typeName;
+  std::optional<bool> enabled;
+  std::vector<std::pair<const FieldInfo*, const json*>> fields;  // in the document's key order
+};
+
+struct PlanOverride {
+  std::string path;
+  PlanProperties properties;
+  bool hasComponents = false;
+  std::vector<PlanComponent> components;
+};
+
+struct PlanObject {
+  const json* entry = nullptr;  // the document's entry it was decoded from
+  bool instance = false;        // a prefab instance (else a plain object)
+  std::string name;             // an object's name ("Object" when it has none); an instance's, when named
+  bool named = false;           // an instance names itself
+  bool declaredInactive = false;
+  PlanProperties properties;
+  // A plain object's content.
+  bool hasComponents = false, hasChildren = false;
+  std::vector<PlanComponent> components;
+  std::vector<PlanObject> children;
+  // An instance's prefab and overrides.
+  std::string prefabPath;  // as written
+  std::string prefabFile;  // resolved
+  std::shared_ptr<const ParsedFile> prefab;
+  bool hasOverrides = false;
+  std::vector<PlanOverride> overrides;
+};
+
+struct FilePlan {
+  std::vector<PlanObject> objects;  // a scene's roots, or a prefab's one object
+};
+
+bool DecodeProperties(const json& j, PlanProperties& p) {
+  NullResolver none;
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) return false;
+    p.name = j["name"].get<std::string>();
+  }
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) return false;
+    p.tag = j["tag"].get<std::string>();
+  }
+  if (j.contains("layer")) {
+    const json& v = j["layer"];
+    if (v.is_number_integer()) {
+      std::int64_t l = 0;
+      if (!detail::ReadWhole(v, l, "layer number").empty() || l < 0 || l > 31) return false;
+      p.layer = int(l);
+    } else if (v.is_string()) {
+      p.layerName = v.get<std::string>();
+    } else {
+      return false;
+    }
+  }
+  auto read = [&](const char* key, auto& out) {
+    if (!j.contains(key)) return true;
+    typename std::remove_reference_t<decltype(out)>::value_type v{};
+    if (!FieldTraits<decltype(v)>::Read(j[key], v, none).empty()) return false;
+    out = v;
+    return true;
+  };
+  return read("active", p.active) && read("position", p.position) && read("rotation", p.rotation) &&
+         read("scale", p.scale);
+}
+
+bool DecodeComponents(const json& list, std::vector<PlanComponent>& out) {
+  if (!list.is_array()) return false;
+  for (const json& c : list) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) return false;
+    PlanComponent& pc = out.emplace_back();
+    pc.typeName = c["type"].get<std::string>();
+    pc.type = TypeRegistry::Get().Find(pc.typeName);
+    if (!pc.type) return false;
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type") continue;
+      if (key == "enabled") {
+        if (!it->is_boolean()) return false;
+        pc.enabled = it->get<bool>();
+        continue;
+      }
+      const FieldInfo* f = pc.type->FindField(key);
+      if (!f) return false;
+      pc.fields.emplace_back(f, &*it);
+    }
+  }
+  return true;
+}
+
+bool DeclaredInactive(const json& j) {
+  return j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>();
+}
+
+std::shared_ptr<const ParsedFile> ReadFile(const std::string& path);
+std::string ResolvePath(const std::string& path);
+
+bool DecodeObject(const json& j, PlanObject& p) {
+  if (!j.is_object()) return false;
+  p.entry = &j;
+  p.declaredInactive = DeclaredInactive(j);
+  if (!DecodeProperties(j, p.properties)) return false;
+  if (j.contains("prefab")) {
+    p.instance = true;
+    p.named = p.properties.name.has_value();
+    if (p.named) p.name = *p.properties.name;
+    if (!j["prefab"].is_string()) return false;
+    p.prefabPath = j["prefab"].get<std::string>();
+    p.prefabFile = ResolvePath(p.prefabPath);
+    p.prefab = ReadFile(p.prefabFile);
+    if (!p.prefab->error.empty() || !p.prefab->doc.contains("object") || !p.prefab->doc["object"].is_object())
+      return false;
+    if (j.contains("overrides")) {
+      const json& ov = j["overrides"];
+      if (!ov.is_array()) return false;
+      p.hasOverrides = true;
+      for (const json& e : ov) {
+        if (!e.is_object()) return false;
+        PlanOverride& o = p.overrides.emplace_back();
+        if (e.contains("path")) {
+          if (!e["path"].is_string()) return false;
+          o.path = e["path"].get<std::string>();
+        }
+        if (!DecodeProperties(e, o.properties)) return false;
+        if (e.contains("components")) {
+          o.hasComponents = true;
+          if (!DecodeComponents(e["components"], o.components)) return false;
+        }
+      }
+    }
+    return true;
+  }
+  p.name = p.properties.name.value_or("Object");
+  if (j.contains("components")) {
+    p.hasComponents = true;
+    if (!DecodeComponents(j["components"], p.components)) return false;
+  }
+  if (j.contains("children")) {
+    if (!j["children"].is_array()) return false;
+    p.hasChildren = true;
+    for (const json& c : j["children"])
+      if (!DecodeObject(c, p.children.emplace_back())) return false;
+  }
+  return true;
+}
+
+// The file's plan, decoded at the first call; null when the document has a
+// shape the plan does not cover (it is then built from the document).
+const FilePlan* PlanOf(const ParsedFile& file, bool prefab) {
+  if (file.plan || file.planRefused) return file.plan.get();
+  auto plan = std::make_shared<FilePlan>();
+  bool ok = file.error.empty();
+  if (ok && prefab) {
+    ok = file.doc.contains("object") && DecodeObject(file.doc["object"], plan->objects.emplace_back());
+  } else if (ok) {
+    ok = file.doc.contains("objects") && file.doc["objects"].is_array();
+    if (ok)
+      for (const json& o : file.doc["objects"])
+        if (!(ok = DecodeObject(o, plan->objects.emplace_back()))) break;
+  }
+  if (!ok) {
+    file.planRefused = true;
+    return nullptr;
+  }
+  file.plan = std::move(plan);
+  return file.plan.get();
+}
+
 // One file's frame of reference: where its object paths start.
 class Context : public RefResolver {
  public:
@@ -172,14 +372,14 @@ class Context : public RefResolver {
   Object* prefabRoot = nullptr;  // set for a prefab file: paths start at its root
   std::vector<Object*> roots;    // a scene file's roots, in order
 
-  Object* Find(const std::string& path) const {
+  Object* Find(std::string_view path) const {
     if (prefabRoot) return path.empty() || path == "." ? prefabRoot : prefabRoot->Find(path);
     auto slash = path.find('/');
-    std::string first = path.substr(0, slash);
+    std::string_view first = path.substr(0, slash);
     for (Object* r : roots) {
       if (r->name() != first) continue;
-      if (slash == std::string::npos) return r;
-      if (Object* o = r->Find(std::string_view(path).substr(slash + 1))) return o;
+      if (slash == std::string_view::npos) return r;
+      if (Object* o = r->Find(path.substr(slash + 1))) return o;
     }
     return nullptr;
   }
@@ -199,7 +399,7 @@ class Context : public RefResolver {
       error = TypeError("object path text", *p);
       return nullptr;
     }
-    std::string path = p->get<std::string>();
+    const std::string& path = p->get_ref<const std::string&>();
     Object* o = Find(path);
     if (!o) error = "reference \"" + path + "\" not found";
     return o;
@@ -223,20 +423,23 @@ const std::set<std::string, std::less<>> kInstanceKeys = {"prefab",   "name",   
 const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",     "active",
                                                           "position", "rotation", "scale", "components"};
 
-// An inactive object's components and children kept as data (defined below).
+// An inactive object's components and children kept as data (defined below);
+// `plan` is the entry's decoded form when it was built from its file's plan.
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            const std::string& fileName, const std::string& where, int depth);
+                                            const std::string& fileName, const std::string& where, int depth,
+                                            const PlanObject* plan = nullptr);
 
 // An inactive prefab instance's content kept as data (defined below).
 std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
                                                     std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
                                                     const std::string& prefabName, const std::string& outerFile,
-                                                    const std::string& where, int depth);
+                                                    const std::string& where, int depth,
+                                                    const PlanObject* plan = nullptr);
 
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
-  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) { pending_.reserve(256); }
 
   // Objects declared inactive keep their components and children as data
   // until they are activated or looked into (for files already loaded once
@@ -334,6 +537,42 @@ class Builder {
       if (!e.empty()) Error(p.ctx->file, *p.where, p.component->type().name + "." + p.field->name + ": " + e);
     }
     pending_.clear();
+  }
+
+  // --- The same builds from a file's plan (see FilePlan): the same objects,
+  // calls and order as from the document, without looking anything up in it.
+
+  void BuildScenePlan(const FilePlan& plan, const std::string& file) {
+    Context& ctx = NewContext(file);
+    for (const PlanObject& p : plan.objects) {
+      Object* built = BuildPlan(p, nullptr, ctx, "");
+      if (built) ctx.roots.push_back(built);
+    }
+  }
+
+  void BuildContentPlan(Object& o, const PlanObject& p, const std::string& file, const std::string& where, int depth,
+                        bool components, bool children, bool shells) {
+    Context& ctx = NewContext(file);
+    ctx.roots = scene_.roots();
+    objectDepth_ = depth;
+    shells_ = shells;
+    if (components && p.hasComponents) ApplyComponentsPlan(&o, p.components, ctx, where, false);
+    if (children && p.hasChildren) BuildChildrenPlan(p, &o, ctx, where);
+  }
+
+  void BuildInstanceContentPlan(Object& o, const PlanObject& root, const PlanObject& instance,
+                                const std::string& prefabName, const std::string& outerFile, const std::string& where,
+                                int depth) {
+    Context& ctx = NewContext(prefabName);
+    ctx.prefabRoot = &o;
+    objectDepth_ = depth;
+    ++depth_;
+    if (root.hasComponents) ApplyComponentsPlan(&o, root.components, ctx, where, false);
+    if (root.hasChildren) BuildChildrenPlan(root, &o, ctx, where);
+    --depth_;
+    Context& outer = NewContext(outerFile);
+    outer.roots = scene_.roots();
+    for (const PlanOverride& e : instance.overrides) ApplyOverridePlan(&o, e, outer, where);
   }
 
   // Roots created by this build, with the active flag their data declares.
@@ -479,6 +718,119 @@ class Builder {
     ReportUnknownKeys(e, kOverrideKeys, outer.file, targetWhere);
     ApplyProperties(target, e, outer, targetWhere);
     if (e.contains("components")) ApplyComponents(target, e["components"], outer, targetWhere, true);
+  }
+
+  Object* BuildPlan(const PlanObject& p, Object* parent, Context& ctx, const std::string& parentPath) {
+    if (objectDepth_ >= kMaxObjectDepth) {
+      if (!tooDeep_)
+        Error(ctx.file, parentPath,
+              "children: objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+      tooDeep_ = true;
+      return nullptr;
+    }
+    if (p.instance) return BuildInstancePlan(p, parent, ctx, parentPath);
+    std::string where = Join(parentPath, p.name);
+    Object* o = Create(p.name, parent);
+    ApplyPropertiesPlan(o, p.properties, ctx, where);
+    if (deferFrom_ && depth_ == 0 && (shells_ || p.declaredInactive) && (p.hasComponents || p.hasChildren)) {
+      o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.file, where, objectDepth_, &p));
+      return o;
+    }
+    if (p.hasComponents) ApplyComponentsPlan(o, p.components, ctx, where, false);
+    if (p.hasChildren) BuildChildrenPlan(p, o, ctx, where);
+    return o;
+  }
+
+  void BuildChildrenPlan(const PlanObject& p, Object* o, Context& ctx, const std::string& where) {
+    ++objectDepth_;
+    for (const PlanObject& c : p.children) {
+      BuildPlan(c, o, ctx, where);
+      if (tooDeep_) break;
+    }
+    --objectDepth_;
+  }
+
+  Object* BuildInstancePlan(const PlanObject& p, Object* parent, Context& outer, const std::string& parentPath) {
+    const FilePlan* prefab = PlanOf(*p.prefab, true);
+    if (!prefab) return BuildInstance(*p.entry, parent, outer, parentPath);
+    const PlanObject& root = prefab->objects.front();
+    std::string where = Join(parentPath, p.named ? p.name : std::string("(prefab instance)"));
+    if (deferFrom_ && depth_ == 0 && (shells_ || p.declaredInactive) && !root.instance) {
+      // An inactive instance: its root with its own and the instance's
+      // properties; the rest stays data (as InactiveInstance does).
+      keep_.push_back(p.prefab);
+      Object* o = Create(root.name, parent);
+      Context& ctx = NewContext(p.prefabFile);
+      ApplyPropertiesPlan(o, root.properties, ctx, root.name);
+      if (!p.named) where = Join(parentPath, o->name());
+      ApplyPropertiesPlan(o, p.properties, outer, where);
+      o->SetDeferredContent(
+          KeepInstanceAsData(deferFrom_, p.prefab, *p.entry, p.prefabFile, outer.file, where, objectDepth_, &p));
+      return o;
+    }
+    if (depth_ >= kMaxPrefabDepth) {
+      Error(outer.file, where, "prefab \"" + p.prefabPath + "\" nests too deeply (does it contain itself?)");
+      return nullptr;
+    }
+    keep_.push_back(p.prefab);
+    Context& ctx = NewContext(p.prefabFile);
+    ++depth_;
+    Object* o = BuildPlan(root, parent, ctx, "");
+    --depth_;
+    ctx.prefabRoot = o;
+    if (!o) return nullptr;
+    if (!p.named) where = Join(parentPath, o->name());
+    ApplyPropertiesPlan(o, p.properties, outer, where);
+    for (const PlanOverride& e : p.overrides) ApplyOverridePlan(o, e, outer, where);
+    return o;
+  }
+
+  void ApplyOverridePlan(Object* instance, const PlanOverride& e, Context& outer, const std::string& where) {
+    const bool self = e.path.empty() || e.path == ".";
+    Object* target = self ? instance : instance->Find(e.path);
+    std::string targetWhere = self ? where : where + "/" + e.path;
+    if (!target) {
+      Error(outer.file, targetWhere, "override path \"" + e.path + "\" is not in the prefab");
+      return;
+    }
+    ApplyPropertiesPlan(target, e.properties, outer, targetWhere);
+    if (e.hasComponents) ApplyComponentsPlan(target, e.components, outer, targetWhere, true);
+  }
+
+  void ApplyPropertiesPlan(Object* o, const PlanProperties& p, Context& ctx, const std::string& where) {
+    if (p.name) o->SetName(*p.name);
+    if (p.tag) o->SetTag(*p.tag);
+    if (p.layer) {
+      o->SetLayer(*p.layer);
+    } else if (p.layerName) {
+      int l = LayerNames() ? LayerNames()(*p.layerName) : -1;
+      if (l < 0) Error(ctx.file, where, "layer: no layer is named \"" + *p.layerName + "\"");
+      else o->SetLayer(l);
+    }
+    if (p.active) SetActiveDeclared(o, *p.active);
+    if (p.position) o->SetLocalPosition(*p.position);
+    if (p.rotation) o->SetLocalRotation(*p.rotation);
+    if (p.scale) o->SetLocalScale(*p.scale);
+  }
+
+  void ApplyComponentsPlan(Object* o, const std::vector<PlanComponent>& list, Context& ctx, const std::string& where,
+                           bool merge) {
+    const std::string* kept = nullptr;  // one copy of the path for all the fields of this list
+    for (const PlanComponent& c : list) {
+      Component* comp = merge ? o->GetComponentByTypeName(c.typeName) : nullptr;
+      if (!comp) {
+        if (!c.type->create) {
+          Error(ctx.file, where, "component type \"" + c.typeName + "\" cannot be created");
+          continue;
+        }
+        comp = o->AddComponent(*c.type);
+      }
+      if (c.enabled) comp->SetEnabled(*c.enabled);
+      for (const auto& [field, value] : c.fields) {
+        if (!kept) kept = &wheres_.emplace_back(where);
+        pending_.push_back({comp, field, value, &ctx, kept});
+      }
+    }
   }
 
   Object* Create(const std::string& name, Object* parent) {
@@ -635,9 +987,10 @@ void BuildKept(Object& o, const std::shared_ptr<const ParsedFile>& file, const s
 class DataContent : public DeferredContent {
  public:
   DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::string fileName, std::string where,
-              int depth)
+              int depth, const PlanObject* plan)
       : file_(std::move(file)),
         entry_(entry),
+        plan_(plan),
         fileName_(std::move(fileName)),
         where_(std::move(where)),
         depth_(depth) {}
@@ -666,12 +1019,15 @@ class DataContent : public DeferredContent {
     if (!components && !children) return;
     componentsBuilt_ = true;
     childrenBuilt_ = childrenBuilt_ || children;
-    BuildKept(o, file_, fileName_,
-              [&](Builder& b) { b.BuildContent(o, entry_, fileName_, where_, depth_, components, children, shells); });
+    BuildKept(o, file_, fileName_, [&](Builder& b) {
+      if (plan_) b.BuildContentPlan(o, *plan_, fileName_, where_, depth_, components, children, shells);
+      else b.BuildContent(o, entry_, fileName_, where_, depth_, components, children, shells);
+    });
   }
 
-  std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive
+  std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive (and its plan)
   const json& entry_;
+  const PlanObject* plan_;  // the entry decoded, when it was built from its file's plan
   std::string fileName_;
   std::string where_;
   int depth_;
@@ -680,8 +1036,9 @@ class DataContent : public DeferredContent {
 };
 
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            const std::string& fileName, const std::string& where, int depth) {
-  return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth);
+                                            const std::string& fileName, const std::string& where, int depth,
+                                            const PlanObject* plan) {
+  return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth, plan);
 }
 
 // An inactive prefab instance's root, its overrides and the prefab's content,
@@ -689,25 +1046,32 @@ std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> fi
 class InstanceContent : public DeferredContent {
  public:
   InstanceContent(std::shared_ptr<const ParsedFile> sceneFile, std::shared_ptr<const ParsedFile> prefabFile,
-                  const json& instance, std::string prefabName, std::string outerFile, std::string where, int depth)
+                  const json& instance, std::string prefabName, std::string outerFile, std::string where, int depth,
+                  const PlanObject* plan)
       : sceneFile_(std::move(sceneFile)),
         prefabFile_(std::move(prefabFile)),
         instance_(instance),
+        plan_(plan),
         prefabName_(std::move(prefabName)),
         outerFile_(std::move(outerFile)),
         where_(std::move(where)),
         depth_(depth) {}
 
   void Build(Object& o) override {
+    const FilePlan* prefab = plan_ ? PlanOf(*prefabFile_, true) : nullptr;
     BuildKept(o, sceneFile_, prefabName_, [&](Builder& b) {
-      b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
+      if (prefab)
+        b.BuildInstanceContentPlan(o, prefab->objects.front(), *plan_, prefabName_, outerFile_, where_, depth_);
+      else
+        b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
     });
   }
 
  private:
-  std::shared_ptr<const ParsedFile> sceneFile_;  // keeps `instance_` alive
+  std::shared_ptr<const ParsedFile> sceneFile_;  // keeps `instance_` and `plan_` alive
   std::shared_ptr<const ParsedFile> prefabFile_;
   const json& instance_;
+  const PlanObject* plan_;  // the instance decoded, when it was built from its file's plan
   std::string prefabName_;
   std::string outerFile_;
   std::string where_;
@@ -717,9 +1081,9 @@ class InstanceContent : public DeferredContent {
 std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
                                                     std::shared_ptr<const ParsedFile> prefabFile, const json& instance,
                                                     const std::string& prefabName, const std::string& outerFile,
-                                                    const std::string& where, int depth) {
+                                                    const std::string& where, int depth, const PlanObject* plan) {
   return std::make_unique<InstanceContent>(std::move(sceneFile), std::move(prefabFile), instance, prefabName, outerFile,
-                                           where, depth);
+                                           where, depth, plan);
 }
 
 // Builds `file` with `build`, reads the fields, then activates (or, on error, discards) the roots.
@@ -777,8 +1141,15 @@ SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
   const bool clean = Assets().LoadedCleanly(full);
   SceneLoadResult r = Run(scene, full, true, true, [&](Builder& b) {
-    if (clean) b.DeferInactive(parsed);
-    b.BuildScene(parsed->doc, full);
+    if (!clean) {
+      b.BuildScene(parsed->doc, full);
+      return;
+    }
+    // Loaded without error before: inactive content stays data, and the
+    // file is built from its plan.
+    b.DeferInactive(parsed);
+    if (const FilePlan* plan = PlanOf(*parsed, false)) b.BuildScenePlan(*plan, full);
+    else b.BuildScene(parsed->doc, full);
   });
   if (r.ok()) Assets().MarkLoadedCleanly(full);
   return r;

@@ -1,6 +1,7 @@
 // The lifecycle call order, recorded by a component that logs every hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,54 @@ TEST_F(LifecycleTest, AFreedScratchSceneLeavesNothingInTheEngineLists) {
   const auto listed = engine_->ActiveComponents<Recorder>();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]->label, "K");
+}
+
+// Destroying in one frame a child and then its parent, several siblings under
+// one parent and a whole root frees exactly those subtrees: the survivors keep
+// their places and order, OnDestroy runs children first for each destroyed
+// object in the order they were destroyed, and the scene owns only what is left.
+TEST_F(LifecycleTest, ObjectsDestroyedTogetherLeaveExactlyTheRest) {
+  engine::Object* row = Create("Row");
+  std::vector<engine::Ref<engine::Object>> cells, leaves;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    engine::Object* cell = Create(("Cell" + n).c_str(), row);
+    Add(cell, ("C" + n).c_str());
+    engine::Object* leaf = Create(("Leaf" + n).c_str(), cell);
+    Add(leaf, ("L" + n).c_str());
+    cells.emplace_back(cell);
+    leaves.emplace_back(leaf);
+  }
+  engine::Ref<engine::Object> bud = Create("Bud", cells[3].get());  // beside the leaf queued on its own
+  engine::Object* other = Create("Other");
+  Add(Create("Inner", other), "I");
+  engine::Ref<engine::Object> otherRef = other;
+  const std::size_t before = engine_->activeScene().objectCount();
+  engine_->Frame();
+  g_calls.clear();
+
+  engine_->Destroy(leaves[3].get());
+  engine_->Destroy(cells[3].get());  // its leaf was queued first
+  engine_->Destroy(cells[0].get());
+  engine_->Destroy(cells[4].get());
+  engine_->Destroy(other);
+  engine_->Frame();
+
+  std::vector<std::string> destroyed;
+  for (const std::string& c : g_calls)
+    if (c.find(".OnDestroy") != std::string::npos) destroyed.push_back(c);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"L3.OnDestroy", "C3.OnDestroy", "L0.OnDestroy", "C0.OnDestroy",
+                                                 "L4.OnDestroy", "C4.OnDestroy", "I.OnDestroy"}));
+  ASSERT_EQ(row->childCount(), 3);
+  EXPECT_EQ(row->child(0)->name(), "Cell1");
+  EXPECT_EQ(row->child(1)->name(), "Cell2");
+  EXPECT_EQ(row->child(2)->name(), "Cell5");
+  for (int i : {0, 3, 4}) EXPECT_FALSE(cells[std::size_t(i)] || leaves[std::size_t(i)]) << i;
+  for (int i : {1, 2, 5}) EXPECT_TRUE(cells[std::size_t(i)] && leaves[std::size_t(i)]) << i;
+  EXPECT_FALSE(otherRef || bud);
+  const auto& roots = engine_->activeScene().roots();
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), row), 1);
+  EXPECT_EQ(engine_->activeScene().objectCount(), before - 9);
+  EXPECT_EQ(engine_->activeScene().AllObjects().size(), before - 9);
+  EXPECT_EQ(engine_->ActiveComponents<Recorder>().size(), 6u);
 }

@@ -2,12 +2,14 @@
 // resource registry, and errors that name the file, object and field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/SceneLoadError.h"
@@ -492,5 +494,93 @@ TEST_F(SceneDataTest, InactivePrefabInstancesStayDataAndBuildWithTheirOverrides)
     EXPECT_EQ(lid->count, 9) << "the override";
     EXPECT_EQ(lid->target.get(), s.roots()[0]) << "override references resolve in the scene";
     EXPECT_EQ(spare->GetComponents<Gauge>().size(), 1u);
+  }
+}
+
+namespace {
+
+// Everything a built scene holds, in scene order: each object's name, tag,
+// layer, active flags and exact placement, and each component's type, enabled
+// flag and field values (references as the paths they point at).
+std::vector<std::string> Dump(const engine::Scene& s) {
+  std::vector<std::string> out;
+  for (const Object* o : s.AllObjects()) {
+    const engine::Vec3 p = o->localPosition(), sc = o->localScale();
+    const engine::Quat r = o->localRotation();
+    char place[256];
+    std::snprintf(place, sizeof place, " at %a %a %a turned %a %a %a %a scaled %a %a %a", double(p.x), double(p.y),
+                  double(p.z), double(r.x), double(r.y), double(r.z), double(r.w), double(sc.x), double(sc.y),
+                  double(sc.z));
+    out.push_back(o->name() + " tag " + o->tag() + " layer " + std::to_string(o->layer()) +
+                  (o->activeSelf() ? " on" : " off") + (o->activeInHierarchy() ? " live" : "") + place +
+                  (o->parent() ? " under " + o->parent()->name() : std::string()));
+    for (const auto& c : o->components()) {
+      std::string line = "  " + c->type().name + (c->enabled() ? " enabled" : " disabled");
+      for (const engine::FieldInfo& f : c->type().fields) line += " " + f.name + "=" + f.write(*c).dump();
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file that loaded without error is built again from what was decoded of it
+// at the next load: every object, placement, flag, component and field a load
+// gives (prefabs, a prefab whose root is another prefab's instance, unnamed and
+// inactive instances, overrides that set properties, merge components and add
+// new ones, layer names, rotations as angles and as quaternions) is the same as
+// the first load's, and components wake in the same order.
+TEST_F(SceneDataTest, LoadsAfterTheFirstBuildTheSameScene) {
+  Write("prefabs/Lamp.json", R"({"object": {"name": "Lamp", "tag": "Light", "layer": 3, "scale": [2, 2, 0.5],
+    "components": [{"type": "Gauge", "label": "lamp", "amount": 4, "target": "Bulb"}, {"type": "Pointer", "gauge": "Bulb"}],
+    "children": [{"name": "Bulb", "position": [0, 1.25, 0],
+                  "components": [{"type": "Gauge", "label": "bulb", "count": 2, "enabled": false}]}]}})");
+  Write("prefabs/Post.json", R"({"object": {"prefab": "prefabs/Lamp.json", "name": "Post",
+    "overrides": [{"path": "Bulb", "layer": "Ragdoll", "components": [{"type": "Gauge", "label": "post bulb"}]}]}})");
+  Write("scenes/Street.json", R"({"name": "Street", "objects": [
+    {"name": "Hud", "layer": "Ragdoll", "rotation": [10, 20, 30],
+     "components": [{"type": "Gauge", "label": "hud", "enabled": false, "targets": ["Street/Lamp A/Bulb", "Street/Post"]}]},
+    {"name": "Street", "position": [1, 2, 3], "children": [
+      {"prefab": "prefabs/Lamp.json", "name": "Lamp A", "position": [5, 0, 0],
+       "overrides": [{"path": "Bulb", "active": false,
+                      "components": [{"type": "Gauge", "count": 5, "target": "Hud"}, {"type": "Pointer", "gauge": "Hud"}]},
+                     {"tag": "Lit"}]},
+      {"prefab": "prefabs/Lamp.json", "active": false, "overrides": [{"components": [{"type": "Gauge", "label": "unnamed"}]}]},
+      {"prefab": "prefabs/Post.json"},
+      {"name": "Shed", "active": false, "tag": "Wood", "children": [
+        {"name": "Door", "rotation": [0, 0, 0.6, 0.8],
+         "components": [{"type": "Gauge", "label": "door", "offset": [1, 2, 3], "quota": [3], "target": "Street/Lamp A"}]}]}]}]})");
+  engine::SceneData::RegisterScenes(dir_.string());
+  struct Seen {
+    std::vector<std::string> woken, loaded, woken2, activated;
+  };
+  std::vector<Seen> loads;
+  for (int load = 0; load < 3; ++load) {
+    Gauge::woken.clear();
+    E().LoadSceneAsync("Street");
+    Frames(1);
+    engine::Scene& s = E().activeScene();
+    ASSERT_EQ(s.name(), "Street");
+    ASSERT_EQ(engine::Log::Count("Street.json"), 0) << "the scene loads without error";
+    Seen seen;
+    seen.woken = Gauge::woken;
+    seen.loaded = Dump(s);
+    Gauge::woken.clear();
+    s.Find("Street/Shed")->SetActive(true);
+    s.Find("Street/Lamp")->SetActive(true);
+    seen.woken2 = Gauge::woken;
+    seen.activated = Dump(s);
+    loads.push_back(seen);
+  }
+  ASSERT_GT(loads[0].loaded.size(), 20u);
+  EXPECT_EQ(loads[0].woken, (std::vector<std::string>{"hud", "lamp", "lamp", "post bulb"}));
+  EXPECT_EQ(loads[0].woken2, (std::vector<std::string>{"door", "unnamed", "bulb"}));
+  for (int load = 1; load < 3; ++load) {
+    SCOPED_TRACE("load " + std::to_string(load));
+    EXPECT_EQ(loads[load].woken, loads[0].woken);
+    EXPECT_EQ(loads[load].loaded, loads[0].loaded);
+    EXPECT_EQ(loads[load].woken2, loads[0].woken2);
+    EXPECT_EQ(loads[load].activated, loads[0].activated);
   }
 }
