@@ -14,7 +14,10 @@
 #include <string>
 
 #include "app/GameCommands.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SceneQuery.h"
+#include "platform/render/Screen.h"
 #include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AdExchange.h"
 #include "platform/sdk/AdProfile.h"
@@ -22,9 +25,6 @@
 #include "platform/sdk/TestBannerView.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
-#include "platform/input/InputSystem.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "support/EngineFixture.h"
 #include "support/WindowPlatformFixture.h"
 
@@ -33,9 +33,7 @@ namespace {
 using sdk::OakAdPosition;
 
 // The path of an object from its root, for messages and as a key.
-std::string PathOf(const engine::Object& o) {
-  return o.parent() ? PathOf(*o.parent()) + "/" + o.name() : o.name();
-}
+std::string PathOf(const engine::Object& o) { return o.parent() ? PathOf(*o.parent()) + "/" + o.name() : o.name(); }
 
 // Every value the layout leaves on a rectangle, written exactly (hexadecimal floats).
 std::string Placement(const ui::RectTransform& rt) {
@@ -43,10 +41,9 @@ std::string Placement(const ui::RectTransform& rt) {
   const engine::Vec3 p = rt.object().localPosition();
   char out[512];
   std::snprintf(out, sizeof out, "screen %a %a %a %a  rect %a %a %a %a  local %a %a %a  anchored %a %a  clear %a %a",
-                double(s.x), double(s.y), double(s.width), double(s.height), double(r.x), double(r.y),
-                double(r.width), double(r.height), double(p.x), double(p.y), double(p.z),
-                double(rt.anchoredPosition.x), double(rt.anchoredPosition.y), double(rt.clearance().x),
-                double(rt.clearance().y));
+                double(s.x), double(s.y), double(s.width), double(s.height), double(r.x), double(r.y), double(r.width),
+                double(r.height), double(p.x), double(p.y), double(p.z), double(rt.anchoredPosition.x),
+                double(rt.anchoredPosition.y), double(rt.clearance().x), double(rt.clearance().y));
   return out;
 }
 
@@ -151,7 +148,8 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
        },
        2},
       {"frames under the standing banner", [] {}, 3},
-      {"the win screen", [&] {
+      {"the win screen",
+       [&] {
          Find("Canvas/LevelComplete")->SetActive(true);
          Find("Canvas/ControlBtn")->SetActive(true);
        },
@@ -201,7 +199,8 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
          for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->value = 0.5f;
        },
        1},
-      {"a square banner at the bottom right", [&] {
+      {"a square banner at the bottom right",
+       [&] {
          sdk::OakSdk::Get().CreateMRec("square", OakAdPosition::BottomRight);
          Frames(2);
          sdk::OakSdk::Get().ShowMRec("square");

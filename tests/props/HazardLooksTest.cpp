@@ -161,15 +161,13 @@ TEST_F(HazardLooksTest, LooksFollowTheirObjectsRendererWhenTheRendererIsReplaced
     std::function<bool(render::MeshRenderer&, Object&)> drives;  // the look acts on this renderer
   };
   const Row rows[] = {
-      {"a blinking light colours it",
-       [](Object& o) { o.AddComponent<BlinkingLight>()->period = 0; },  // always on
+      {"a blinking light colours it", [](Object& o) { o.AddComponent<BlinkingLight>()->period = 0; },  // always on
        [](render::MeshRenderer& r, Object& o) {
          return r.sharedMaterial()->color == o.GetComponent<BlinkingLight>()->onColor;
        }},
       {"a texture scroll moves its texture", [](Object& o) { o.AddComponent<TextureScroll>(); },
        [](render::MeshRenderer& r, Object&) { return r.sharedMaterial()->mainTextureOffset.x != 0; }},
-      {"dressing shows while it is enabled",
-       [](Object& o) { o.AddComponent<ShowWithMesh>()->group.Reset(o.child(0)); },
+      {"dressing shows while it is enabled", [](Object& o) { o.AddComponent<ShowWithMesh>()->group.Reset(o.child(0)); },
        [](render::MeshRenderer&, Object& o) { return o.child(0)->activeSelf(); }},
   };
   for (const Row& row : rows) {

@@ -367,8 +367,8 @@ StoredValue ValueOf(sqlite3_stmt* st, int i) {
     case SQLITE_FLOAT: v.real = sqlite3_column_double(st, i); break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-      const void* bytes = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, i))
-                                                : sqlite3_column_blob(st, i);
+      const void* bytes =
+          v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, i)) : sqlite3_column_blob(st, i);
       v.text.assign(static_cast<const char*>(bytes), std::size_t(sqlite3_column_bytes(st, i)));
       break;
     }
@@ -468,7 +468,9 @@ void Prefs::SetFloat(std::string_view key, float value) {
   Put(
       key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, d); },
       // The database stores a NaN as NULL.
-      [&](const StoredValue& v) { return std::isnan(d) ? v.type == SQLITE_NULL : v.type == SQLITE_FLOAT && v.real == d; });
+      [&](const StoredValue& v) {
+        return std::isnan(d) ? v.type == SQLITE_NULL : v.type == SQLITE_FLOAT && v.real == d;
+      });
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {

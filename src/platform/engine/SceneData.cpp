@@ -1062,8 +1062,7 @@ class InstanceContent : public DeferredContent {
     BuildKept(o, sceneFile_, prefabName_, [&](Builder& b) {
       if (prefab)
         b.BuildInstanceContentPlan(o, prefab->objects.front(), *plan_, prefabName_, outerFile_, where_, depth_);
-      else
-        b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
+      else b.BuildInstanceContent(o, prefabFile_->doc["object"], prefabName_, instance_, outerFile_, where_, depth_);
     });
   }
 

@@ -110,15 +110,16 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
 }
 
 ConfigurableJoint::Settings ConfigurableJoint::CurrentSettings() const {
-  return {{xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion},
-          {linearLimit.limit, lowAngularXLimit.limit, highAngularXLimit.limit, angularYLimit.limit, angularZLimit.limit},
-          targetPosition,
-          targetVelocity,
-          {xDrive, yDrive, zDrive},
-          targetRotation,
-          targetAngularVelocity,
-          rotationDriveMode,
-          {angularXDrive, angularYZDrive, slerpDrive}};
+  return {
+      {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion},
+      {linearLimit.limit, lowAngularXLimit.limit, highAngularXLimit.limit, angularYLimit.limit, angularZLimit.limit},
+      targetPosition,
+      targetVelocity,
+      {xDrive, yDrive, zDrive},
+      targetRotation,
+      targetAngularVelocity,
+      rotationDriveMode,
+      {angularXDrive, angularYZDrive, slerpDrive}};
 }
 
 void ConfigurableJoint::UpdateConstraint() {

@@ -70,9 +70,8 @@ class ConfigurableJoint : public Joint {
     RotationDriveMode rotationDriveMode;
     JointDrive angularDrives[3];
   };
-  static_assert(sizeof(Settings) == 6 * sizeof(ConfigurableJointMotion) + 5 * sizeof(float) +
-                                        3 * sizeof(engine::Vec3) + 6 * sizeof(JointDrive) + sizeof(engine::Quat) +
-                                        sizeof(RotationDriveMode),
+  static_assert(sizeof(Settings) == 6 * sizeof(ConfigurableJointMotion) + 5 * sizeof(float) + 3 * sizeof(engine::Vec3) +
+                                        6 * sizeof(JointDrive) + sizeof(engine::Quat) + sizeof(RotationDriveMode),
                 "Settings is compared byte for byte, so it must hold no padding");
   Settings CurrentSettings() const;
 

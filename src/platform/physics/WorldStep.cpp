@@ -27,8 +27,7 @@ void SetPoseUnder(engine::Object& o, Vec3 pos, Quat rot, Vec3 parentPos, Quat pa
   Quat inv = parentRot.Inverse();
   Vec3 l = inv * (pos - parentPos);
   auto div = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
-  o.SetLocalPositionAndRotation({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)},
-                                inv * rot);
+  o.SetLocalPositionAndRotation({div(l.x, parentScale.x), div(l.y, parentScale.y), div(l.z, parentScale.z)}, inv * rot);
 }
 
 // Sets an object's world pose without the matrix inverse of Object::SetPosition.

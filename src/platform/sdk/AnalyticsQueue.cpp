@@ -225,7 +225,8 @@ class Delivery {
   // at its path, so the lines go where a reader looks for them.
   int File(const std::string& path) {
     if (auto it = files_.find(path); it != files_.end()) {
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(it->second, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
           held.st_dev == named.st_dev)
         return it->second;
@@ -512,8 +513,8 @@ std::vector<std::int64_t> AnalyticsQueue::Write() {
     Exec(db_, "ROLLBACK");
   }
   if (lost) {
-    engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) + " event(s): " +
-                       sqlite3_errmsg(db_));
+    engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) +
+                       " event(s): " + sqlite3_errmsg(db_));
     written.clear();
     // The releases did not happen: their services still have held events in the database.
     heldWritten_.insert(releases.begin(), releases.end());

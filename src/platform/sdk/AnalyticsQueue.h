@@ -124,9 +124,9 @@ class AnalyticsQueue {
   std::string installId_;
   std::int64_t lastSeq_ = 0;
   std::set<std::string, std::less<>> warned_;
-  std::vector<Tracked> tracked_;                     // waiting for the end of the frame
-  std::set<std::string, std::less<>> releases_;      // services to release in the database at the next commit
-  std::set<std::string, std::less<>> heldWritten_;   // services with held events in the database
+  std::vector<Tracked> tracked_;                    // waiting for the end of the frame
+  std::set<std::string, std::less<>> releases_;     // services to release in the database at the next commit
+  std::set<std::string, std::less<>> heldWritten_;  // services with held events in the database
   FrameHook* hook_ = nullptr;
   bool hookRequested_ = false;
   bool inFrame_ = false;
@@ -134,10 +134,10 @@ class AnalyticsQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
-  bool work_ = false;   // events are waiting
-  bool idle_ = false;   // the worker waits for work with no timer set
-  bool flush_ = false;  // a flush wants an attempt now, back-off or not
-  std::uint64_t attempts_ = 0;     // delivery rounds the worker finished; a flush waits on it
+  bool work_ = false;           // events are waiting
+  bool idle_ = false;           // the worker waits for work with no timer set
+  bool flush_ = false;          // a flush wants an attempt now, back-off or not
+  std::uint64_t attempts_ = 0;  // delivery rounds the worker finished; a flush waits on it
   std::condition_variable progress_;
   std::thread worker_;
 };

@@ -128,10 +128,10 @@ class TestBannerView : public engine::Component {
   void Apply(const std::vector<TestBannerContent>& banners);
   void Build(Entry& entry, const TestBannerContent& c);
   std::map<std::string, Entry> entries_;
-  std::vector<Seen> seen_;     // at the last Apply
-  std::vector<Seen> seenNow_;  // this frame's, kept for its storage
+  std::vector<Seen> seen_;             // at the last Apply
+  std::vector<Seen> seenNow_;          // this frame's, kept for its storage
   std::vector<OakBannerView> oakNow_;  // the same
-  ui::Canvas* canvas_ = nullptr;  // on the view's own object, made with it
+  ui::Canvas* canvas_ = nullptr;       // on the view's own object, made with it
 };
 
 }  // namespace sdk

@@ -20,7 +20,6 @@ void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
 }
 RG_COMPONENT(RectTransform)
 
-
 namespace {
 bool SameBits(const engine::Vec2& a, const engine::Vec2& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 }  // namespace

@@ -119,8 +119,8 @@ class RectTransform : public engine::Component {
   engine::Vec2 clearance_;
   engine::Vec2 writtenClearance_;  // the clearance in lastWritten_
   bool laidOut_ = false;
-  Inputs laidOutFrom_;     // the inputs of the last layout
-  bool settled_ = false;   // the last layout changed nothing: one from the same inputs is skipped
+  Inputs laidOutFrom_;    // the inputs of the last layout
+  bool settled_ = false;  // the last layout changed nothing: one from the same inputs is skipped
 };
 
 // True when the rectangles hold the same bits.

@@ -295,9 +295,9 @@ void UISystem::MeasureCovers() {
     }
     measured_.push_back(c.screen);
   }
-  const bool same = measured_.size() == covers_.size() &&
-                    std::equal(measured_.begin(), measured_.end(), covers_.begin(),
-                               [](const Rect& a, const Rect& b) { return SameBits(a, b); });
+  const bool same =
+      measured_.size() == covers_.size() && std::equal(measured_.begin(), measured_.end(), covers_.begin(),
+                                                       [](const Rect& a, const Rect& b) { return SameBits(a, b); });
   if (same) return;
   covers_.swap(measured_);
   ++coversVersion_;

@@ -83,7 +83,7 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   };
   struct CanvasNodes {
     Canvas* canvas;
-    std::size_t first, end;  // its nodes: nodes_[first, end), the canvas's object first
+    std::size_t first, end;   // its nodes: nodes_[first, end), the canvas's object first
     bool holdsCover = false;  // a ScreenCover is among its nodes
     bool holdsKeep = false;   // a KeepClear is among its nodes
     // Its nodes that may catch the pointer (a rectangle with a button, scroll

@@ -181,17 +181,16 @@ TEST_F(PrefsTest, ReadsAnswerAsTheFileDoesAfterEveryKindOfWrite) {
       {true, -1, -1, "-"},   // NULL
       {true, -1, -1, nul},   // a text keeps its NUL
       {false, -1, -1, "-"},  // a key stored as a blob is not the text "k"
-      {false, -1, -1, "-"}, {false, -1, -1, "-"}, {false, -1, -1, "-"},
-      {true, 1, -1, "-"},
+      {false, -1, -1, "-"}, {false, -1, -1, "-"}, {false, -1, -1, "-"}, {true, 1, -1, "-"},
   };
   EXPECT_TRUE(readAll(p) == atOpen);
 
   p.SetInt("I", 3);
-  p.SetFloat("I", 3.0f);               // the same number as another kind
+  p.SetFloat("I", 3.0f);  // the same number as another kind
   p.SetFloat("F", 0.0f);
-  p.SetFloat("F", -0.0f);              // equal to the stored value
-  p.SetFloat("Null", std::nanf(""));   // stored as NULL, as it already is
-  p.SetFloat("Nul", std::nanf(""));    // a text replaced by NULL
+  p.SetFloat("F", -0.0f);             // equal to the stored value
+  p.SetFloat("Null", std::nanf(""));  // stored as NULL, as it already is
+  p.SetFloat("Nul", std::nanf(""));   // a text replaced by NULL
   p.SetString("S", nul);
   p.SetString("Blob", "now a text");
   p.DeleteKey("Gone");
@@ -201,9 +200,9 @@ TEST_F(PrefsTest, ReadsAnswerAsTheFileDoesAfterEveryKindOfWrite) {
   cache.SetInt("after", 1);
   const std::vector<Read> live = readAll(p);
   const std::vector<Read> expected = {
-      {true, 5, -1, "-"},          {true, -1, -1, "now a text"}, {true, -1, -1, "-"},
-      {true, -1, -1, "-"},         {false, -1, -1, "-"},         {true, -1, 3.0f, "-"},
-      {true, -1, 0.0f, "-"},       {true, -1, -1, nul},          {false, -1, -1, "-"},
+      {true, 5, -1, "-"},    {true, -1, -1, "now a text"}, {true, -1, -1, "-"},
+      {true, -1, -1, "-"},   {false, -1, -1, "-"},         {true, -1, 3.0f, "-"},
+      {true, -1, 0.0f, "-"}, {true, -1, -1, nul},          {false, -1, -1, "-"},
   };
   EXPECT_TRUE(live == expected);
   EXPECT_FALSE(cache.HasKey("settings"));

@@ -118,38 +118,82 @@ struct Move {
 std::vector<Move> Moves() {
   using T = WorldTransformTest;
   return {
-      {"root's local position", [](T& t) { t.root->SetLocalPosition({4.1f, -0.3f, 1.7f}); return std::vector{t.root}; }},
+      {"root's local position",
+       [](T& t) {
+         t.root->SetLocalPosition({4.1f, -0.3f, 1.7f});
+         return std::vector{t.root};
+       }},
       {"forearm's local rotation",
-       [](T& t) { t.forearm->SetLocalRotation(Quat::Euler(12.5f, 99.1f, -3.3f)); return std::vector{t.forearm}; }},
+       [](T& t) {
+         t.forearm->SetLocalRotation(Quat::Euler(12.5f, 99.1f, -3.3f));
+         return std::vector{t.forearm};
+       }},
       {"foot's local pose",
        [](T& t) {
          t.foot->SetLocalPositionAndRotation({0.5f, 0.25f, -1.5f}, Quat::Euler(9.9f, -8.8f, 7.7f));
          return std::vector{t.foot};
        }},
-      {"arm's local scale", [](T& t) { t.arm->SetLocalScale({0.9f, 1.7f, 0.3f}); return std::vector{t.arm}; }},
-      {"hand's world position", [](T& t) { t.hand->SetPosition({-2.2f, 5.5f, 0.9f}); return std::vector{t.hand}; }},
+      {"arm's local scale",
+       [](T& t) {
+         t.arm->SetLocalScale({0.9f, 1.7f, 0.3f});
+         return std::vector{t.arm};
+       }},
+      {"hand's world position",
+       [](T& t) {
+         t.hand->SetPosition({-2.2f, 5.5f, 0.9f});
+         return std::vector{t.hand};
+       }},
       {"finger's world rotation",
-       [](T& t) { t.finger->SetRotation(Quat::Euler(-45.7f, 13.3f, 88.8f)); return std::vector{t.finger}; }},
+       [](T& t) {
+         t.finger->SetRotation(Quat::Euler(-45.7f, 13.3f, 88.8f));
+         return std::vector{t.finger};
+       }},
       {"leg's world pose",
        [](T& t) {
          t.leg->SetPositionAndRotation({1, 2, 3}, Quat::Euler(5.5f, 6.6f, 7.7f));
          return std::vector{t.leg};
        }},
       {"foot rotated in world space",
-       [](T& t) { t.foot->Rotate({3.3f, -7.1f, 22.2f}, engine::Space::World); return std::vector{t.foot}; }},
-      {"arm rotated about an axis", [](T& t) { t.arm->Rotate({1, 2, 3}, 31.4f); return std::vector{t.arm}; }},
-      {"forearm translated", [](T& t) { t.forearm->Translate({0.25f, -0.5f, 0.75f}); return std::vector{t.forearm}; }},
-      {"root and finger both", [](T& t) {
+       [](T& t) {
+         t.foot->Rotate({3.3f, -7.1f, 22.2f}, engine::Space::World);
+         return std::vector{t.foot};
+       }},
+      {"arm rotated about an axis",
+       [](T& t) {
+         t.arm->Rotate({1, 2, 3}, 31.4f);
+         return std::vector{t.arm};
+       }},
+      {"forearm translated",
+       [](T& t) {
+         t.forearm->Translate({0.25f, -0.5f, 0.75f});
+         return std::vector{t.forearm};
+       }},
+      {"root and finger both",
+       [](T& t) {
          t.finger->SetLocalPosition({0.01f, 0.02f, 0.03f});
          t.root->SetLocalRotation(Quat::Euler(1.1f, 2.2f, 3.3f));
          return std::vector{t.root};
        }},
       {"hand moved to the other root, world pose kept",
-       [](T& t) { t.hand->SetParent(t.other, true); return std::vector{t.hand}; }},
+       [](T& t) {
+         t.hand->SetParent(t.other, true);
+         return std::vector{t.hand};
+       }},
       {"forearm moved under the leg, local values kept",
-       [](T& t) { t.forearm->SetParent(t.leg, false); return std::vector{t.forearm}; }},
-      {"leg made a root", [](T& t) { t.leg->SetParent(nullptr); return std::vector{t.leg}; }},
-      {"other put under the foot", [](T& t) { t.other->SetParent(t.foot); return std::vector{t.other}; }},
+       [](T& t) {
+         t.forearm->SetParent(t.leg, false);
+         return std::vector{t.forearm};
+       }},
+      {"leg made a root",
+       [](T& t) {
+         t.leg->SetParent(nullptr);
+         return std::vector{t.leg};
+       }},
+      {"other put under the foot",
+       [](T& t) {
+         t.other->SetParent(t.foot);
+         return std::vector{t.other};
+       }},
   };
 }
 
@@ -174,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(, WorldTransformReadsTest, ::testing::Values(Reads::All
                          [](const auto& p) {
                            return std::string(p.param == Reads::All    ? "ReadBeforeEachMove"
                                               : p.param == Reads::None ? "ReadOnlyAtTheEnd"
-                                                                          : "ReadOnlyTheDeepest");
+                                                                       : "ReadOnlyTheDeepest");
                          });
 
 TEST_F(WorldTransformTest, VersionChangesExactlyForTheMovedSubtrees) {
