@@ -1,8 +1,11 @@
 #pragma once
 // Small vector math for the engine and everything above it: vectors, colours,
 // quaternions (rotations) and 4x4 matrices. Angles in the public API are degrees.
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -158,5 +161,15 @@ inline float MoveTowards(float cur, float target, float maxDelta) {
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime,
                 float maxSpeed = kInfinity);
 float SmoothDampF(float current, float target, float& velocity, float smoothTime, float deltaTime);
+
+// True when `a` and `b` hold the same bytes: a NaN equals the same NaN and a
+// signed zero differs from the other, as a cache keyed on exact values needs.
+// `T` must hold no padding (its bytes are all value bytes); callers check that.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>, "compared byte for byte");
+  using Bytes = std::array<unsigned char, sizeof(T)>;
+  return std::bit_cast<Bytes>(a) == std::bit_cast<Bytes>(b);
+}
 
 }  // namespace engine

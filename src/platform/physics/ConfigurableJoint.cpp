@@ -1,7 +1,6 @@
 #include "platform/physics/ConfigurableJoint.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
@@ -128,7 +127,7 @@ void ConfigurableJoint::UpdateConstraint() {
   // Settings are read every step; the constraint is only touched when they
   // change (compared bit for bit, so a NaN or a signed zero counts as a change).
   const Settings now = CurrentSettings();
-  if (appliedValid_ && std::memcmp(&now, &applied_, sizeof(Settings)) == 0) return;
+  if (appliedValid_ && engine::SameBits(now, applied_)) return;
   applied_ = now;
   appliedValid_ = true;
   float l = std::fabs(linearLimit.limit);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -52,10 +51,7 @@ Mat4 FreshMatrix(const Object& o) {
   return m;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using engine::SameBits;
 
 class WorldTransformTest : public testing_support::EngineFixture {
  public:
