@@ -1,6 +1,7 @@
 // The cost of a mission switch in gameplay frames of the same run: the
-// gameplay scene "GamePlay Puppet" headless, each of the 37 missions loaded in
-// turn (the scene is torn down and built again for each), the frame holding
+// gameplay scene "GamePlay Puppet" headless, reached from the first scene as in
+// the game, each of the 37 missions loaded in turn (the scene is torn down and
+// built again for each), the frame holding
 // the switch timed against the median frame of play on that mission.
 //
 //   mission-switch-frames: the median switch frame over the median play frame
@@ -38,6 +39,15 @@ int main() {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   GameCommands::PrepareAssets();
   engine::Engine e;
+  // Start as the game does, from the first scene: it keeps the remote settings
+  // and the ad and analytics services alive, and every mission load then asks
+  // them what it would ask them in play.
+  e.LoadSceneAsync("Splash");
+  for (int f = 0; f < 3000 && e.activeSceneName() != "GamePlay Puppet"; ++f) e.Frame();
+  if (e.activeSceneName() != "GamePlay Puppet") {
+    std::printf("mission-switch-frames: not measured (the first scene never opened \"GamePlay Puppet\")\n");
+    return 1;
+  }
   constexpr int kPlayFrames = 60;
   std::vector<double> switches, play;
   int loaded = 0;
