@@ -235,11 +235,17 @@ TEST_F(IgnoreTest, PairsToldTogetherEndExactlyAsPairsToldOneByOne) {
     Rigidbody* low = Ball("Low", {0, 0.3f, 0}, 0.3f);
     Rigidbody* high = Ball("High", {0.01f, 2, 0}, 0.3f);
     Rigidbody* third = Box("Third", {0, 4, 0.02f}, {0.5f, 0.5f, 0.5f});
-    Steps(5);
+    // A pair at rest far away, told before: telling it again would wake it.
+    Rigidbody* restA = Box("RestA", {20, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    Rigidbody* restB = Box("RestB", {20, 0.75f, 0}, {0.5f, 0.5f, 0.5f});
+    physics::Physics::IgnoreCollision(restA, restB);
+    Steps(150);
+    EXPECT_TRUE(restA->IsSleeping()) << w.what;
     Rigidbody* late = Ball("Late", {0.02f, 6, 0}, 0.3f);  // not built until the world syncs
     w.apply(*high);
     std::vector<std::pair<Rigidbody*, Rigidbody*>> pairs = {
-        {low, high}, {high, third}, {late, low}, {high, low} /* told already */, {low, low} /* refused */};
+        {low, high}, {high, third}, {restB, restA} /* told before */, {late, low}, {high, low} /* told now */,
+        {low, low} /* refused */};
     if (together) {
       physics::Physics::IgnoreCollisions(pairs);
     } else {
@@ -250,13 +256,18 @@ TEST_F(IgnoreTest, PairsToldTogetherEndExactlyAsPairsToldOneByOne) {
     EXPECT_TRUE(physics::Physics::GetIgnoreCollision(third, high)) << w.what;
     EXPECT_TRUE(physics::Physics::GetIgnoreCollision(low, late)) << w.what;
     EXPECT_FALSE(physics::Physics::GetIgnoreCollision(third, late)) << w.what;
-    Steps(60);
     std::vector<float> state;
-    for (Rigidbody* b : {low, high, third, late}) {
-      Vec3 p = b->position(), v = b->velocity(), av = b->angularVelocity();
-      engine::Quat r = b->rotation();
-      state.insert(state.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, v.x, v.y, v.z, av.x, av.y, av.z});
-    }
+    auto record = [&] {
+      for (Rigidbody* b : {low, high, third, late, restA, restB}) {
+        Vec3 p = b->position(), v = b->velocity(), av = b->angularVelocity();
+        engine::Quat r = b->rotation();
+        state.insert(state.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, v.x, v.y, v.z, av.x, av.y, av.z,
+                                   b->IsSleeping() ? 1.0f : 0.0f});
+      }
+    };
+    record();
+    Steps(60);
+    record();
     return state;
   };
   for (const Write& w : writes) {
