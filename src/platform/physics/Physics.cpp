@@ -24,7 +24,23 @@ bool Accept(const Collider* c, int mask, bool triggers) {
   return c && Layers::InMask(c->object().layer(), mask) && (triggers || !c->isTrigger);
 }
 
+// Whether a hit on `o` could be accepted: a hit reports one of its colliders
+// (its own, or one of its body's), so when none of those is accepted no hit on
+// it is, and testing the ray against its shape can be left out.
+bool MayAccept(const btCollisionObject* o, int mask, bool triggers) {
+  if (!o) return true;
+  if (o->getUserIndex() == kKindCollider)
+    return Accept(static_cast<const Collider*>(o->getUserPointer()), mask, triggers);
+  if (o->getUserIndex() != kKindBody) return false;  // hits on it name no collider
+  for (const Collider* c : static_cast<const Rigidbody*>(o->getUserPointer())->colliders())
+    if (Accept(c, mask, triggers)) return true;
+  return false;
+}
+
 // The nearest accepted hit; rejected parts of a compound do not stop the search.
+// A refused hit leaves the callback as it was, so objects with nothing to accept
+// are passed over before their shapes are tested (the ray from a puppet's pelvis
+// to the ground crosses its own bones, on a layer the probe leaves out).
 struct RayCallback : btCollisionWorld::RayResultCallback {
   WorldImpl& w;
   int mask;
@@ -33,7 +49,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   Collider* collider = nullptr;
   RayCallback(WorldImpl& world, int m, bool t, btVector3 f, btVector3 e)
       : w(world), mask(m), triggers(t), from(f), to(e) {}
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return MayAccept(static_cast<const btCollisionObject*>(p->m_clientObject), mask, triggers);
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = -1;
     if (r.m_collisionObject->getCollisionShape()->isCompound() && r.m_localShapeInfo)
@@ -91,6 +109,22 @@ void Physics::IgnoreCollision(Rigidbody* a, Rigidbody* b, bool ignore) {
   PhysicsWorld& pw = PhysicsWorld::Current();
   pw.Sync();
   pw.impl().IgnorePair(a, b, ignore);
+}
+
+void Physics::IgnoreCollisions(std::span<const std::pair<Rigidbody*, Rigidbody*>> pairs) {
+  PhysicsWorld* pw = nullptr;
+  for (auto [a, b] : pairs) {
+    if (!a || !b || a == b) {
+      engine::Log::Error("Physics.IgnoreCollision: needs two different rigid bodies");
+      continue;
+    }
+    if (GetIgnoreCollision(a, b)) continue;
+    if (!pw) {
+      pw = &PhysicsWorld::Current();
+      pw->Sync();
+    }
+    pw->impl().IgnorePair(a, b, true);
+  }
 }
 
 bool Physics::GetIgnoreCollision(const Rigidbody* a, const Rigidbody* b) {

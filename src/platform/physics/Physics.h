@@ -1,6 +1,8 @@
 #pragma once
 // Scene queries and world settings of the running engine's physics world.
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -36,6 +38,11 @@ class Physics {
   // Makes the two bodies pass through each other (or collide again). Kept until
   // either body is disabled or destroyed; survives shape and mass changes.
   static void IgnoreCollision(Rigidbody* a, Rigidbody* b, bool ignore = true);
+  // IgnoreCollision(a, b) for each pair in turn that is not ignored already
+  // (pairs already ignored are left untouched). The world is brought up to date
+  // once, before the first pair it tells: nothing the pairs do changes what that
+  // would bring, so the result is that of one call per pair.
+  static void IgnoreCollisions(std::span<const std::pair<Rigidbody*, Rigidbody*>> pairs);
   // True when the pair was told to ignore each other.
   static bool GetIgnoreCollision(const Rigidbody* a, const Rigidbody* b);
 

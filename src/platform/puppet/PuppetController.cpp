@@ -106,12 +106,16 @@ void PuppetController::ApplyIgnoredPairs() {
   // while that version stands the pass is skipped.
   const std::uint64_t structure = engine::Object::structureVersion();
   if (pairsKnown_ && structure == pairsCheckedAt_) return;
+  // Telling the world changes nothing the checks here read, so the pairs are
+  // gathered first and told together (the world then syncs once, not per pair).
+  pairsToTell_.clear();
   for (IgnoredPair& p : ignored_) {
     physics::Rigidbody* ra = bones_[p.a].body.get();
     physics::Rigidbody* rb = bones_[p.b].body.get();
     if (!ra || !rb || !ra->isActiveAndEnabled() || !rb->isActiveAndEnabled()) continue;
-    if (!physics::Physics::GetIgnoreCollision(ra, rb)) physics::Physics::IgnoreCollision(ra, rb);
+    pairsToTell_.emplace_back(ra, rb);
   }
+  physics::Physics::IgnoreCollisions(pairsToTell_);
   // Taken before the pass: a change made while telling the world is seen next step.
   pairsCheckedAt_ = structure;
   pairsKnown_ = true;

@@ -17,6 +17,7 @@
 // Disabled, it applies nothing: the bones are a free ragdoll. PuppetBuilder adds
 // it and its bones; other code only sets the weights.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -98,6 +99,7 @@ class PuppetController : public engine::Component {
   void ComputePoses(bool targets, std::vector<Pose>& out) const;
   std::vector<Bone> bones_;
   std::vector<IgnoredPair> ignored_;
+  std::vector<std::pair<physics::Rigidbody*, physics::Rigidbody*>> pairsToTell_;  // scratch for the pass
   std::vector<Pose> bonePoses_, targetPoses_;
   std::vector<char> detached_;
   // The structure version at the last pass over the ignored pairs, and whether

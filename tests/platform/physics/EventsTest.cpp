@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "support/PhysicsFixture.h"
 
@@ -196,6 +199,83 @@ TEST_F(IgnoreTest, IgnoredBodiesPassThroughEachOtherAndOthersStillCollide) {
   Steps(150);
   EXPECT_NEAR(high->position().y, 0.3f, 0.03f) << "fell through Low onto the floor";
   EXPECT_GT(third->position().y, 0.8f) << "Third still lands on them";
+}
+
+// Telling pairs together syncs the world once instead of once per pair: the
+// world must end exactly (bit for bit) as telling them one by one leaves it,
+// whatever was written to a body just before, and with a body not built yet.
+TEST_F(IgnoreTest, PairsToldTogetherEndExactlyAsPairsToldOneByOne) {
+  struct Write {
+    const char* what;
+    std::function<void(Rigidbody&)> apply;
+  } writes[] = {
+      {"position",
+       [](Rigidbody& b) {
+         b.SetPosition({0.05f, 2.5f, 0.02f});
+       }},
+      {"rotation", [](Rigidbody& b) { b.SetRotation(engine::Quat::Euler(10, 30, 20)); }},
+      {"velocity",
+       [](Rigidbody& b) {
+         b.SetVelocity({0.3f, -2, 0.1f});
+       }},
+      {"kinematic", [](Rigidbody& b) { b.isKinematic = true; }},
+      {"enabled",
+       [](Rigidbody& b) {
+         b.SetEnabled(false);
+         b.SetEnabled(true);
+       }},
+      {"layer", [](Rigidbody& b) { b.object().SetLayer(9); }},
+  };
+  // The run's bodies' poses and velocities after the pairs were told and the
+  // world stepped on, as raw bits.
+  auto run = [&](const Write& w, bool together) {
+    TearDown();
+    SetUp();
+    Floor();
+    Rigidbody* low = Ball("Low", {0, 0.3f, 0}, 0.3f);
+    Rigidbody* high = Ball("High", {0.01f, 2, 0}, 0.3f);
+    Rigidbody* third = Box("Third", {0, 4, 0.02f}, {0.5f, 0.5f, 0.5f});
+    // A pair at rest far away, told before: telling it again would wake it.
+    Rigidbody* restA = Box("RestA", {20, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    Rigidbody* restB = Box("RestB", {20, 0.75f, 0}, {0.5f, 0.5f, 0.5f});
+    physics::Physics::IgnoreCollision(restA, restB);
+    Steps(150);
+    EXPECT_TRUE(restA->IsSleeping()) << w.what;
+    Rigidbody* late = Ball("Late", {0.02f, 6, 0}, 0.3f);  // not built until the world syncs
+    w.apply(*high);
+    std::vector<std::pair<Rigidbody*, Rigidbody*>> pairs = {
+        {low, high}, {high, third}, {restB, restA} /* told before */, {late, low}, {high, low} /* told now */,
+        {low, low} /* refused */};
+    if (together) {
+      physics::Physics::IgnoreCollisions(pairs);
+    } else {
+      for (auto [a, b] : pairs)
+        if (!physics::Physics::GetIgnoreCollision(a, b)) physics::Physics::IgnoreCollision(a, b);
+    }
+    EXPECT_TRUE(physics::Physics::GetIgnoreCollision(high, low)) << w.what;
+    EXPECT_TRUE(physics::Physics::GetIgnoreCollision(third, high)) << w.what;
+    EXPECT_TRUE(physics::Physics::GetIgnoreCollision(low, late)) << w.what;
+    EXPECT_FALSE(physics::Physics::GetIgnoreCollision(third, late)) << w.what;
+    std::vector<float> state;
+    auto record = [&] {
+      for (Rigidbody* b : {low, high, third, late, restA, restB}) {
+        Vec3 p = b->position(), v = b->velocity(), av = b->angularVelocity();
+        engine::Quat r = b->rotation();
+        state.insert(state.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, v.x, v.y, v.z, av.x, av.y, av.z,
+                                   b->IsSleeping() ? 1.0f : 0.0f});
+      }
+    };
+    record();
+    Steps(60);
+    record();
+    return state;
+  };
+  for (const Write& w : writes) {
+    std::vector<float> oneByOne = run(w, false);
+    std::vector<float> together = run(w, true);
+    ASSERT_EQ(oneByOne.size(), together.size());
+    EXPECT_EQ(std::memcmp(oneByOne.data(), together.data(), oneByOne.size() * sizeof(float)), 0) << w.what;
+  }
 }
 
 }  // namespace

@@ -79,6 +79,49 @@ TEST_F(QueriesTest, RaycastFindsAChildColliderOfACompoundBody) {
   EXPECT_NEAR(hit->distance, 9.5f, 1e-3);
 }
 
+// A ray skips objects none of whose colliders the query accepts before testing
+// their shapes; a body whose colliders sit on several layers must still be hit
+// on an accepted part, and layers written just before the query count.
+TEST_F(QueriesTest, RaycastSeesTheAcceptedPartsOfABodyWithCollidersOnSeveralLayers) {
+  int ragdoll = physics::Layers::NameToLayer("Ragdoll");
+  engine::Object* zone = StaticBox("Zone", {0, 0, 2}, {1, 1, 1}, 0, true);
+  engine::Object* body = Create("Body");
+  body->SetPosition({0, 0, 5});
+  body->AddComponent<physics::BoxCollider>()->size = {1, 1, 1};
+  engine::Object* hand = Create("Hand", body);
+  hand->SetLocalPosition({0, 0, 2});
+  hand->AddComponent<physics::BoxCollider>()->size = {1, 1, 1};
+  auto* rb = body->AddComponent<physics::Rigidbody>();
+  rb->isKinematic = true;
+  engine::Object* wall = StaticBox("Wall", {0, 0, 10}, {1, 1, 1});
+  const int noRagdoll = ~(1 << ragdoll) & physics::Layers::kDefaultRaycastLayers;
+  using Q = physics::QueryTriggerInteraction;
+  struct Row {
+    int bodyLayer, handLayer, zoneLayer, mask;
+    Q triggers;
+    engine::Object* expected;
+    float distance;
+    const char* why;
+  } rows[] = {
+      {ragdoll, 0, 0, noRagdoll, Q::Ignore, hand, 6.5f, "the body's own part is left out, its hand is not"},
+      {ragdoll, ragdoll, 0, noRagdoll, Q::Ignore, wall, 9.5f, "every part left out: the ray goes on to the wall"},
+      {0, ragdoll, 0, noRagdoll, Q::Ignore, body, 4.5f, "the near part accepted, the far one not"},
+      {ragdoll, 0, 0, physics::Layers::kDefaultRaycastLayers, Q::Ignore, body, 4.5f, "both parts accepted"},
+      {ragdoll, 0, 0, noRagdoll, Q::Collide, zone, 1.5f, "a trigger, when triggers are seen"},
+      {ragdoll, 0, ragdoll, noRagdoll, Q::Collide, hand, 6.5f, "a trigger on a layer left out"},
+  };
+  for (const Row& r : rows) {
+    body->SetLayer(r.bodyLayer);
+    hand->SetLayer(r.handLayer);
+    zone->SetLayer(r.zoneLayer);
+    auto hit = Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, 100, r.mask, r.triggers);
+    ASSERT_TRUE(hit) << r.why;
+    EXPECT_EQ(hit->object, r.expected) << r.why;
+    EXPECT_NEAR(hit->distance, r.distance, 1e-3) << r.why;
+    EXPECT_EQ(hit->rigidbody, r.expected == hand || r.expected == body ? rb : nullptr) << r.why;
+  }
+}
+
 TEST_F(QueriesTest, OverlapSphereFindsSurfacesTouchingItInCreationOrder) {
   // Origins all outside the sphere (radius 1.2 at the origin); surfaces inside or not.
   StaticBox("C", {0, 0, -2}, {2, 2, 2});    // face at z = -1: inside
