@@ -32,7 +32,7 @@ void RectTransform::LayoutAfresh(const Rect& parent) {
   const Vec2 anchor{parent.x + engine::LerpF(anchorMin.x, anchorMax.x, pivot.x) * parent.width,
                     parent.y + engine::LerpF(anchorMin.y, anchorMax.y, pivot.y) * parent.height};
   const Vec3 local = object().localPosition();
-  if (laidOut_ && (local.x != lastWritten_.x || local.y != lastWritten_.y)) {
+  if (laidOut_ && (local.x != laidOutFrom_.local.x || local.y != laidOutFrom_.local.y)) {
     // Moved by code since the last layout: keep the new place.
     anchoredPosition = {local.x - anchor.x - writtenClearance_.x, local.y - anchor.y - writtenClearance_.y};
     changed = true;
@@ -46,9 +46,10 @@ void RectTransform::LayoutAfresh(const Rect& parent) {
     if (!SameBits(writtenClearance_, clearance_)) changed = true;
     writtenClearance_ = clearance_;
   }
-  lastWritten_ = object().localPosition();
+  const Vec3 written = object().localPosition();
   laidOut_ = true;
-  laidOutFrom_ = CurrentInputs(parent);
+  laidOutFrom_ = {parent, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, {written.x, written.y}, clearance_};
+  ownRect_ = rect();
   settled_ = !changed;
 }
 

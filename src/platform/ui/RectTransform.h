@@ -17,8 +17,10 @@
 // again, so it is skipped. The comparisons are of the values' bits: whatever
 // differs in any way is laid out again.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
@@ -54,10 +56,13 @@ class RectTransform : public engine::Component {
   Rect rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
   // Places this rectangle inside `parentRect` (the parent's rect(); the screen
   // for a canvas): computes the size and writes the local position.
-  void Layout(const Rect& parentRect) {
+  void Layout(const Rect& parentRect) { LayoutIn(parentRect, skipping_); }
+  // The same, with the skipping switch (layoutSkipping()) read once by a caller
+  // that lays out many rectangles; returns rect() as the layout leaves it.
+  const Rect& LayoutIn(const Rect& parentRect, bool skipping) {
     // The same inputs as a layout that changed nothing: this one would change nothing either.
-    if (settled_ && LaidOutAsNow(parentRect, true) && skipping_) return;
-    LayoutAfresh(parentRect);
+    if (!(skipping && settled_ && SameInputs<true>(parentRect))) LayoutAfresh(parentRect);
+    return ownRect_;
   }
   // The four corners in screen pixels (bottom-left, top-left, top-right,
   // bottom-right), through the object's full transform.
@@ -82,14 +87,7 @@ class RectTransform : public engine::Component {
   // are now (and the clearance as it is now, with `withClearance`), and the
   // object has not been moved since.
   bool LaidOutAsNow(const Rect& parentRect, bool withClearance) const {
-    const Inputs& was = laidOutFrom_;
-    const engine::Vec3 local = object().localPosition();
-    return laidOut_ && Same(was.parent, parentRect) && Same(was.anchorMin, anchorMin) &&
-           Same(was.anchorMax, anchorMax) && Same(was.anchoredPosition, anchoredPosition) &&
-           Same(was.sizeDelta, sizeDelta) && Same(was.pivot, pivot) &&
-           (!withClearance || Same(was.clearance, clearance_)) &&
-           // Not moved by code since: the position is the one the layout left.
-           Same(engine::Vec2{local.x, local.y}, engine::Vec2{lastWritten_.x, lastWritten_.y});
+    return laidOut_ && (withClearance ? SameInputs<true>(parentRect) : SameInputs<false>(parentRect));
   }
 
   // Off, every layout (of rectangles, canvases and the controls that keep
@@ -98,28 +96,44 @@ class RectTransform : public engine::Component {
   static bool layoutSkipping() { return skipping_; }
 
  private:
-  // What a layout was worked out from.
+  // What a layout reads: the parent's rectangle, the fields, where the object
+  // sits (x, y) and the clearance, last so that a comparison without it stops
+  // one word short. Floats only, without padding: equal 64-bit words are equal bits.
   struct Inputs {
     Rect parent;
-    engine::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance;
+    engine::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, local, clearance;
   };
-  Inputs CurrentInputs(const Rect& parentRect) const {
-    return {parentRect, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, clearance_};
+  static constexpr std::size_t kInputWords = sizeof(Inputs) / sizeof(std::uint64_t);
+  static_assert(std::is_trivially_copyable_v<Inputs> && std::is_standard_layout_v<Inputs>);
+  static_assert(sizeof(Inputs) == 18 * sizeof(float) && sizeof(Inputs) == kInputWords * sizeof(std::uint64_t),
+                "the layout's inputs are packed words");
+  static std::uint64_t Word(engine::Vec2 v) { return std::bit_cast<std::uint64_t>(v); }
+  // The bits in which two words differ.
+  static std::uint64_t Diff(engine::Vec2 a, engine::Vec2 b) { return Word(a) ^ Word(b); }
+  // True when the inputs as they are now (`withClearance`: the clearance too)
+  // hold the bits of those of the last layout. Compared two words at a time,
+  // straight from where each input lives, stopping at the first pair that
+  // differs. Run for every rectangle every frame, so kept inline in the loop.
+  template <bool withClearance>
+  [[gnu::always_inline]] bool SameInputs(const Rect& parentRect) const {
+    const Inputs& was = laidOutFrom_;
+    const engine::Vec3 at = object().localPosition();
+    return !(Diff(was.parent.min(), parentRect.min()) |
+             Diff({was.parent.width, was.parent.height}, {parentRect.width, parentRect.height})) &&
+           !(Diff(was.anchorMin, anchorMin) | Diff(was.anchorMax, anchorMax)) &&
+           !(Diff(was.anchoredPosition, anchoredPosition) | Diff(was.sizeDelta, sizeDelta)) &&
+           !(Diff(was.pivot, pivot) | Diff(was.local, {at.x, at.y})) &&
+           (!withClearance || !Diff(was.clearance, clearance_));
   }
-  // The same bits.
-  static bool Same(engine::Vec2 a, engine::Vec2 b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-  }
-  static bool Same(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
   void LayoutAfresh(const Rect& parentRect);
   static inline bool skipping_ = true;
 
+  Inputs laidOutFrom_;  // the inputs of the last layout; `local` is where it left the object
   engine::Vec2 size_{100, 100};
-  engine::Vec3 lastWritten_;
+  Rect ownRect_;  // rect() as the last layout left it
   engine::Vec2 clearance_;
-  engine::Vec2 writtenClearance_;  // the clearance in lastWritten_
+  engine::Vec2 writtenClearance_;  // the clearance in the position the last layout wrote
   bool laidOut_ = false;
-  Inputs laidOutFrom_;    // the inputs of the last layout
   bool settled_ = false;  // the last layout changed nothing: one from the same inputs is skipped
 };
 

@@ -334,35 +334,40 @@ void UISystem::Layout() {
 }
 
 void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {
+  // Read once for the whole canvas: nothing the loop calls changes them.
+  Node* const nodes = nodes_.data();
+  Rect* const rects = rects_.data();
+  const bool skipping = RectTransform::layoutSkipping();
+  const std::uint64_t coversVersion = coversVersion_;
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
-  rects_[c.first] = c.canvas->PlaceOnScreen(width, height);
-  if (Scrollbar* bar = nodes_[c.first].bar) PlaceHandle(*bar);
+  rects[c.first] = c.canvas->PlaceOnScreen(width, height);
+  if (Scrollbar* bar = nodes[c.first].bar) PlaceHandle(*bar);
   for (std::size_t i = c.first + 1; i < c.end; ++i) {
-    Node& n = nodes_[i];
-    const Rect parent = rects_[std::size_t(n.parent)];
-    if (n.rect) {
-      if (n.keep && skipKeep) {
+    Node& n = nodes[i];
+    const Rect& parent = rects[std::size_t(n.parent)];
+    if (!n.rect) {
+      rects[i] = parent;
+    } else if (!n.keep) {
+      rects[i] = n.rect->LayoutIn(parent, skipping);
+    } else {
+      if (skipKeep) {
         // Settled with the same covers, screen, hierarchy (the nodes are
         // gathered again when it changes), parent and fields: it stays.
-        const bool holds = n.keepSettled && n.keepCovers == coversVersion_ && n.keepWidth == width &&
+        const bool holds = n.keepSettled && n.keepCovers == coversVersion && n.keepWidth == width &&
                            n.keepHeight == height && SameBits(n.keepParent, parent) &&
                            n.rect->LaidOutAsNow(parent, false);
         if (!holds) {
           n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
-          n.keepCovers = coversVersion_;
+          n.keepCovers = coversVersion;
           n.keepWidth = width;
           n.keepHeight = height;
           n.keepParent = parent;
         }
-      } else if (n.keep) {
-        PlaceRect(*n.rect, parent, covers, n.keep);
       } else {
-        n.rect->Layout(parent);
+        PlaceRect(*n.rect, parent, covers, n.keep);
       }
-      rects_[i] = n.rect->rect();
-    } else {
-      rects_[i] = parent;
+      rects[i] = n.rect->rect();
     }
     if (n.bar) PlaceHandle(*n.bar);
   }
