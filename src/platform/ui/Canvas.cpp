@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/engine/ComponentType.h"
@@ -145,10 +144,9 @@ Rect Canvas::PlaceOnScreen(int wi, int hi) {
   engine::Object& o = object();
   const bool skipping = RectTransform::layoutSkipping();
   if (skipping && settled_ && placed_.width == wi && placed_.height == hi &&
-      std::memcmp(&placed_.scaleFactor, &scaleFactor, sizeof(float)) == 0 &&
-      std::memcmp(&placed_.referenceHeight, &referenceHeight, sizeof(float)) == 0 &&
-      std::memcmp(&placed_.referenceWidth, &referenceWidth, sizeof(float)) == 0 &&
-      placed_.transform == o.transformVersion())
+      engine::SameBits(placed_.scaleFactor, scaleFactor) &&
+      engine::SameBits(placed_.referenceHeight, referenceHeight) &&
+      engine::SameBits(placed_.referenceWidth, referenceWidth) && placed_.transform == o.transformVersion())
     return placed_.rect;
   // The scale as effectiveScale() works it out, from the size read above.
   float s = referenceHeight > 0 ? float(hi) / referenceHeight : scaleFactor;

@@ -1,7 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Object.h"
@@ -19,10 +18,6 @@ void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
       .Field("pivot", &RectTransform::pivot);
 }
 RG_COMPONENT(RectTransform)
-
-namespace {
-bool SameBits(const engine::Vec2& a, const engine::Vec2& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
-}  // namespace
 
 void RectTransform::LayoutAfresh(const Rect& parent) {
   const Vec2 size{(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,

@@ -19,7 +19,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "platform/engine/Component.h"
@@ -138,6 +137,6 @@ class RectTransform : public engine::Component {
 };
 
 // True when the rectangles hold the same bits.
-inline bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof(Rect)) == 0; }
+inline bool SameBits(const Rect& a, const Rect& b) { return engine::SameBits(a, b); }
 
 }  // namespace ui
