@@ -14,14 +14,12 @@
 #include "app/GameCommands.h"
 #include "platform/engine/SceneData.h"
 #include "platform/sdk/AcornAdRequest.h"
-#include "platform/sdk/AcornAds.h"
 #include "platform/sdk/AcornBannerView.h"
-#include "platform/sdk/AdExchange.h"
-#include "platform/sdk/AdProfile.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
 #include "platform/ui/KeepClear.h"
 #include "platform/ui/ScreenCover.h"
+#include "support/BannerNetworks.h"
 #include "support/RenderFixture.h"
 
 using ui::Rect;
@@ -58,13 +56,7 @@ class BannerRoomTest : public testing_support::RenderFixture {
   void SetUp() override {
     RenderFixture::SetUp();
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
-    std::string error;
-    auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);
-    ASSERT_TRUE(profile) << error;
-    sdk::AdExchange::Get().SetProfile(*profile);
-    sdk::AcornAds::Get().Initialize(nullptr);
-    sdk::OakSdk::Get().SetSdkKey("k3y-of-the-test");
-    sdk::OakSdk::Get().InitializeSdk();
+    ASSERT_TRUE(testing_support::StartBannerNetworksWithFullFill());
     Frames(1);
   }
 

@@ -18,13 +18,11 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneQuery.h"
 #include "platform/render/Screen.h"
-#include "platform/sdk/AcornAds.h"
-#include "platform/sdk/AdExchange.h"
-#include "platform/sdk/AdProfile.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
+#include "support/BannerNetworks.h"
 #include "support/EngineFixture.h"
 #include "support/WindowPlatformFixture.h"
 
@@ -60,13 +58,7 @@ class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_sup
     E().AdoptSubsystem(std::move(ui));
     E().AdoptSubsystem(std::move(renderer));
     ASSERT_GT(GameCommands::PrepareAssets(), 1);
-    std::string error;
-    auto profile = sdk::AdProfile::Parse(R"({"default": {"fill": 1, "latency": 0}})", "fill.json", error);
-    ASSERT_TRUE(profile) << error;
-    sdk::AdExchange::Get().SetProfile(*profile);
-    sdk::AcornAds::Get().Initialize(nullptr);
-    sdk::OakSdk::Get().SetSdkKey("k3y-of-the-test");
-    sdk::OakSdk::Get().InitializeSdk();
+    ASSERT_TRUE(testing_support::StartBannerNetworksWithFullFill());
     Frames(1);
   }
   void TearDown() override {
