@@ -182,11 +182,7 @@ void Engine::RunStarts() {
 void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)()) {
   // Components that do not override this hook, or are no longer enabled, leave
   // the list; enabling a component puts it back.
-  // isActiveAndEnabled() is read in place: every listed component is asked each tick.
-  auto leaves = [bit](const Component* c) {
-    return !(c->wants_ & bit) || !c->enabled_ || c->destroyed_ || !c->alive() || !c->object_->activeInHierarchy() ||
-           c->object_->destroyPending();
-  };
+  auto leaves = [bit](const Component* c) { return !(c->wants_ & bit) || !c->isActiveAndEnabled(); };
   bool drop = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];

@@ -136,7 +136,4 @@ class RectTransform : public engine::Component {
   bool settled_ = false;  // the last layout changed nothing: one from the same inputs is skipped
 };
 
-// True when the rectangles hold the same bits.
-inline bool SameBits(const Rect& a, const Rect& b) { return engine::SameBits(a, b); }
-
 }  // namespace ui

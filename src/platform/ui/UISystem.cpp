@@ -287,7 +287,7 @@ void UISystem::MeasureCovers() {
     const Node& n = nodes_[c.node];
     const std::uint64_t at = n.object->transformVersion();
     const Rect own = n.rect->rect();
-    if (!c.measured || c.at != at || !SameBits(c.own, own)) {
+    if (!c.measured || c.at != at || !engine::SameBits(c.own, own)) {
       c.screen = n.rect->screenRect();
       c.measured = true;
       c.at = at;
@@ -295,9 +295,9 @@ void UISystem::MeasureCovers() {
     }
     measured_.push_back(c.screen);
   }
-  const bool same =
-      measured_.size() == covers_.size() && std::equal(measured_.begin(), measured_.end(), covers_.begin(),
-                                                       [](const Rect& a, const Rect& b) { return SameBits(a, b); });
+  const bool same = measured_.size() == covers_.size() &&
+                    std::equal(measured_.begin(), measured_.end(), covers_.begin(),
+                               [](const Rect& a, const Rect& b) { return engine::SameBits(a, b); });
   if (same) return;
   covers_.swap(measured_);
   ++coversVersion_;
@@ -355,7 +355,7 @@ void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
         // Settled with the same covers, screen, hierarchy (the nodes are
         // gathered again when it changes), parent and fields: it stays.
         const bool holds = n.keepSettled && n.keepCovers == coversVersion && n.keepWidth == width &&
-                           n.keepHeight == height && SameBits(n.keepParent, parent) &&
+                           n.keepHeight == height && engine::SameBits(n.keepParent, parent) &&
                            n.rect->LaidOutAsNow(parent, false);
         if (!holds) {
           n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
