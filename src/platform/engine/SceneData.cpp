@@ -177,13 +177,27 @@ std::shared_ptr<ParsedFile> ParsedFile::ReadAsset(const std::string& file, std::
   return p;
 }
 
+// The keys each kind of entry may hold.
+const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
+const std::set<std::string, std::less<>> kPrefabKeys = {"object"};
+const std::set<std::string, std::less<>> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
+                                                        "rotation", "scale", "components", "children"};
+const std::set<std::string, std::less<>> kInstanceKeys = {"prefab",   "name",     "tag",   "layer",    "active",
+                                                          "position", "rotation", "scale", "overrides"};
+const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",     "active",
+                                                          "position", "rotation", "scale", "components"};
+
 // What one file builds, decoded once from its document: names and flags read,
 // component types and fields looked up, placements converted, the prefabs that
-// instances name found. A file is decoded only after it loaded without error
-// once in this run, so its data holds none of the faults the builder reports;
-// what can still fail (a layer name, an override path, a reference) is checked
-// again as it is built. Field values stay the document's values: they are read
-// into the components as before, after every object of the build exists.
+// instances name found. A document is decoded only when it holds none of the
+// faults that only a walk of the document reports (an unknown key, a value of
+// the wrong kind, an unknown component type or field, a prefab that cannot be
+// read or is named outside the assets folder); any such fault refuses the plan
+// and the file is built from its document, which names each one. What depends
+// on the objects built (a layer name, an override path, a reference, the depth
+// of nesting) is checked as the plan is built, with the document's messages.
+// Field values stay the document's values: they are read into the components
+// as before, after every object of the build exists.
 struct PlanProperties {
   std::optional<std::string> name, tag;
   std::optional<int> layer;              // a layer number
@@ -229,6 +243,12 @@ struct PlanObject {
 struct FilePlan {
   std::vector<PlanObject> objects;  // a scene's roots, or a prefab's one object
 };
+
+bool OnlyKeys(const json& j, const std::set<std::string, std::less<>>& known) {
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!known.count(it.key())) return false;
+  return true;
+}
 
 bool DecodeProperties(const json& j, PlanProperties& p) {
   NullResolver none;
@@ -294,8 +314,10 @@ bool DeclaredInactive(const json& j) {
 std::shared_ptr<const ParsedFile> ReadFile(const std::string& path);
 std::string ResolvePath(const std::string& path);
 
-bool DecodeObject(const json& j, PlanObject& p) {
-  if (!j.is_object()) return false;
+// `depth`: the object levels above this entry in its file; deeper nesting than
+// the builder allows is left to the document's walk, which reports it.
+bool DecodeObject(const json& j, PlanObject& p, int depth = 0) {
+  if (!j.is_object() || depth >= kMaxObjectDepth) return false;
   p.entry = &j;
   p.declaredInactive = DeclaredInactive(j);
   if (!DecodeProperties(j, p.properties)) return false;
@@ -303,8 +325,9 @@ bool DecodeObject(const json& j, PlanObject& p) {
     p.instance = true;
     p.named = p.properties.name.has_value();
     if (p.named) p.name = *p.properties.name;
-    if (!j["prefab"].is_string()) return false;
+    if (!OnlyKeys(j, kInstanceKeys) || !j["prefab"].is_string()) return false;
     p.prefabPath = j["prefab"].get<std::string>();
+    if (!AssetService::CheckName(p.prefabPath).empty()) return false;
     p.prefabFile = ResolvePath(p.prefabPath);
     p.prefab = ReadFile(p.prefabFile);
     if (!p.prefab->error.empty() || !p.prefab->doc.contains("object") || !p.prefab->doc["object"].is_object())
@@ -314,7 +337,7 @@ bool DecodeObject(const json& j, PlanObject& p) {
       if (!ov.is_array()) return false;
       p.hasOverrides = true;
       for (const json& e : ov) {
-        if (!e.is_object()) return false;
+        if (!e.is_object() || !OnlyKeys(e, kOverrideKeys)) return false;
         PlanOverride& o = p.overrides.emplace_back();
         if (e.contains("path")) {
           if (!e["path"].is_string()) return false;
@@ -329,6 +352,7 @@ bool DecodeObject(const json& j, PlanObject& p) {
     }
     return true;
   }
+  if (!OnlyKeys(j, kObjectKeys)) return false;
   p.name = p.properties.name.value_or("Object");
   if (j.contains("components")) {
     p.hasComponents = true;
@@ -338,7 +362,7 @@ bool DecodeObject(const json& j, PlanObject& p) {
     if (!j["children"].is_array()) return false;
     p.hasChildren = true;
     for (const json& c : j["children"])
-      if (!DecodeObject(c, p.children.emplace_back())) return false;
+      if (!DecodeObject(c, p.children.emplace_back(), depth + 1)) return false;
   }
   return true;
 }
@@ -350,9 +374,10 @@ const FilePlan* PlanOf(const ParsedFile& file, bool prefab) {
   auto plan = std::make_shared<FilePlan>();
   bool ok = file.error.empty();
   if (ok && prefab) {
-    ok = file.doc.contains("object") && DecodeObject(file.doc["object"], plan->objects.emplace_back());
+    ok = OnlyKeys(file.doc, kPrefabKeys) && file.doc.contains("object") &&
+         DecodeObject(file.doc["object"], plan->objects.emplace_back());
   } else if (ok) {
-    ok = file.doc.contains("objects") && file.doc["objects"].is_array();
+    ok = OnlyKeys(file.doc, kSceneKeys) && file.doc.contains("objects") && file.doc["objects"].is_array();
     if (ok)
       for (const json& o : file.doc["objects"])
         if (!(ok = DecodeObject(o, plan->objects.emplace_back()))) break;
@@ -414,15 +439,6 @@ struct PendingField {
   const std::string* where;  // object path (kept by the builder)
 };
 
-const std::set<std::string, std::less<>> kSceneKeys = {"name", "objects"};
-const std::set<std::string, std::less<>> kPrefabKeys = {"object"};
-const std::set<std::string, std::less<>> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
-                                                        "rotation", "scale", "components", "children"};
-const std::set<std::string, std::less<>> kInstanceKeys = {"prefab",   "name",     "tag",   "layer",    "active",
-                                                          "position", "rotation", "scale", "overrides"};
-const std::set<std::string, std::less<>> kOverrideKeys = {"path",     "name",     "tag",   "layer",     "active",
-                                                          "position", "rotation", "scale", "components"};
-
 // An inactive object's components and children kept as data (defined below);
 // `plan` is the entry's decoded form when it was built from its file's plan.
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
@@ -439,7 +455,7 @@ std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const Parsed
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
-  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) { pending_.reserve(256); }
+  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
 
   // Objects declared inactive keep their components and children as data
   // until they are activated or looked into (for files already loaded once
@@ -1140,13 +1156,12 @@ SceneLoadResult SceneData::LoadScene(const std::string& path, Scene& scene) {
   if (!parsed->error.empty()) return SceneLoadResult{{parsed->error}, {}};
   const bool clean = Assets().LoadedCleanly(full);
   SceneLoadResult r = Run(scene, full, true, true, [&](Builder& b) {
-    if (!clean) {
-      b.BuildScene(parsed->doc, full);
-      return;
-    }
-    // Loaded without error before: inactive content stays data, and the
-    // file is built from its plan.
-    b.DeferInactive(parsed);
+    // Loaded without error before: inactive content stays data. The first
+    // load builds everything, so every error of the file shows there.
+    if (clean) b.DeferInactive(parsed);
+    // Built from the file's plan when its document decodes into one (the
+    // plan's build reports the faults that depend on the objects built, as
+    // the document's walk does); else from the document, which names each fault.
     if (const FilePlan* plan = PlanOf(*parsed, false)) b.BuildScenePlan(*plan, full);
     else b.BuildScene(parsed->doc, full);
   });

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
   Write("prefabs/Loop.json", R"({"object": {"name": "Loop", "children": [{"prefab": "prefabs/Loop.json"}]}})");
   Write("prefabs/Leaf.json", R"({"object": {"name": "Leaf", "children": [{"name": "Hips"}]}})");
   Write("prefabs/Tall.json", "{\"object\": " + Nested(40) + "}");
+  Write("prefabs/Odd.json", R"({"object": {"name": "Odd"}, "objects": []})");
+  Write("prefabs/OddChild.json", R"({"object": {"name": "Odd", "children": [{"name": "C", "colour": 1}]}})");
   struct Case {
     const char* why;
     std::string text;
@@ -193,6 +196,19 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
        {"Pointer.gauge", "no component of the expected type"}},
       {"unknown layer name", R"({"objects": [{"name": "A", "layer": "Water"}]})", {"object \"A\"", "layer", "Water"}},
       {"unknown object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", {"unknown key \"positon\""}},
+      {"unknown scene key", R"({"objects": [], "object": {}})", {"test.json", "unknown key \"object\""}},
+      {"unknown instance key",
+       R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "children": []}]})",
+       {"object \"L\"", "unknown key \"children\""}},
+      {"unknown override key",
+       R"({"objects": [{"prefab": "prefabs/Leaf.json", "name": "L", "overrides": [{"path": "Hips", "prefab": "x"}]}]})",
+       {"object \"L/Hips\"", "unknown key \"prefab\""}},
+      {"unknown key of a prefab file",
+       R"({"objects": [{"prefab": "prefabs/Odd.json"}]})",
+       {"Odd.json", "unknown key \"objects\""}},
+      {"unknown key in a prefab's child",
+       R"({"objects": [{"prefab": "prefabs/OddChild.json"}]})",
+       {"OddChild.json", "object \"Odd/C\"", "unknown key \"colour\""}},
       {"missing prefab file",
        R"({"objects": [{"prefab": "prefabs/None.json", "name": "P"}]})",
        {"object \"P\"", "prefabs/None.json", "cannot be opened"}},
@@ -248,9 +264,21 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
        "{\"objects\": [" + Nested(30, R"({"prefab": "prefabs/Tall.json"})") + "]}",
        {"Tall.json", "children: objects nest more than 64 levels deep"}},
   };
+  int fileNo = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     auto r = Load(c.text);
+    // The same text as a scene file: its first load, built from what was
+    // decoded of it when it decodes, names the same faults in the same order.
+    {
+      const std::string rel = "scenes/case" + std::to_string(fileNo++) + ".json";
+      Write(rel, c.text);
+      const std::string full = (dir_ / rel).lexically_normal().string();
+      auto fromFile = engine::SceneData::LoadScene(rel, E().activeScene());
+      auto fromText = engine::SceneData::LoadSceneText(c.text, full, E().activeScene());
+      EXPECT_EQ(fromFile.errors, fromText.errors);
+      EXPECT_TRUE(fromFile.roots.empty());
+    }
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.roots.empty());
     EXPECT_EQ(r.errors.size(), c.errors) << r.errors.front() << " / " << r.errors.back();
@@ -525,12 +553,13 @@ std::vector<std::string> Dump(const engine::Scene& s) {
 
 }  // namespace
 
-// A file that loaded without error is built again from what was decoded of it
-// at the next load: every object, placement, flag, component and field a load
-// gives (prefabs, a prefab whose root is another prefab's instance, unnamed and
-// inactive instances, overrides that set properties, merge components and add
-// new ones, layer names, rotations as angles and as quaternions) is the same as
-// the first load's, and components wake in the same order.
+// A scene file is built from what was decoded of it, at its first load and
+// (keeping inactive content as data) at later ones: every object, placement,
+// flag, component and field a load gives (prefabs, a prefab whose root is
+// another prefab's instance, unnamed and inactive instances, overrides that set
+// properties, merge components and add new ones, layer names, rotations as
+// angles and as quaternions) is the same as a build from the document's text,
+// and components wake in the same order.
 TEST_F(SceneDataTest, LoadsAfterTheFirstBuildTheSameScene) {
   Write("prefabs/Lamp.json", R"({"object": {"name": "Lamp", "tag": "Light", "layer": 3, "scale": [2, 2, 0.5],
     "components": [{"type": "Gauge", "label": "lamp", "amount": 4, "target": "Bulb"}, {"type": "Pointer", "gauge": "Bulb"}],
@@ -552,16 +581,23 @@ TEST_F(SceneDataTest, LoadsAfterTheFirstBuildTheSameScene) {
         {"name": "Door", "rotation": [0, 0, 0.6, 0.8],
          "components": [{"type": "Gauge", "label": "door", "offset": [1, 2, 3], "quota": [3], "target": "Street/Lamp A"}]}]}]}]})");
   engine::SceneData::RegisterScenes(dir_.string());
+  // The reference: the same text built by walking its document.
+  std::stringstream text;
+  text << std::ifstream(dir_ / "scenes/Street.json").rdbuf();
+  engine::Engine::RegisterScene("Street (document)", [doc = text.str()](engine::Scene& scene) {
+    auto r = engine::SceneData::LoadSceneText(doc, "Street.json", scene);
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+  });
   struct Seen {
     std::vector<std::string> woken, loaded, woken2, activated;
   };
   std::vector<Seen> loads;
-  for (int load = 0; load < 3; ++load) {
+  for (int load = 0; load < 4; ++load) {
     Gauge::woken.clear();
-    E().LoadSceneAsync("Street");
+    E().LoadSceneAsync(load == 0 ? "Street (document)" : "Street");
     Frames(1);
     engine::Scene& s = E().activeScene();
-    ASSERT_EQ(s.name(), "Street");
+    ASSERT_EQ(s.name(), load == 0 ? "Street (document)" : "Street");
     ASSERT_EQ(engine::Log::Count("Street.json"), 0) << "the scene loads without error";
     Seen seen;
     seen.woken = Gauge::woken;
@@ -576,7 +612,7 @@ TEST_F(SceneDataTest, LoadsAfterTheFirstBuildTheSameScene) {
   ASSERT_GT(loads[0].loaded.size(), 20u);
   EXPECT_EQ(loads[0].woken, (std::vector<std::string>{"hud", "lamp", "lamp", "post bulb"}));
   EXPECT_EQ(loads[0].woken2, (std::vector<std::string>{"door", "unnamed", "bulb"}));
-  for (int load = 1; load < 3; ++load) {
+  for (int load = 1; load < 4; ++load) {
     SCOPED_TRACE("load " + std::to_string(load));
     EXPECT_EQ(loads[load].woken, loads[0].woken);
     EXPECT_EQ(loads[load].loaded, loads[0].loaded);
