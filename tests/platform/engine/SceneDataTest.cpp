@@ -295,6 +295,55 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
   EXPECT_EQ(E().activeScene().objectCount(), 0u) << "the partly built objects are gone at the end of the frame";
 }
 
+// Scene text is read without the whitespace between its tokens: whitespace
+// inside strings, between the parts of a number or word, after a comment and
+// before a byte order mark still counts as written, and an error names the
+// line of the text as written.
+TEST_F(SceneDataTest, WhitespaceCountsOnlyWhereTheTextSaysSo) {
+  struct Case {
+    const char* why;
+    std::string text;
+    const char* error;  // a part of the error, or null when the text loads
+    const char* label = "";
+  };
+  const Case cases[] = {
+      {"indented text with spaces, escapes and line breaks in strings",
+       "{\n  \"objects\": [\n    {\"name\": \"A\",\n     \"components\": [{\"type\" : \"Gauge\",\t\"label\": "
+       "\" two  spaces \\\" \\\\\\\\ \\\\\\\"\\t \", \"quota\": [ 1 ,\r\n 2 ]}]}\n  ]\n}\n",
+       nullptr, " two  spaces \" \\\\ \\\"\t "},
+      {"numbers apart", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "quota": [1 2]}]}]})",
+       "not valid JSON"},
+      {"a word apart", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "flag": tr ue}]}]})",
+       "not valid JSON"},
+      {"a sign apart", R"({"objects": [{"name": "A", "components": [{"type": "Gauge", "amount": - 1}]}]})",
+       "not valid JSON"},
+      {"a line comment", "{\"objects\": [ // the roots\n {\"name\": \"A\"}]}", nullptr},
+      {"a block comment", "{\"objects\": [ /* the roots */ {\"name\": \"A\"}]}", nullptr},
+      {"a comment left open by a line break", "{\"objects\": [ // the roots {\"name\": \"A\"}]}\n", "not valid JSON"},
+      {"a byte order mark first", "\xEF\xBB\xBF{\"objects\": [{\"name\": \"A\"}]}", nullptr},
+      {"a byte order mark after a space", " \xEF\xBB\xBF{\"objects\": [{\"name\": \"A\"}]}", "not valid JSON"},
+      {"an error on the third line", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}\n", "line 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto r = Load(c.text);
+    if (c.error) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.errors.front().find(c.error), std::string::npos) << r.errors.front();
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    ASSERT_EQ(r.roots.size(), 1u);
+    EXPECT_EQ(r.roots[0]->name(), "A");
+    if (auto* g = r.roots[0]->GetComponent<Gauge>()) {
+      EXPECT_EQ(g->label, c.label);
+      EXPECT_EQ(g->quota, (std::vector<int>{1, 2}));
+    }
+    for (Object* o : r.roots) E().Destroy(o);
+    Frames(1);
+  }
+}
+
 TEST_F(SceneDataTest, RegisteredScenesLoadByNameAndAFailedOneShowsTheErrorScreen) {
   Write("scenes/good.json", R"({"name": "Good Scene", "objects": [{"name": "G", "components": [{"type": "Gauge"}]}]})");
   Write("scenes/broken.json",
