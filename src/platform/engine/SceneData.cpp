@@ -463,6 +463,12 @@ const FilePlan* PlanOf(const ParsedFile& file, bool prefab) {
 class Context : public RefResolver {
  public:
   std::string file;
+  // The same name, shared by the content this file keeps as data.
+  std::shared_ptr<const std::string> sharedFile;
+  const std::shared_ptr<const std::string>& SharedFile() {
+    if (!sharedFile) sharedFile = std::make_shared<const std::string>(file);
+    return sharedFile;
+  }
   Object* prefabRoot = nullptr;  // set for a prefab file: paths start at its root
   std::vector<Object*> roots;    // a scene file's roots, in order
 
@@ -511,8 +517,8 @@ struct PendingField {
 // An inactive object's components and children kept as data (defined below);
 // `plan` is the entry's decoded form when it was built from its file's plan.
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            const std::string& fileName, const std::string& where, int depth,
-                                            const PlanObject* plan = nullptr);
+                                            std::shared_ptr<const std::string> fileName, const std::string& where,
+                                            int depth, const PlanObject* plan = nullptr);
 
 // An inactive prefab instance's content kept as data (defined below).
 std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
@@ -533,9 +539,10 @@ class Builder {
 
   // Builds the components and/or the children a deferred object kept as data;
   // with `shells`, each child keeps its own content as data.
-  void BuildContent(Object& o, const json& j, const std::string& file, const std::string& where, int depth,
-                    bool components, bool children, bool shells) {
-    Context& ctx = NewContext(file);
+  void BuildContent(Object& o, const json& j, const std::shared_ptr<const std::string>& file, const std::string& where,
+                    int depth, bool components, bool children, bool shells) {
+    Context& ctx = NewContext(*file);
+    ctx.sharedFile = file;
     ctx.roots = scene_.roots();
     objectDepth_ = depth;
     shells_ = shells;
@@ -635,9 +642,10 @@ class Builder {
     }
   }
 
-  void BuildContentPlan(Object& o, const PlanObject& p, const std::string& file, const std::string& where, int depth,
-                        bool components, bool children, bool shells) {
-    Context& ctx = NewContext(file);
+  void BuildContentPlan(Object& o, const PlanObject& p, const std::shared_ptr<const std::string>& file,
+                        const std::string& where, int depth, bool components, bool children, bool shells) {
+    Context& ctx = NewContext(*file);
+    ctx.sharedFile = file;
     ctx.roots = scene_.roots();
     objectDepth_ = depth;
     shells_ = shells;
@@ -713,7 +721,7 @@ class Builder {
     // Only a scene file's own objects: a prefab's paths start at its instance.
     if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)) &&
         (j.contains("components") || j.contains("children"))) {
-      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.file, where, objectDepth_));
+      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.SharedFile(), where, objectDepth_));
       return o;
     }
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
@@ -818,7 +826,7 @@ class Builder {
     Object* o = Create(p.name, parent);
     ApplyPropertiesPlan(o, p.properties, ctx, where);
     if (deferFrom_ && depth_ == 0 && (shells_ || p.declaredInactive) && (p.hasComponents || p.hasChildren)) {
-      o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.file, where, objectDepth_, &p));
+      o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.SharedFile(), where, objectDepth_, &p));
       return o;
     }
     if (p.hasComponents) ApplyComponentsPlan(o, p.components, ctx, where, false);
@@ -883,7 +891,8 @@ class Builder {
   }
 
   void ApplyPropertiesPlan(Object* o, const PlanProperties& p, Context& ctx, const std::string& where) {
-    if (p.name) o->SetName(*p.name);
+    // The name an object was made with is not set again (no copy of it).
+    if (p.name && o->name() != *p.name) o->SetName(*p.name);
     if (p.tag) o->SetTag(*p.tag);
     if (p.layer) {
       o->SetLayer(*p.layer);
@@ -1071,8 +1080,8 @@ void BuildKept(Object& o, const std::shared_ptr<const ParsedFile>& file, const s
 // came from until the object is activated or looked into.
 class DataContent : public DeferredContent {
  public:
-  DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::string fileName, std::string where,
-              int depth, const PlanObject* plan)
+  DataContent(std::shared_ptr<const ParsedFile> file, const json& entry, std::shared_ptr<const std::string> fileName,
+              std::string where, int depth, const PlanObject* plan)
       : file_(std::move(file)),
         entry_(entry),
         plan_(plan),
@@ -1104,7 +1113,7 @@ class DataContent : public DeferredContent {
     if (!components && !children) return;
     componentsBuilt_ = true;
     childrenBuilt_ = childrenBuilt_ || children;
-    BuildKept(o, file_, fileName_, [&](Builder& b) {
+    BuildKept(o, file_, *fileName_, [&](Builder& b) {
       if (plan_) b.BuildContentPlan(o, *plan_, fileName_, where_, depth_, components, children, shells);
       else b.BuildContent(o, entry_, fileName_, where_, depth_, components, children, shells);
     });
@@ -1112,8 +1121,8 @@ class DataContent : public DeferredContent {
 
   std::shared_ptr<const ParsedFile> file_;  // keeps the data below alive (and its plan)
   const json& entry_;
-  const PlanObject* plan_;  // the entry decoded, when it was built from its file's plan
-  std::string fileName_;
+  const PlanObject* plan_;                       // the entry decoded, when it was built from its file's plan
+  std::shared_ptr<const std::string> fileName_;  // shared by the objects kept from one file
   std::string where_;
   int depth_;
   bool componentsBuilt_ = false;
@@ -1121,9 +1130,9 @@ class DataContent : public DeferredContent {
 };
 
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            const std::string& fileName, const std::string& where, int depth,
-                                            const PlanObject* plan) {
-  return std::make_unique<DataContent>(std::move(file), entry, fileName, where, depth, plan);
+                                            std::shared_ptr<const std::string> fileName, const std::string& where,
+                                            int depth, const PlanObject* plan) {
+  return std::make_unique<DataContent>(std::move(file), entry, std::move(fileName), where, depth, plan);
 }
 
 // An inactive prefab instance's root, its overrides and the prefab's content,
