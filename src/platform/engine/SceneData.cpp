@@ -829,7 +829,13 @@ class Builder {
       o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.SharedFile(), where, objectDepth_, &p));
       return o;
     }
-    if (p.hasComponents) ApplyComponentsPlan(o, p.components, ctx, where, false);
+    if (p.hasComponents) {
+      // The path moves to where the pending fields keep it; the children's paths start from it there.
+      const std::string& kept = wheres_.emplace_back(std::move(where));
+      ApplyComponentsPlan(o, p.components, ctx, kept, false, &kept);
+      if (p.hasChildren) BuildChildrenPlan(p, o, ctx, kept);
+      return o;
+    }
     if (p.hasChildren) BuildChildrenPlan(p, o, ctx, where);
     return o;
   }
@@ -907,9 +913,10 @@ class Builder {
     if (p.scale) o->SetLocalScale(*p.scale);
   }
 
+  // `kept`: `where` when it is already kept with the pending fields.
   void ApplyComponentsPlan(Object* o, const std::vector<PlanComponent>& list, Context& ctx, const std::string& where,
-                           bool merge) {
-    const std::string* kept = nullptr;  // one copy of the path for all the fields of this list
+                           bool merge, const std::string* kept = nullptr) {
+    // One copy of the path for all the fields of this list.
     for (const PlanComponent& c : list) {
       Component* comp = merge ? o->GetComponentByTypeName(c.typeName) : nullptr;
       if (!comp) {
