@@ -517,8 +517,8 @@ struct PendingField {
 // An inactive object's components and children kept as data (defined below);
 // `plan` is the entry's decoded form when it was built from its file's plan.
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            std::shared_ptr<const std::string> fileName, const std::string& where,
-                                            int depth, const PlanObject* plan = nullptr);
+                                            std::shared_ptr<const std::string> fileName, std::string where, int depth,
+                                            const PlanObject* plan = nullptr);
 
 // An inactive prefab instance's content kept as data (defined below).
 std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const ParsedFile> sceneFile,
@@ -721,7 +721,7 @@ class Builder {
     // Only a scene file's own objects: a prefab's paths start at its instance.
     if (deferFrom_ && depth_ == 0 && (shells_ || DeclaredInactive(j)) &&
         (j.contains("components") || j.contains("children"))) {
-      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.SharedFile(), where, objectDepth_));
+      o->SetDeferredContent(KeepAsData(deferFrom_, j, ctx.SharedFile(), std::move(where), objectDepth_));
       return o;
     }
     if (j.contains("components")) ApplyComponents(o, j["components"], ctx, where, false);
@@ -826,7 +826,7 @@ class Builder {
     Object* o = Create(p.name, parent);
     ApplyPropertiesPlan(o, p.properties, ctx, where);
     if (deferFrom_ && depth_ == 0 && (shells_ || p.declaredInactive) && (p.hasComponents || p.hasChildren)) {
-      o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.SharedFile(), where, objectDepth_, &p));
+      o->SetDeferredContent(KeepAsData(deferFrom_, *p.entry, ctx.SharedFile(), std::move(where), objectDepth_, &p));
       return o;
     }
     if (p.hasComponents) {
@@ -1137,9 +1137,9 @@ class DataContent : public DeferredContent {
 };
 
 std::unique_ptr<DeferredContent> KeepAsData(std::shared_ptr<const ParsedFile> file, const json& entry,
-                                            std::shared_ptr<const std::string> fileName, const std::string& where,
-                                            int depth, const PlanObject* plan) {
-  return std::make_unique<DataContent>(std::move(file), entry, std::move(fileName), where, depth, plan);
+                                            std::shared_ptr<const std::string> fileName, std::string where, int depth,
+                                            const PlanObject* plan) {
+  return std::make_unique<DataContent>(std::move(file), entry, std::move(fileName), std::move(where), depth, plan);
 }
 
 // An inactive prefab instance's root, its overrides and the prefab's content,
