@@ -696,7 +696,11 @@ class Builder {
   }
 
   static std::string Join(const std::string& parentPath, const std::string& name) {
-    return parentPath.empty() ? name : parentPath + "/" + name;
+    if (parentPath.empty()) return name;
+    std::string path;
+    path.reserve(parentPath.size() + 1 + name.size());  // one allocation for the whole path
+    path.append(parentPath).append(1, '/').append(name);
+    return path;
   }
 
   Object* Build(const json& j, Object* parent, Context& ctx, const std::string& parentPath) {
