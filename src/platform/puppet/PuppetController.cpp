@@ -19,8 +19,8 @@ namespace {
 using engine::Quat;
 using engine::Vec3;
 
-// `v` shortened to at most `max` (a positive number).
-Vec3 ClampLength(Vec3 v, float max) {
+// `v` shortened to at most `max` (a positive number). Inlined: it runs twice per bone and step.
+[[gnu::always_inline]] inline Vec3 ClampLength(Vec3 v, float max) {
   float l = v.Length();
   return l > max && l > 0 ? v * (max / l) : v;
 }
@@ -203,6 +203,19 @@ void PuppetController::ApplyForces(float dt) {
   ComputePoses(false, bonePoses_);
   ComputePoses(true, targetPoses_);
   detached_.assign(bones_.size(), 0);
+  // A joint's muscle needs its own bone's spin and its parent's: each is read
+  // from the body once, when first needed, and kept for the rest of the pass.
+  // Nothing in the pass changes a spin (the torques act when the world steps,
+  // and a body the world builds meanwhile keeps its velocities).
+  spins_.resize(bones_.size());
+  spinRead_.assign(bones_.size(), 0);
+  auto spinOf = [this](std::size_t k, physics::Rigidbody* body) {
+    if (!spinRead_[k]) {
+      spins_[k] = body->angularVelocity();
+      spinRead_[k] = 1;
+    }
+    return spins_[k];
+  };
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];
@@ -233,7 +246,8 @@ void PuppetController::ApplyForces(float dt) {
       Vec3 axis;
       error.ToAngleAxis(degrees, axis);
       if (degrees > 180) degrees -= 360;
-      Vec3 relSpin = body->angularVelocity() - parentBody->angularVelocity();
+      const Vec3 spin = spinOf(i, body);
+      Vec3 relSpin = spin - spinOf(std::size_t(b.parent), parentBody);
       Vec3 alpha = axis * (degrees * engine::kDeg2Rad * km) - relSpin * cm;
       alpha = ClampLength(alpha, maxMuscleAcceleration);
       if (!Finite(alpha)) continue;
