@@ -203,19 +203,6 @@ void PuppetController::ApplyForces(float dt) {
   ComputePoses(false, bonePoses_);
   ComputePoses(true, targetPoses_);
   detached_.assign(bones_.size(), 0);
-  // A joint's muscle needs its own bone's spin and its parent's: each is read
-  // from the body once, when first needed, and kept for the rest of the pass.
-  // Nothing in the pass changes a spin (the torques act when the world steps,
-  // and a body the world builds meanwhile keeps its velocities).
-  spins_.resize(bones_.size());
-  spinRead_.assign(bones_.size(), 0);
-  auto spinOf = [this](std::size_t k, physics::Rigidbody* body) {
-    if (!spinRead_[k]) {
-      spins_[k] = body->angularVelocity();
-      spinRead_[k] = 1;
-    }
-    return spins_[k];
-  };
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];
@@ -246,8 +233,7 @@ void PuppetController::ApplyForces(float dt) {
       Vec3 axis;
       error.ToAngleAxis(degrees, axis);
       if (degrees > 180) degrees -= 360;
-      const Vec3 spin = spinOf(i, body);
-      Vec3 relSpin = spin - spinOf(std::size_t(b.parent), parentBody);
+      Vec3 relSpin = body->angularVelocity() - parentBody->angularVelocity();
       Vec3 alpha = axis * (degrees * engine::kDeg2Rad * km) - relSpin * cm;
       alpha = ClampLength(alpha, maxMuscleAcceleration);
       if (!Finite(alpha)) continue;

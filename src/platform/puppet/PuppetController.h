@@ -102,8 +102,6 @@ class PuppetController : public engine::Component {
   std::vector<std::pair<physics::Rigidbody*, physics::Rigidbody*>> pairsToTell_;  // scratch for the pass
   std::vector<Pose> bonePoses_, targetPoses_;
   std::vector<char> detached_;
-  std::vector<engine::Vec3> spins_;  // bones' angular velocities read in this pass
-  std::vector<char> spinRead_;        // which of spins_ are read
   // The structure version at the last pass over the ignored pairs, and whether
   // that pass saw every pair and bone there is now.
   std::uint64_t pairsCheckedAt_ = 0;
