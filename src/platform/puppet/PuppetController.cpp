@@ -77,6 +77,7 @@ void PuppetController::AddBone(engine::Object* boneObject, engine::Object* targe
   b.joint.Reset(boneObject ? boneObject->GetComponent<physics::Joint>() : nullptr);
   b.jointed = bool(b.joint);
   b.parent = parent >= 0 && parent < int(bones_.size()) ? parent : -1;
+  parents_.push_back(b.parent);
   bones_.push_back(std::move(b));
   pairsKnown_ = false;
 }
@@ -165,19 +166,18 @@ void PuppetController::FollowRagdoll() {
   if (!(rootPos == rootAt)) root->SetPosition(rootPos);
 }
 
-void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const {
-  out.resize(bones_.size());
-  for (std::size_t i = 0; i < bones_.size(); ++i) {
-    const Bone& b = bones_[i];
-    engine::Object* o = targets ? b.target.get() : b.object.get();
+void PuppetController::ComputePoses(const std::vector<engine::Object*>& objects, std::vector<Pose>& out) const {
+  out.resize(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    engine::Object* o = objects[i];
     if (!o) {
       out[i] = {};
       continue;
     }
-    engine::Object* parentBone =
-        b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get()) : nullptr;
-    if (parentBone && o->parent() == parentBone && o->localScale() == Vec3::One()) {
-      const Pose& p = out[b.parent];
+    const int parent = parents_[i];  // below i (see AddBone)
+    engine::Object* parentObject = parent >= 0 ? objects[std::size_t(parent)] : nullptr;
+    if (parentObject && o->parent() == parentObject && o->localScale() == Vec3::One()) {
+      const Pose& p = out[std::size_t(parent)];
       out[i] = {p.position + p.rotation * o->localPosition(), p.rotation * o->localRotation()};
     } else {
       out[i] = {o->position(), o->rotation()};
@@ -200,8 +200,15 @@ void PuppetController::ApplyForces(float dt) {
     for (Bone& b : bones_) b.hasLastTarget = false;
     return;
   }
-  ComputePoses(false, bonePoses_);
-  ComputePoses(true, targetPoses_);
+  // Each bone's object and target, looked up once for both pose passes.
+  boneObjects_.resize(bones_.size());
+  targetObjects_.resize(bones_.size());
+  for (std::size_t i = 0; i < bones_.size(); ++i) {
+    boneObjects_[i] = bones_[i].object.get();
+    targetObjects_[i] = bones_[i].target.get();
+  }
+  ComputePoses(boneObjects_, bonePoses_);
+  ComputePoses(targetObjects_, targetPoses_);
   detached_.assign(bones_.size(), 0);
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
