@@ -200,12 +200,15 @@ void PuppetController::ApplyForces(float dt) {
     for (Bone& b : bones_) b.hasLastTarget = false;
     return;
   }
-  // Each bone's object and target, looked up once for both pose passes.
+  // Each bone's object, target and body, looked up once for the whole pass
+  // (nothing in it destroys an object or a component).
   boneObjects_.resize(bones_.size());
   targetObjects_.resize(bones_.size());
+  bodies_.resize(bones_.size());
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     boneObjects_[i] = bones_[i].object.get();
     targetObjects_[i] = bones_[i].target.get();
+    bodies_[i] = bones_[i].body.get();
   }
   ComputePoses(boneObjects_, bonePoses_);
   ComputePoses(targetObjects_, targetPoses_);
@@ -213,11 +216,11 @@ void PuppetController::ApplyForces(float dt) {
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];
-    physics::Rigidbody* body = b.body.get();
-    engine::Object* target = b.target.get();
+    physics::Rigidbody* body = bodies_[i];
+    engine::Object* target = targetObjects_[i];
     bool broken = b.jointed && (!b.joint || !b.joint->enabled());
     detached_[i] = (broken || (b.parent >= 0 && detached_[b.parent])) ? 1 : 0;
-    if (!body || !target || !b.object || body->isKinematic || detached_[i]) continue;
+    if (!body || !target || !boneObjects_[i] || body->isKinematic || detached_[i]) continue;
     Vec3 tp = targetPoses_[i].position;
     Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};
     b.lastTarget = tp;
@@ -232,7 +235,7 @@ void PuppetController::ApplyForces(float dt) {
 
     // Muscle: turn this bone, relative to its parent, toward the target's local rotation.
     if (km > 0 && b.parent >= 0) {
-      physics::Rigidbody* parentBody = bones_[b.parent].body.get();
+      physics::Rigidbody* parentBody = bodies_[std::size_t(b.parent)];
       if (!parentBody) continue;
       Quat desired = bonePoses_[b.parent].rotation * target->localRotation();
       Quat error = (desired * bonePoses_[i].rotation.Inverse()).Normalized();

@@ -105,6 +105,7 @@ class PuppetController : public engine::Component {
   std::vector<std::pair<physics::Rigidbody*, physics::Rigidbody*>> pairsToTell_;  // scratch for the pass
   std::vector<Pose> bonePoses_, targetPoses_;
   std::vector<engine::Object*> boneObjects_, targetObjects_;  // scratch for the pass
+  std::vector<physics::Rigidbody*> bodies_;                   // scratch for the pass
   std::vector<char> detached_;
   // The structure version at the last pass over the ignored pairs, and whether
   // that pass saw every pair and bone there is now.
