@@ -21,8 +21,7 @@ void UpdatePos::Update() {
   // It is still a move of the target, for whatever watches its transform.
   if (placedOn_ == target && engine::SameBits(placedAt_, at) && target->transformVersion() == placedVersion_)
     target->SetLocalPosition(target->localPosition());
-  else
-    target->SetPosition(at);
+  else target->SetPosition(at);
   placedOn_ = target;
   placedAt_ = at;
   placedVersion_ = target->transformVersion();

@@ -233,12 +233,27 @@ TEST_F(DamageTest, UpdatePosPlacesExactlyAsThroughTheParentsWhateverMoved) {
       {"first frame", [] {}},
       {"nothing moved", [] {}},
       {"nothing moved again", [] {}},
-      {"the followed object moved", [&] { followed->SetPosition({-1.23f, 0.61f, 4.4f}); }},
-      {"the followed object moved in z only", [&] { followed->SetPosition({-1.23f, 0.61f, -9}); }},
-      {"the target was moved by other code", [&] { target->SetLocalPosition({5, 5, 5}); }},
+      {"the followed object moved",
+       [&] {
+         followed->SetPosition({-1.23f, 0.61f, 4.4f});
+       }},
+      {"the followed object moved in z only",
+       [&] {
+         followed->SetPosition({-1.23f, 0.61f, -9});
+       }},
+      {"the target was moved by other code",
+       [&] {
+         target->SetLocalPosition({5, 5, 5});
+       }},
       {"the target's parent turned", [&] { holder->SetLocalRotation(engine::Quat::Euler(40, -15, 3)); }},
-      {"the target's parent was scaled", [&] { holder->SetLocalScale({0.9f, 1.6f, 1.2f}); }},
-      {"the top of the hierarchy moved", [&] { top->SetPosition({-0.4f, 2.2f, 1.3f}); }},
+      {"the target's parent was scaled",
+       [&] {
+         holder->SetLocalScale({0.9f, 1.6f, 1.2f});
+       }},
+      {"the top of the hierarchy moved",
+       [&] {
+         top->SetPosition({-0.4f, 2.2f, 1.3f});
+       }},
       {"the target was moved to another parent", [&] { target->SetParent(other, true); }},
       {"the target became a root", [&] { target->SetParent(nullptr, false); }},
       {"nothing moved on the root", [] {}},

@@ -44,8 +44,7 @@ void PuppetTarget::FixedUpdate() {
   if (!(breathingPeriod > 0) || !std::isfinite(breathingAngle)) return;
   float phase = float(std::sin(engine::Time::time() * 2 * engine::kPi / breathingPeriod));
   for (const Breather& b : breathers_)
-    if (engine::Object* o = b.bone.get())
-      o->SetLocalRotation(b.rest * TurnAboutX(breathingAngle * b.share * phase));
+    if (engine::Object* o = b.bone.get()) o->SetLocalRotation(b.rest * TurnAboutX(breathingAngle * b.share * phase));
 }
 
 }  // namespace puppet

@@ -36,7 +36,7 @@ TEST_F(PuppetTargetTest, BreathingTurnsSpineAndChestExactlyAsTheEulerTurn) {
   const struct {
     float angle, period;
   } rows[] = {
-      {1.5f, 0.1f}, {-1.5f, 0.1f}, {0.0f, 0.1f},  {-0.0f, 0.1f}, {37.0f, 0.07f},
+      {1.5f, 0.1f}, {-1.5f, 0.1f},  {0.0f, 0.1f},  {-0.0f, 0.1f}, {37.0f, 0.07f},
       {-200, 0.3f}, {1e-30f, 0.1f}, {1e30f, 0.1f}, {1.5f, 4.0f},
   };
   const Quat spineRest = Quat::Euler(5, 10, 15), chestRest = Quat::Euler(-30, 2, 40);
