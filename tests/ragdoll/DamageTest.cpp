@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/GameManager.h"
@@ -199,6 +201,77 @@ TEST_F(DamageTest, UpdatePosFlattensZ) {
     followed->SetPosition(p);
     Frames(1);
     EXPECT_EQ(target->position(), (Vec3{p.x, p.y, 0}));
+  }
+}
+
+// The follower re-places an unmoved target by its kept local position. Each row
+// changes something (or nothing) before a frame; after it the target must hold
+// exactly the local position worked out through its parents from the followed
+// x and y, and it must count as moved.
+TEST_F(DamageTest, UpdatePosPlacesExactlyAsThroughTheParentsWhateverMoved) {
+  auto* top = Create("Top");
+  top->SetPosition({0.3f, -1.7f, 2.9f});
+  top->SetLocalRotation(engine::Quat::Euler(10, 35, -20));
+  auto* holder = Create("Holder", top);
+  holder->SetLocalPosition({1.1f, 0.2f, -0.7f});
+  holder->SetLocalRotation(engine::Quat::Euler(-25, 5, 60));
+  holder->SetLocalScale({1.3f, 0.7f, 2.1f});
+  auto* other = Create("Other");
+  other->SetPosition({-2, 1, 0.5f});
+  auto* target = Create("Target", holder);
+  auto* spare = Create("Spare", holder);
+  auto* followed = Create("Followed");
+  followed->SetPosition({0.37f, 1.91f, -0.83f});
+  auto* follow = Create("Follow")->AddComponent<UpdatePos>();
+  follow->targetPos = target;
+  follow->parentPos = followed;
+
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } rows[] = {
+      {"first frame", [] {}},
+      {"nothing moved", [] {}},
+      {"nothing moved again", [] {}},
+      {"the followed object moved",
+       [&] {
+         followed->SetPosition({-1.23f, 0.61f, 4.4f});
+       }},
+      {"the followed object moved in z only",
+       [&] {
+         followed->SetPosition({-1.23f, 0.61f, -9});
+       }},
+      {"the target was moved by other code",
+       [&] {
+         target->SetLocalPosition({5, 5, 5});
+       }},
+      {"the target's parent turned", [&] { holder->SetLocalRotation(engine::Quat::Euler(40, -15, 3)); }},
+      {"the target's parent was scaled",
+       [&] {
+         holder->SetLocalScale({0.9f, 1.6f, 1.2f});
+       }},
+      {"the top of the hierarchy moved",
+       [&] {
+         top->SetPosition({-0.4f, 2.2f, 1.3f});
+       }},
+      {"the target was moved to another parent", [&] { target->SetParent(other, true); }},
+      {"the target became a root", [&] { target->SetParent(nullptr, false); }},
+      {"nothing moved on the root", [] {}},
+      {"the target was moved back under the parent", [&] { target->SetParent(holder, false); }},
+      {"another object became the target", [&] { follow->targetPos = spare; }},
+      {"nothing moved on the other target", [] {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    row.apply();
+    engine::Object* placed = follow->targetPos.get();
+    const std::uint64_t before = placed->transformVersion();
+    Frames(1);
+    const Vec3 p = followed->position();
+    const Vec3 at{p.x, p.y, 0};
+    const Vec3 local = placed->parent() ? placed->parent()->InverseTransformPoint(at) : at;
+    EXPECT_TRUE(engine::SameBits(placed->localPosition(), local));
+    EXPECT_GT(placed->transformVersion(), before);
   }
 }
 

@@ -19,8 +19,8 @@ namespace {
 using engine::Quat;
 using engine::Vec3;
 
-// `v` shortened to at most `max` (a positive number).
-Vec3 ClampLength(Vec3 v, float max) {
+// `v` shortened to at most `max` (a positive number). Inlined: it runs twice per bone and step.
+[[gnu::always_inline]] inline Vec3 ClampLength(Vec3 v, float max) {
   float l = v.Length();
   return l > max && l > 0 ? v * (max / l) : v;
 }
@@ -77,6 +77,7 @@ void PuppetController::AddBone(engine::Object* boneObject, engine::Object* targe
   b.joint.Reset(boneObject ? boneObject->GetComponent<physics::Joint>() : nullptr);
   b.jointed = bool(b.joint);
   b.parent = parent >= 0 && parent < int(bones_.size()) ? parent : -1;
+  parents_.push_back(b.parent);
   bones_.push_back(std::move(b));
   pairsKnown_ = false;
 }
@@ -165,19 +166,18 @@ void PuppetController::FollowRagdoll() {
   if (!(rootPos == rootAt)) root->SetPosition(rootPos);
 }
 
-void PuppetController::ComputePoses(bool targets, std::vector<Pose>& out) const {
-  out.resize(bones_.size());
-  for (std::size_t i = 0; i < bones_.size(); ++i) {
-    const Bone& b = bones_[i];
-    engine::Object* o = targets ? b.target.get() : b.object.get();
+void PuppetController::ComputePoses(const std::vector<engine::Object*>& objects, std::vector<Pose>& out) const {
+  out.resize(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    engine::Object* o = objects[i];
     if (!o) {
       out[i] = {};
       continue;
     }
-    engine::Object* parentBone =
-        b.parent >= 0 ? (targets ? bones_[b.parent].target.get() : bones_[b.parent].object.get()) : nullptr;
-    if (parentBone && o->parent() == parentBone && o->localScale() == Vec3::One()) {
-      const Pose& p = out[b.parent];
+    const int parent = parents_[i];  // below i (see AddBone)
+    engine::Object* parentObject = parent >= 0 ? objects[std::size_t(parent)] : nullptr;
+    if (parentObject && o->parent() == parentObject && o->localScale() == Vec3::One()) {
+      const Pose& p = out[std::size_t(parent)];
       out[i] = {p.position + p.rotation * o->localPosition(), p.rotation * o->localRotation()};
     } else {
       out[i] = {o->position(), o->rotation()};
@@ -200,17 +200,27 @@ void PuppetController::ApplyForces(float dt) {
     for (Bone& b : bones_) b.hasLastTarget = false;
     return;
   }
-  ComputePoses(false, bonePoses_);
-  ComputePoses(true, targetPoses_);
+  // Each bone's object, target and body, looked up once for the whole pass
+  // (nothing in it destroys an object or a component).
+  boneObjects_.resize(bones_.size());
+  targetObjects_.resize(bones_.size());
+  bodies_.resize(bones_.size());
+  for (std::size_t i = 0; i < bones_.size(); ++i) {
+    boneObjects_[i] = bones_[i].object.get();
+    targetObjects_[i] = bones_[i].target.get();
+    bodies_[i] = bones_[i].body.get();
+  }
+  ComputePoses(boneObjects_, bonePoses_);
+  ComputePoses(targetObjects_, targetPoses_);
   detached_.assign(bones_.size(), 0);
 
   for (std::size_t i = 0; i < bones_.size(); ++i) {
     Bone& b = bones_[i];
-    physics::Rigidbody* body = b.body.get();
-    engine::Object* target = b.target.get();
+    physics::Rigidbody* body = bodies_[i];
+    engine::Object* target = targetObjects_[i];
     bool broken = b.jointed && (!b.joint || !b.joint->enabled());
     detached_[i] = (broken || (b.parent >= 0 && detached_[b.parent])) ? 1 : 0;
-    if (!body || !target || !b.object || body->isKinematic || detached_[i]) continue;
+    if (!body || !target || !boneObjects_[i] || body->isKinematic || detached_[i]) continue;
     Vec3 tp = targetPoses_[i].position;
     Vec3 tv = b.hasLastTarget ? (tp - b.lastTarget) / dt : Vec3{};
     b.lastTarget = tp;
@@ -225,7 +235,7 @@ void PuppetController::ApplyForces(float dt) {
 
     // Muscle: turn this bone, relative to its parent, toward the target's local rotation.
     if (km > 0 && b.parent >= 0) {
-      physics::Rigidbody* parentBody = bones_[b.parent].body.get();
+      physics::Rigidbody* parentBody = bodies_[std::size_t(b.parent)];
       if (!parentBody) continue;
       Quat desired = bonePoses_[b.parent].rotation * target->localRotation();
       Quat error = (desired * bonePoses_[i].rotation.Inverse()).Normalized();

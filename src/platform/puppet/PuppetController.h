@@ -95,12 +95,17 @@ class PuppetController : public engine::Component {
   };
   void FollowRagdoll();
   void ApplyIgnoredPairs();
-  // World poses of the bones (or targets), parents first, each from its parent's.
-  void ComputePoses(bool targets, std::vector<Pose>& out) const;
+  // World poses of the bones' (or the targets') objects, one per bone, parents
+  // first: each from its parent's when it is that object's child at a scale of
+  // one, else as the object gives it.
+  void ComputePoses(const std::vector<engine::Object*>& objects, std::vector<Pose>& out) const;
   std::vector<Bone> bones_;
+  std::vector<int> parents_;  // each bone's parent index, side by side for the pose passes
   std::vector<IgnoredPair> ignored_;
   std::vector<std::pair<physics::Rigidbody*, physics::Rigidbody*>> pairsToTell_;  // scratch for the pass
   std::vector<Pose> bonePoses_, targetPoses_;
+  std::vector<engine::Object*> boneObjects_, targetObjects_;  // scratch for the pass
+  std::vector<physics::Rigidbody*> bodies_;                   // scratch for the pass
   std::vector<char> detached_;
   // The structure version at the last pass over the ignored pairs, and whether
   // that pass saw every pair and bone there is now.

@@ -7,6 +7,18 @@
 
 namespace puppet {
 
+namespace {
+
+// The turn Quat::Euler(degrees, 0, 0) gives, with the same products in the
+// same order: its turns of zero degrees about y and z are exactly the identity
+// (a sine of 0 and a cosine of 1), so only the turn about x is worked out.
+engine::Quat TurnAboutX(float degrees) {
+  constexpr engine::Quat kNoTurn{0, 0, 0, 1};
+  return kNoTurn * engine::Quat::AngleAxis(degrees, engine::Vec3::Right()) * kNoTurn;
+}
+
+}  // namespace
+
 void PuppetTarget::Describe(engine::TypeBuilder<PuppetTarget>& t) {
   t.Field("breathingAngle", &PuppetTarget::breathingAngle).Field("breathingPeriod", &PuppetTarget::breathingPeriod);
 }
@@ -32,8 +44,7 @@ void PuppetTarget::FixedUpdate() {
   if (!(breathingPeriod > 0) || !std::isfinite(breathingAngle)) return;
   float phase = float(std::sin(engine::Time::time() * 2 * engine::kPi / breathingPeriod));
   for (const Breather& b : breathers_)
-    if (engine::Object* o = b.bone.get())
-      o->SetLocalRotation(b.rest * engine::Quat::Euler(breathingAngle * b.share * phase, 0, 0));
+    if (engine::Object* o = b.bone.get()) o->SetLocalRotation(b.rest * TurnAboutX(breathingAngle * b.share * phase));
 }
 
 }  // namespace puppet
