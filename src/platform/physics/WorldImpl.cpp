@@ -103,6 +103,7 @@ void WorldImpl::RemoveBody(Rigidbody* b) {
   bodies_.erase(it);
   std::erase(bodiesByDepth_, b);
   depthDirty_ = true;
+  wheelCountsKept_ = false;  // counted by body: a new body may take its address
   std::erase(dirtyBodies_, b);
   for (Joint* j : joints_)
     if (j->builtA_ == b || j->builtB_ == b) {
@@ -229,11 +230,13 @@ void WorldImpl::AddWheel(WheelCollider* w) {
   if (w->registered_) return;
   w->registered_ = true;
   wheels_.push_back(w);
+  wheelCountsKept_ = false;
 }
 
 void WorldImpl::RemoveWheel(WheelCollider* w) {
   w->registered_ = false;
   std::erase(wheels_, w);
+  wheelCountsKept_ = false;
 }
 
 void WorldImpl::MarkBodyDirty(Rigidbody* b) {

@@ -15,6 +15,7 @@
 #include "platform/engine/Math.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 
 namespace physics {
 
@@ -88,6 +89,10 @@ class WorldImpl : public btOverlapFilterCallback {
   // See PhysicsWorld::SetTimingSteps.
   static inline bool timingSteps = false;
   static inline std::uint64_t steppingCpuNs = 0;
+  // When set, the world works out again in every step what it otherwise keeps
+  // between steps (the wheels on each body, ...): tests run a scene both ways
+  // and compare the results bit for bit.
+  static inline bool recomputeEveryStep = false;
   std::uint64_t NextSequence() { return ++sequence_; }
 
  private:
@@ -148,6 +153,11 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Collider*> colliders_;  // registered
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
+  // The wheels on each body, kept while no object, component or wheel changes
+  // (Object::structureVersion and the wheels' registration).
+  WheelCollider::WheelCounts wheelCounts_;
+  std::uint64_t wheelCountsAt_ = 0;
+  bool wheelCountsKept_ = false;
   std::vector<Collider*> dirtyColliders_;
   std::vector<Rigidbody*> dirtyBodies_;
   std::vector<Joint*> dirtyJoints_;

@@ -129,8 +129,15 @@ void WorldImpl::Step(float dt) {
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
   if (!wheels_.empty()) {
-    WheelCollider::WheelCounts counts;  // nothing a wheel does changes them during the loop
-    for (WheelCollider* w : wheels_) w->Simulate(dt, counts);
+    // Nothing a wheel does changes the counts during the loop; they change with
+    // the hierarchy, its activation and the wheels registered.
+    const std::uint64_t structure = engine::Object::structureVersion();
+    if (!wheelCountsKept_ || structure != wheelCountsAt_ || recomputeEveryStep) {
+      wheelCounts_.counts.clear();
+      wheelCountsAt_ = structure;
+      wheelCountsKept_ = true;
+    }
+    for (WheelCollider* w : wheels_) w->Simulate(dt, wheelCounts_);
   }
   if (timingSteps) {
     timespec before{}, after{};
