@@ -131,17 +131,21 @@ void WorldImpl::DropPairsOf(Collider* c) {
     if (e.a == c || e.b == c) e.a = e.b = nullptr;
 }
 
-void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook,
-                       const std::function<void(engine::Component*)>& f) {
+template <class F>
+void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f) {
   if (!target || target == skip || !target->alive()) return;
-  std::vector<engine::Ref<engine::Component>> list;
-  list.reserve(target->components().size());
-  for (auto& c : target->components()) list.emplace_back(c.get());
-  for (auto& r : list) {
-    engine::Component* c = r.get();
+  // The components as they are now: one added by a hook waits for the next
+  // event, one destroyed by a hook reads as empty. A hook that sends events
+  // itself appends after this list and takes its part off before returning.
+  const std::size_t first = receivers_.size();
+  for (auto& c : target->components()) receivers_.emplace_back(c.get());
+  const std::size_t end = receivers_.size();
+  for (std::size_t i = first; i < end; ++i) {
+    engine::Component* c = receivers_[i].get();
     if (!c || !c->isActiveAndEnabled()) continue;
     engine_.Guard(c, hook, [&] { f(c); });
   }
+  receivers_.resize(first);
 }
 
 void WorldImpl::Dispatch() {
@@ -151,8 +155,11 @@ void WorldImpl::Dispatch() {
     if (x.keyA != y.keyA) return x.keyA < y.keyA;
     return x.keyB < y.keyB;
   });
-  std::vector<Event> events;
-  events.swap(events_);
+  // The list dispatched is taken out of events_ (what a hook drops or adds
+  // concerns the next step's events), its storage handed back when done.
+  std::vector<Event> events = std::move(events_);
+  events_ = std::move(spareEvents_);
+  events_.clear();
   for (std::size_t i = 0; i < events.size(); ++i) {
     Event& e = events[i];
     if (e.kind == EventKind::JointBreak) {
@@ -184,14 +191,14 @@ void WorldImpl::Dispatch() {
     }
     Collision ca;
     ca.relativeVelocity = e.relativeVelocity;
-    ca.contacts = e.contacts;
+    ca.contacts = std::move(e.contacts);  // the event is done with once dispatched
     ca.collider = b;
     ca.rigidbody = b->owner_;
     ca.object = bBody ? bBody : bObj;
     Collision cb;
     cb.relativeVelocity = -e.relativeVelocity;
-    cb.contacts.reserve(e.contacts.size());
-    for (const ContactPoint& p : e.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+    cb.contacts.reserve(ca.contacts.size());
+    for (const ContactPoint& p : ca.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
     cb.collider = a;
     cb.rigidbody = a->owner_;
     cb.object = aBody ? aBody : aObj;
@@ -204,6 +211,8 @@ void WorldImpl::Dispatch() {
     SendTo(bObj, nullptr, hook, toB);
     SendTo(bBody, bObj, hook, toB);
   }
+  events.clear();
+  spareEvents_ = std::move(events);
 }
 
 }  // namespace physics

@@ -135,8 +135,10 @@ class WorldImpl : public btOverlapFilterCallback {
   void ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore);
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
-  void SendTo(engine::Object* target, engine::Object* skip, const char* hook,
-              const std::function<void(engine::Component*)>& f);
+  // Calls `f` on each active and enabled component of `target` (none when it is
+  // `skip`), as listed when the call starts.
+  template <class F>
+  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f);
 
   PhysicsWorld& owner_;
   engine::Engine& engine_;
@@ -171,6 +173,10 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unordered_map<std::uint64_t, PairState> contacts_;
   std::unordered_map<std::uint64_t, PairState> triggers_;
   std::vector<Event> events_;
+  // Storage kept between steps: the events' list while it is dispatched, and
+  // the components a hook is sent to (SendTo appends and takes its own off again).
+  std::vector<Event> spareEvents_;
+  std::vector<engine::Ref<engine::Component>> receivers_;
   // Bodies live side by side in chunks, as Bullet's own arrays do, so stepping
   // walks memory in order instead of hopping between engine allocations.
   btRigidBody* NewBody(const btRigidBody::btRigidBodyConstructionInfo& info);
