@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/WorldImpl.h"
 #include "support/PhysicsFixture.h"
@@ -18,6 +19,7 @@
 using engine::Object;
 using engine::Quat;
 using engine::Vec3;
+using physics::ConfigurableJoint;
 using physics::Rigidbody;
 using physics::WheelCollider;
 
@@ -124,6 +126,82 @@ TEST_F(KeptValuesTest, WheelCountsFollowWheelsAddedRemovedMovedAndSwitched) {
     for (int step = 0; step < kSteps; ++step) {
       for (const Row& r : rows)
         if (r.step == step) r.apply(a, b, E());
+      Steps(1);
+      Record(watched, out);
+    }
+    return out;
+  };
+  ExpectSameBothWays(play, 14);
+}
+
+// Two boxes hanging one below the other from driven joints; each write below
+// must reach the constraint in the step after it.
+TEST_F(KeptValuesTest, JointSettingsWrittenBetweenStepsReachTheConstraint) {
+  using M = physics::ConfigurableJointMotion;
+  struct Row {
+    int step;
+    const char* why;
+    void (*apply)(ConfigurableJoint& j);
+  };
+  static const Row rows[] = {
+      {10, "a new target rotation", [](ConfigurableJoint& j) { j.targetRotation = Quat::Euler(20, 0, -30); }},
+      {20, "a stiffer drive", [](ConfigurableJoint& j) { j.angularYZDrive.positionSpring = 900; }},
+      {30, "a target angular velocity",
+       [](ConfigurableJoint& j) {
+         j.targetAngularVelocity = {0, 0, 2};
+       }},
+      {40, "a capped drive force", [](ConfigurableJoint& j) { j.angularYZDrive.maximumForce = 5; }},
+      {50, "slerp mode", [](ConfigurableJoint& j) { j.rotationDriveMode = physics::RotationDriveMode::Slerp; }},
+      {60, "the slerp drive given a spring", [](ConfigurableJoint& j) { j.slerpDrive.positionSpring = 300; }},
+      {70, "a tighter limit", [](ConfigurableJoint& j) { j.angularZLimit.limit = 5; }},
+      {80, "a limited axis freed", [](ConfigurableJoint& j) { j.angularZMotion = M::Free; }},
+      {90, "a linear axis freed and driven",
+       [](ConfigurableJoint& j) {
+         j.xMotion = M::Free;
+         j.xDrive.positionSpring = 200;
+         j.targetPosition = {0.3f, 0, 0};
+       }},
+      {100, "a target linear velocity",
+       [](ConfigurableJoint& j) {
+         j.xDrive.positionDamper = 10;
+         j.targetVelocity = {1, 0, 0};
+       }},
+      {120, "the angular x limits moved",
+       [](ConfigurableJoint& j) {
+         j.angularXMotion = M::Limited;
+         j.lowAngularXLimit.limit = -10;
+         j.highAngularXLimit.limit = 15;
+       }},
+  };
+  constexpr int kSteps = 140;
+  auto play = [this](bool recompute) {
+    Fresh(recompute);
+    std::vector<ConfigurableJoint*> joints;
+    Rigidbody* upper = Box("Upper", {0, 5, 0}, {0.3f, 0.6f, 0.3f});
+    Rigidbody* lower = Box("Lower", {0, 4.2f, 0}, {0.3f, 0.6f, 0.3f});
+    lower->AddTorque({0, 3, 5}, physics::ForceMode::Impulse);
+    for (Rigidbody* rb : {upper, lower}) {
+      auto* j = rb->object().AddComponent<ConfigurableJoint>();
+      if (rb == lower) {
+        j->connectedBody = upper;
+        j->anchor = {0, 0.4f, 0};
+      } else {
+        j->anchor = {0, 0.3f, 0};
+      }
+      j->xMotion = j->yMotion = j->zMotion = M::Locked;
+      j->angularZMotion = M::Limited;
+      j->angularZLimit.limit = 40;
+      j->angularXDrive.positionSpring = 100;
+      j->angularYZDrive.positionSpring = 100;
+      j->angularYZDrive.positionDamper = 5;
+      joints.push_back(j);
+    }
+    std::vector<Object*> watched = {&upper->object(), &lower->object()};
+    std::vector<std::uint32_t> out;
+    for (int step = 0; step < kSteps; ++step) {
+      for (const Row& r : rows)
+        if (r.step == step)
+          for (ConfigurableJoint* j : joints) r.apply(*j);
       Steps(1);
       Record(watched, out);
     }
