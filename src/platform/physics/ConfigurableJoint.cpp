@@ -124,10 +124,18 @@ ConfigurableJoint::Settings ConfigurableJoint::CurrentSettings() const {
     word(d.positionDamper);
     word(d.maximumForce);
   };
-  for (ConfigurableJointMotion m : {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion})
-    *w++ = std::uint32_t(m);
-  for (const SoftJointLimit* l : {&linearLimit, &lowAngularXLimit, &highAngularXLimit, &angularYLimit, &angularZLimit})
-    word(l->limit);
+  auto motion = [&w](ConfigurableJointMotion m) { *w++ = std::uint32_t(m); };
+  motion(xMotion);
+  motion(yMotion);
+  motion(zMotion);
+  motion(angularXMotion);
+  motion(angularYMotion);
+  motion(angularZMotion);
+  word(linearLimit.limit);
+  word(lowAngularXLimit.limit);
+  word(highAngularXLimit.limit);
+  word(angularYLimit.limit);
+  word(angularZLimit.limit);
   vec(targetPosition);
   vec(targetVelocity);
   drive(xDrive);

@@ -67,9 +67,10 @@ void WorldImpl::GatherEvents() {
     if (!b || !b->body_) return {};
     return b->isKinematic ? FromBt(b->body_->getLinearVelocity()) : b->preStepVelocity_;
   };
-  int n = dispatcher_->getNumManifolds();
+  const int n = dispatcher_->getNumManifolds();
+  btPersistentManifold* const* manifolds = n > 0 ? dispatcher_->getInternalManifoldPointer() : nullptr;
   for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    btPersistentManifold* m = manifolds[i];
     int np = m->getNumContacts();
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();

@@ -256,24 +256,6 @@ void WorldImpl::MarkJointDirty(Joint* j) {
 // ---------------------------------------------------------------------------
 // Lookups and filtering
 
-Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
-  if (!o) return nullptr;
-  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
-  if (o->getUserIndex() != kKindBody) return nullptr;
-  auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-  if (b->colliders_.empty()) return nullptr;
-  if (!o->getCollisionShape()->isCompound()) return b->colliders_.front();
-  if (childIndex < 0 || childIndex >= int(b->colliders_.size())) return nullptr;
-  return b->colliders_[std::size_t(childIndex)];
-}
-
-Rigidbody* WorldImpl::BodyOf(const btCollisionObject* o) const {
-  if (!o) return nullptr;
-  if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer());
-  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->owner_;
-  return nullptr;
-}
-
 bool WorldImpl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
       !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -73,9 +74,25 @@ class WorldImpl : public btOverlapFilterCallback {
   void MarkJointDirty(Joint* j);
 
   // The collider behind a Bullet object and a compound child index (-1: none).
-  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  // Read for every contact of every step: the object's user pointer leads
+  // straight to it, or to the body whose colliders are its compound's children.
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != kKindBody) return nullptr;
+    const auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+    if (b->colliders_.empty()) return nullptr;
+    if (!o->getCollisionShape()->isCompound()) return b->colliders_.front();
+    if (childIndex < 0 || childIndex >= int(b->colliders_.size())) return nullptr;
+    return b->colliders_[std::size_t(childIndex)];
+  }
   // The rigid body a Bullet object belongs to, if any.
-  Rigidbody* BodyOf(const btCollisionObject* o) const;
+  Rigidbody* BodyOf(const btCollisionObject* o) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer());
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->owner_;
+    return nullptr;
+  }
   // Whether the pair may collide (layers, static pairs, same body).
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 
