@@ -77,11 +77,17 @@ void WorldImpl::GatherEvents() {
     const btCollisionObject* o1 = m->getBody1();
     bool trig = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     bool single = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
+    // The points of a compound's manifold mostly join the same two colliders:
+    // a pair met again at the next point is already stamped for this step.
+    const Collider* last0 = nullptr;
+    const Collider* last1 = nullptr;
     for (int k = 0; k < (single ? 1 : np); ++k) {
       const btManifoldPoint& cp = m->getContactPoint(k);
       Collider* c0 = ColliderOf(o0, cp.m_index0);
       Collider* c1 = ColliderOf(o1, cp.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
+      if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
+      last0 = c0;
+      last1 = c1;
       bool swap = c1->sequence_ < c0->sequence_;
       Collider* a = swap ? c1 : c0;
       Collider* b = swap ? c0 : c1;
