@@ -194,6 +194,7 @@ void WorldImpl::AddCollider(Collider* c) {
   c->registered_ = true;
   if (!c->sequence_) c->sequence_ = NextSequence();
   colliders_.push_back(c);
+  ownCollidersStale_ = true;
   c->shapeDirty_ = true;
   MarkColliderDirty(c);
 }
@@ -202,6 +203,7 @@ void WorldImpl::RemoveCollider(Collider* c) {
   if (!c->registered_) return;
   c->registered_ = false;
   std::erase(colliders_, c);
+  ownCollidersStale_ = true;
   std::erase(dirtyColliders_, c);
   DetachCollider(c);
   DropPairsOf(c);
@@ -306,6 +308,7 @@ void WorldImpl::DestroyOwnObject(Collider* c) {
   world_->removeCollisionObject(c->own_);
   delete c->own_;
   c->own_ = nullptr;
+  ownCollidersStale_ = true;
 }
 
 void WorldImpl::BuildOwnObject(Collider* c) {
@@ -324,6 +327,7 @@ void WorldImpl::BuildOwnObject(Collider* c) {
   o->setCollisionFlags(flags);
   o->setFriction(0.6f);
   c->own_ = o;
+  ownCollidersStale_ = true;
   c->appliedLayer_ = obj.layer();
   world_->addCollisionObject(o, LayerGroup(obj.layer()), MaskOf(obj.layer()));
   if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);

@@ -170,6 +170,11 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
   std::vector<Collider*> colliders_;  // registered
+  // The registered colliders with a collision object of their own (static or
+  // trigger), in registration order: the ones whose pose Sync pushes itself.
+  // Taken again from colliders_ when either changes.
+  std::vector<Collider*> ownColliders_;
+  bool ownCollidersStale_ = true;
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
   // The wheels on each body, kept while no object, component or wheel changes

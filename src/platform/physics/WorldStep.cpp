@@ -90,7 +90,13 @@ void WorldImpl::Sync() {
       b->syncedVersion_ = v;
     }
   }
-  for (Collider* c : colliders_) {
+  if (ownCollidersStale_ || recomputeEveryStep) {
+    ownColliders_.clear();
+    for (Collider* c : colliders_)
+      if (c->own_) ownColliders_.push_back(c);
+    ownCollidersStale_ = false;
+  }
+  for (Collider* c : ownColliders_) {
     btCollisionObject* own = c->own_;
     if (!own) continue;
     engine::Object& o = c->object();

@@ -210,4 +210,59 @@ TEST_F(KeptValuesTest, JointSettingsWrittenBetweenStepsReachTheConstraint) {
   ExpectSameBothWays(play, 14);
 }
 
+// Balls resting on static boxes that the game moves, switches and turns into
+// parts of bodies; only colliders of their own are pushed by the world, so each
+// change of who has one must reach that list.
+TEST_F(KeptValuesTest, StaticCollidersMovedByTheGameFollowWhoHasACollisionObject) {
+  struct Scene {
+    std::vector<Object*> shelves;
+    std::vector<Rigidbody*> balls;
+  };
+  struct Row {
+    int step;
+    const char* why;
+    void (*apply)(Scene& s);
+  };
+  static const Row rows[] = {
+      {10, "a shelf's collider disabled",
+       [](Scene& s) { s.shelves[0]->GetComponent<physics::BoxCollider>()->SetEnabled(false); }},
+      {20, "and enabled again", [](Scene& s) { s.shelves[0]->GetComponent<physics::BoxCollider>()->SetEnabled(true); }},
+      {30, "a shelf made a body", [](Scene& s) { s.shelves[1]->AddComponent<Rigidbody>()->isKinematic = true; }},
+      {40, "and static again", [](Scene& s) { s.shelves[1]->GetComponent<Rigidbody>()->SetEnabled(false); }},
+      {50, "a shelf on another layer", [](Scene& s) { s.shelves[2]->SetLayer(9); }},
+      {60, "a shelf made a trigger",
+       [](Scene& s) {
+         auto* box = s.shelves[3]->GetComponent<physics::BoxCollider>();
+         box->isTrigger = true;
+         box->Refresh();
+       }},
+      {70, "a shelf's object deactivated", [](Scene& s) { s.shelves[4]->SetActive(false); }},
+  };
+  constexpr int kSteps = 100;
+  auto play = [this](bool recompute) {
+    Fresh(recompute);
+    Scene s;
+    std::vector<Object*> watched;
+    for (int i = 0; i < 5; ++i) {
+      Object* shelf = Create("Shelf");
+      shelf->SetPosition({3.0f * float(i), 1, 0});
+      shelf->AddComponent<physics::BoxCollider>()->size = {2, 0.2f, 2};
+      s.shelves.push_back(shelf);
+      s.balls.push_back(Ball("Ball", {3.0f * float(i), 1.3f, 0}, 0.2f));
+      watched.push_back(&s.balls.back()->object());
+    }
+    std::vector<std::uint32_t> out;
+    for (int step = 0; step < kSteps; ++step) {
+      for (const Row& r : rows)
+        if (r.step == step) r.apply(s);
+      // The shelves tilt a little every step, carrying the balls.
+      for (Object* shelf : s.shelves) shelf->SetRotation(Quat::Euler(0, 0, 0.2f * float(step)));
+      Steps(1);
+      Record(watched, out);
+    }
+    return out;
+  };
+  ExpectSameBothWays(play, 35);
+}
+
 }  // namespace
