@@ -169,7 +169,8 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Rigidbody*> bodies_;  // registered, in registration order
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
-  std::vector<Collider*> colliders_;  // registered
+  std::uint64_t sortedAtParentChanges_ = 0;  // Object::parentChanges() when bodiesByDepth_ was sorted
+  std::vector<Collider*> colliders_;         // registered
   // The registered colliders with a collision object of their own (static or
   // trigger), in registration order: the ones whose pose Sync pushes itself.
   // Taken again from colliders_ when either changes.

@@ -173,10 +173,12 @@ void WorldImpl::SortBodiesByDepth() {
   std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(),
                    [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
   depthDirty_ = false;
+  sortedAtParentChanges_ = engine::Object::parentChanges();
 }
 
 void WorldImpl::SyncOut() {
-  if (depthDirty_) SortBodiesByDepth();
+  // Re-parenting changes depths and parent bodies without telling the world.
+  if (depthDirty_ || engine::Object::parentChanges() != sortedAtParentChanges_) SortBodiesByDepth();
   // The pose of a body's object: its Bullet pose less the centre of mass.
   auto ObjectPose = [](const Rigidbody& b, Vec3& position, Quat& rotation) {
     const btTransform& t = b.body_->getWorldTransform();
