@@ -227,6 +227,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   ++scaleChanges_;
+  ++parentChanges_;
   DropWorldCache();  // its world values now come through the new parent
   if (parent_) parent_->children_.push_back(this);
   else scene_->AddRoot(this);

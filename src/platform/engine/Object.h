@@ -132,6 +132,10 @@ class Object : public Tracked {
   // objects and their components) stays valid while this number is unchanged.
   static std::uint64_t structureVersion();
   static void NoteStructureChange();
+  // Increases whenever an object is re-parented: what is worked out from the
+  // chains of parents alone (an order of objects parents first) stays valid
+  // while it is unchanged.
+  static std::uint64_t parentChanges() { return parentChanges_; }
 
   // --- Components. ---
   template <class T>
@@ -186,6 +190,7 @@ class Object : public Tracked {
     kCachedVersion = 8,
   };
   static inline std::uint64_t scaleChanges_ = 1;
+  static inline std::uint64_t parentChanges_ = 0;
   void DropWorldCache();
   void Freshen() const;
   Vec3 ComputePosition() const;

@@ -1,5 +1,7 @@
 #include "platform/physics/ConfigurableJoint.h"
 
+#include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "platform/physics/Rigidbody.h"
@@ -109,25 +111,56 @@ btTypedConstraint* ConfigurableJoint::BuildConstraint(Rigidbody& a, Rigidbody* b
 }
 
 ConfigurableJoint::Settings ConfigurableJoint::CurrentSettings() const {
-  return {
-      {xMotion, yMotion, zMotion, angularXMotion, angularYMotion, angularZMotion},
-      {linearLimit.limit, lowAngularXLimit.limit, highAngularXLimit.limit, angularYLimit.limit, angularZLimit.limit},
-      targetPosition,
-      targetVelocity,
-      {xDrive, yDrive, zDrive},
-      targetRotation,
-      targetAngularVelocity,
-      rotationDriveMode,
-      {angularXDrive, angularYZDrive, slerpDrive}};
+  Settings s;
+  std::uint32_t* w = s.data();
+  auto word = [&w](float f) { *w++ = std::bit_cast<std::uint32_t>(f); };
+  auto vec = [&word](Vec3 v) {
+    word(v.x);
+    word(v.y);
+    word(v.z);
+  };
+  auto drive = [&word](const JointDrive& d) {
+    word(d.positionSpring);
+    word(d.positionDamper);
+    word(d.maximumForce);
+  };
+  auto motion = [&w](ConfigurableJointMotion m) { *w++ = std::uint32_t(m); };
+  motion(xMotion);
+  motion(yMotion);
+  motion(zMotion);
+  motion(angularXMotion);
+  motion(angularYMotion);
+  motion(angularZMotion);
+  word(linearLimit.limit);
+  word(lowAngularXLimit.limit);
+  word(highAngularXLimit.limit);
+  word(angularYLimit.limit);
+  word(angularZLimit.limit);
+  vec(targetPosition);
+  vec(targetVelocity);
+  drive(xDrive);
+  drive(yDrive);
+  drive(zDrive);
+  word(targetRotation.x);
+  word(targetRotation.y);
+  word(targetRotation.z);
+  word(targetRotation.w);
+  vec(targetAngularVelocity);
+  *w++ = std::uint32_t(rotationDriveMode);
+  drive(angularXDrive);
+  drive(angularYZDrive);
+  drive(slerpDrive);
+  assert(w == s.data() + s.size());
+  return s;
 }
 
 void ConfigurableJoint::UpdateConstraint() {
   auto* c = static_cast<btGeneric6DofSpring2Constraint*>(constraint_);
   if (!c) return;
   // Settings are read every step; the constraint is only touched when they
-  // change (compared bit for bit, so a NaN or a signed zero counts as a change).
+  // change (given the same values again, it would hold the same).
   const Settings now = CurrentSettings();
-  if (appliedValid_ && engine::SameBits(now, applied_)) return;
+  if (appliedValid_ && now == applied_ && !WorldImpl::recomputeEveryStep) return;
   applied_ = now;
   appliedValid_ = true;
   float l = std::fabs(linearLimit.limit);

@@ -11,6 +11,10 @@
 // and damp the relative angular velocity toward `targetAngularVelocity` (joint
 // frame, radians per second). targetRotation is the rotation of this body's joint
 // frame relative to its pose when the joint was built, identity meaning "stay as built".
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Math.h"
 #include "platform/physics/Joint.h"
@@ -58,21 +62,11 @@ class ConfigurableJoint : public Joint {
   void UpdateConstraint() override;
 
  private:
-  // What the constraint is made from, side by side so that a step compares it
-  // with the fields in one go (all four-byte values: no padding to compare).
-  struct Settings {
-    ConfigurableJointMotion motions[6];
-    float limits[5];
-    engine::Vec3 targetPosition, targetVelocity;
-    JointDrive linearDrives[3];
-    engine::Quat targetRotation;
-    engine::Vec3 targetAngularVelocity;
-    RotationDriveMode rotationDriveMode;
-    JointDrive angularDrives[3];
-  };
-  static_assert(sizeof(Settings) == 6 * sizeof(ConfigurableJointMotion) + 5 * sizeof(float) + 3 * sizeof(engine::Vec3) +
-                                        6 * sizeof(JointDrive) + sizeof(engine::Quat) + sizeof(RotationDriveMode),
-                "Settings is compared byte for byte, so it must hold no padding");
+  // What the constraint is made from, as the bits of each value in one array of
+  // words, so that a step compares it with the last applied in one comparison
+  // of plain words (a NaN or a signed zero counts as a change).
+  static constexpr std::size_t kSettingsWords = 6 + 5 + 2 * 3 + 3 * 3 + 4 + 3 + 1 + 3 * 3;
+  using Settings = std::array<std::uint32_t, kSettingsWords>;
   Settings CurrentSettings() const;
 
   engine::Quat jointFrame_;  // joint frame in this body's centre-of-mass frame

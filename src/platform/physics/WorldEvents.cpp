@@ -67,20 +67,27 @@ void WorldImpl::GatherEvents() {
     if (!b || !b->body_) return {};
     return b->isKinematic ? FromBt(b->body_->getLinearVelocity()) : b->preStepVelocity_;
   };
-  int n = dispatcher_->getNumManifolds();
+  const int n = dispatcher_->getNumManifolds();
+  btPersistentManifold* const* manifolds = n > 0 ? dispatcher_->getInternalManifoldPointer() : nullptr;
   for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    btPersistentManifold* m = manifolds[i];
     int np = m->getNumContacts();
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     bool trig = ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     bool single = !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound();
+    // The points of a compound's manifold mostly join the same two colliders:
+    // a pair met again at the next point is already stamped for this step.
+    const Collider* last0 = nullptr;
+    const Collider* last1 = nullptr;
     for (int k = 0; k < (single ? 1 : np); ++k) {
       const btManifoldPoint& cp = m->getContactPoint(k);
       Collider* c0 = ColliderOf(o0, cp.m_index0);
       Collider* c1 = ColliderOf(o1, cp.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
+      if (!c0 || !c1 || c0 == c1 || (c0 == last0 && c1 == last1)) continue;
+      last0 = c0;
+      last1 = c1;
       bool swap = c1->sequence_ < c0->sequence_;
       Collider* a = swap ? c1 : c0;
       Collider* b = swap ? c0 : c1;
@@ -131,17 +138,21 @@ void WorldImpl::DropPairsOf(Collider* c) {
     if (e.a == c || e.b == c) e.a = e.b = nullptr;
 }
 
-void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook,
-                       const std::function<void(engine::Component*)>& f) {
+template <class F>
+void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f) {
   if (!target || target == skip || !target->alive()) return;
-  std::vector<engine::Ref<engine::Component>> list;
-  list.reserve(target->components().size());
-  for (auto& c : target->components()) list.emplace_back(c.get());
-  for (auto& r : list) {
-    engine::Component* c = r.get();
+  // The components as they are now: one added by a hook waits for the next
+  // event, one destroyed by a hook reads as empty. A hook that sends events
+  // itself appends after this list and takes its part off before returning.
+  const std::size_t first = receivers_.size();
+  for (auto& c : target->components()) receivers_.emplace_back(c.get());
+  const std::size_t end = receivers_.size();
+  for (std::size_t i = first; i < end; ++i) {
+    engine::Component* c = receivers_[i].get();
     if (!c || !c->isActiveAndEnabled()) continue;
     engine_.Guard(c, hook, [&] { f(c); });
   }
+  receivers_.resize(first);
 }
 
 void WorldImpl::Dispatch() {
@@ -151,8 +162,11 @@ void WorldImpl::Dispatch() {
     if (x.keyA != y.keyA) return x.keyA < y.keyA;
     return x.keyB < y.keyB;
   });
-  std::vector<Event> events;
-  events.swap(events_);
+  // The list dispatched is taken out of events_ (what a hook drops or adds
+  // concerns the next step's events), its storage handed back when done.
+  std::vector<Event> events = std::move(events_);
+  events_ = std::move(spareEvents_);
+  events_.clear();
   for (std::size_t i = 0; i < events.size(); ++i) {
     Event& e = events[i];
     if (e.kind == EventKind::JointBreak) {
@@ -184,14 +198,14 @@ void WorldImpl::Dispatch() {
     }
     Collision ca;
     ca.relativeVelocity = e.relativeVelocity;
-    ca.contacts = e.contacts;
+    ca.contacts = std::move(e.contacts);  // the event is done with once dispatched
     ca.collider = b;
     ca.rigidbody = b->owner_;
     ca.object = bBody ? bBody : bObj;
     Collision cb;
     cb.relativeVelocity = -e.relativeVelocity;
-    cb.contacts.reserve(e.contacts.size());
-    for (const ContactPoint& p : e.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+    cb.contacts.reserve(ca.contacts.size());
+    for (const ContactPoint& p : ca.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
     cb.collider = a;
     cb.rigidbody = a->owner_;
     cb.object = aBody ? aBody : aObj;
@@ -204,6 +218,8 @@ void WorldImpl::Dispatch() {
     SendTo(bObj, nullptr, hook, toB);
     SendTo(bBody, bObj, hook, toB);
   }
+  events.clear();
+  spareEvents_ = std::move(events);
 }
 
 }  // namespace physics

@@ -103,6 +103,7 @@ void WorldImpl::RemoveBody(Rigidbody* b) {
   bodies_.erase(it);
   std::erase(bodiesByDepth_, b);
   depthDirty_ = true;
+  wheelCountsKept_ = false;  // counted by body: a new body may take its address
   std::erase(dirtyBodies_, b);
   for (Joint* j : joints_)
     if (j->builtA_ == b || j->builtB_ == b) {
@@ -193,6 +194,7 @@ void WorldImpl::AddCollider(Collider* c) {
   c->registered_ = true;
   if (!c->sequence_) c->sequence_ = NextSequence();
   colliders_.push_back(c);
+  ownCollidersStale_ = true;
   c->shapeDirty_ = true;
   MarkColliderDirty(c);
 }
@@ -201,6 +203,7 @@ void WorldImpl::RemoveCollider(Collider* c) {
   if (!c->registered_) return;
   c->registered_ = false;
   std::erase(colliders_, c);
+  ownCollidersStale_ = true;
   std::erase(dirtyColliders_, c);
   DetachCollider(c);
   DropPairsOf(c);
@@ -229,11 +232,13 @@ void WorldImpl::AddWheel(WheelCollider* w) {
   if (w->registered_) return;
   w->registered_ = true;
   wheels_.push_back(w);
+  wheelCountsKept_ = false;
 }
 
 void WorldImpl::RemoveWheel(WheelCollider* w) {
   w->registered_ = false;
   std::erase(wheels_, w);
+  wheelCountsKept_ = false;
 }
 
 void WorldImpl::MarkBodyDirty(Rigidbody* b) {
@@ -252,24 +257,6 @@ void WorldImpl::MarkJointDirty(Joint* j) {
 
 // ---------------------------------------------------------------------------
 // Lookups and filtering
-
-Collider* WorldImpl::ColliderOf(const btCollisionObject* o, int childIndex) const {
-  if (!o) return nullptr;
-  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
-  if (o->getUserIndex() != kKindBody) return nullptr;
-  auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-  if (b->colliders_.empty()) return nullptr;
-  if (!o->getCollisionShape()->isCompound()) return b->colliders_.front();
-  if (childIndex < 0 || childIndex >= int(b->colliders_.size())) return nullptr;
-  return b->colliders_[std::size_t(childIndex)];
-}
-
-Rigidbody* WorldImpl::BodyOf(const btCollisionObject* o) const {
-  if (!o) return nullptr;
-  if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer());
-  if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->owner_;
-  return nullptr;
-}
 
 bool WorldImpl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -321,6 +308,7 @@ void WorldImpl::DestroyOwnObject(Collider* c) {
   world_->removeCollisionObject(c->own_);
   delete c->own_;
   c->own_ = nullptr;
+  ownCollidersStale_ = true;
 }
 
 void WorldImpl::BuildOwnObject(Collider* c) {
@@ -339,6 +327,7 @@ void WorldImpl::BuildOwnObject(Collider* c) {
   o->setCollisionFlags(flags);
   o->setFriction(0.6f);
   c->own_ = o;
+  ownCollidersStale_ = true;
   c->appliedLayer_ = obj.layer();
   world_->addCollisionObject(o, LayerGroup(obj.layer()), MaskOf(obj.layer()));
   if (c->isTrigger) o->forceActivationState(DISABLE_DEACTIVATION);

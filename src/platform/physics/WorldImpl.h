@@ -13,8 +13,10 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 
 namespace physics {
 
@@ -72,9 +74,25 @@ class WorldImpl : public btOverlapFilterCallback {
   void MarkJointDirty(Joint* j);
 
   // The collider behind a Bullet object and a compound child index (-1: none).
-  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  // Read for every contact of every step: the object's user pointer leads
+  // straight to it, or to the body whose colliders are its compound's children.
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != kKindBody) return nullptr;
+    const auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+    if (b->colliders_.empty()) return nullptr;
+    if (!o->getCollisionShape()->isCompound()) return b->colliders_.front();
+    if (childIndex < 0 || childIndex >= int(b->colliders_.size())) return nullptr;
+    return b->colliders_[std::size_t(childIndex)];
+  }
   // The rigid body a Bullet object belongs to, if any.
-  Rigidbody* BodyOf(const btCollisionObject* o) const;
+  Rigidbody* BodyOf(const btCollisionObject* o) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kKindBody) return static_cast<Rigidbody*>(o->getUserPointer());
+    if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer())->owner_;
+    return nullptr;
+  }
   // Whether the pair may collide (layers, static pairs, same body).
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 
@@ -88,6 +106,10 @@ class WorldImpl : public btOverlapFilterCallback {
   // See PhysicsWorld::SetTimingSteps.
   static inline bool timingSteps = false;
   static inline std::uint64_t steppingCpuNs = 0;
+  // When set, the world works out again in every step what it otherwise keeps
+  // between steps (the wheels on each body, ...): tests run a scene both ways
+  // and compare the results bit for bit.
+  static inline bool recomputeEveryStep = false;
   std::uint64_t NextSequence() { return ++sequence_; }
 
  private:
@@ -130,8 +152,10 @@ class WorldImpl : public btOverlapFilterCallback {
   void ApplyIgnore(Rigidbody* a, Rigidbody* b, bool ignore);
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
-  void SendTo(engine::Object* target, engine::Object* skip, const char* hook,
-              const std::function<void(engine::Component*)>& f);
+  // Calls `f` on each active and enabled component of `target` (none when it is
+  // `skip`), as listed when the call starts.
+  template <class F>
+  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f);
 
   PhysicsWorld& owner_;
   engine::Engine& engine_;
@@ -145,9 +169,20 @@ class WorldImpl : public btOverlapFilterCallback {
   std::vector<Rigidbody*> bodies_;  // registered, in registration order
   std::vector<Rigidbody*> bodiesByDepth_;
   bool depthDirty_ = true;
-  std::vector<Collider*> colliders_;  // registered
+  std::uint64_t sortedAtParentChanges_ = 0;  // Object::parentChanges() when bodiesByDepth_ was sorted
+  std::vector<Collider*> colliders_;         // registered
+  // The registered colliders with a collision object of their own (static or
+  // trigger), in registration order: the ones whose pose Sync pushes itself.
+  // Taken again from colliders_ when either changes.
+  std::vector<Collider*> ownColliders_;
+  bool ownCollidersStale_ = true;
   std::vector<Joint*> joints_;
   std::vector<WheelCollider*> wheels_;
+  // The wheels on each body, kept while no object, component or wheel changes
+  // (Object::structureVersion and the wheels' registration).
+  WheelCollider::WheelCounts wheelCounts_;
+  std::uint64_t wheelCountsAt_ = 0;
+  bool wheelCountsKept_ = false;
   std::vector<Collider*> dirtyColliders_;
   std::vector<Rigidbody*> dirtyBodies_;
   std::vector<Joint*> dirtyJoints_;
@@ -161,6 +196,10 @@ class WorldImpl : public btOverlapFilterCallback {
   std::unordered_map<std::uint64_t, PairState> contacts_;
   std::unordered_map<std::uint64_t, PairState> triggers_;
   std::vector<Event> events_;
+  // Storage kept between steps: the events' list while it is dispatched, and
+  // the components a hook is sent to (SendTo appends and takes its own off again).
+  std::vector<Event> spareEvents_;
+  std::vector<engine::Ref<engine::Component>> receivers_;
   // Bodies live side by side in chunks, as Bullet's own arrays do, so stepping
   // walks memory in order instead of hopping between engine allocations.
   btRigidBody* NewBody(const btRigidBody::btRigidBodyConstructionInfo& info);

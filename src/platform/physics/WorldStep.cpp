@@ -90,7 +90,13 @@ void WorldImpl::Sync() {
       b->syncedVersion_ = v;
     }
   }
-  for (Collider* c : colliders_) {
+  if (ownCollidersStale_ || recomputeEveryStep) {
+    ownColliders_.clear();
+    for (Collider* c : colliders_)
+      if (c->own_) ownColliders_.push_back(c);
+    ownCollidersStale_ = false;
+  }
+  for (Collider* c : ownColliders_) {
     btCollisionObject* own = c->own_;
     if (!own) continue;
     engine::Object& o = c->object();
@@ -129,8 +135,15 @@ void WorldImpl::Step(float dt) {
   for (Joint* j : joints_)
     if (j->constraint_) j->UpdateConstraint();
   if (!wheels_.empty()) {
-    WheelCollider::WheelCounts counts;  // nothing a wheel does changes them during the loop
-    for (WheelCollider* w : wheels_) w->Simulate(dt, counts);
+    // Nothing a wheel does changes the counts during the loop; they change with
+    // the hierarchy, its activation and the wheels registered.
+    const std::uint64_t structure = engine::Object::structureVersion();
+    if (!wheelCountsKept_ || structure != wheelCountsAt_ || recomputeEveryStep) {
+      wheelCounts_.counts.clear();
+      wheelCountsAt_ = structure;
+      wheelCountsKept_ = true;
+    }
+    for (WheelCollider* w : wheels_) w->Simulate(dt, wheelCounts_);
   }
   if (timingSteps) {
     timespec before{}, after{};
@@ -160,10 +173,12 @@ void WorldImpl::SortBodiesByDepth() {
   std::stable_sort(bodiesByDepth_.begin(), bodiesByDepth_.end(),
                    [](Rigidbody* a, Rigidbody* b) { return a->depth_ < b->depth_; });
   depthDirty_ = false;
+  sortedAtParentChanges_ = engine::Object::parentChanges();
 }
 
 void WorldImpl::SyncOut() {
-  if (depthDirty_) SortBodiesByDepth();
+  // Re-parenting changes depths and parent bodies without telling the world.
+  if (depthDirty_ || engine::Object::parentChanges() != sortedAtParentChanges_) SortBodiesByDepth();
   // The pose of a body's object: its Bullet pose less the centre of mass.
   auto ObjectPose = [](const Rigidbody& b, Vec3& position, Quat& rotation) {
     const btTransform& t = b.body_->getWorldTransform();

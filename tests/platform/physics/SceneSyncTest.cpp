@@ -99,6 +99,42 @@ TEST_F(SceneSyncTest, ComponentsReadTheirFieldsFromSceneData) {
     EXPECT_NE(engine::TypeRegistry::Get().Find(name), nullptr) << name;
 }
 
+TEST_F(SceneSyncTest, BodiesKeepTheirPosesWhenTheirObjectsAreReParented) {
+  struct Row {
+    const char* why;
+    bool underBody;     // the body starts under another body, else under a plain object
+    bool moveAncestor;  // the plain object above it is re-parented, else its own object
+  } rows[] = {
+      {"from under a body to under a plain object", true, false},
+      {"from under a plain object to under a body", false, false},
+      {"a plain ancestor moved under a body", false, true},
+  };
+  float x = 0;
+  for (const Row& r : rows) {
+    Rigidbody* carrier = Box(r.why, {x, 5, 0}, {0.5f, 0.5f, 0.5f});
+    carrier->useGravity = false;
+    carrier->SetAngularVelocity({0, 1, 0});
+    engine::Object* plain = Create("Plain");
+    plain->SetPosition({x + 3, 2, 1});
+    engine::Object* holder = Create("Holder", r.moveAncestor ? plain : nullptr);
+    engine::Object* o = Create("Rider", r.underBody ? &carrier->object() : (r.moveAncestor ? holder : plain));
+    o->SetLocalPosition({0, -1, 0});
+    o->AddComponent<physics::BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+    Rigidbody* rider = o->AddComponent<Rigidbody>();
+    rider->useGravity = false;
+    rider->SetVelocity({0, 0.5f, 0});
+    x += 10;
+    Steps(2);
+    if (r.moveAncestor) holder->SetParent(&carrier->object());
+    else o->SetParent(r.underBody ? plain : &carrier->object());
+    for (int i = 0; i < 3; ++i) {
+      Steps(1);
+      SCOPED_TRACE(r.why);
+      ExpectObjectMatchesBody(rider);
+    }
+  }
+}
+
 // Destroys what it hits and disables its own collider, from inside the contact hook.
 class Wrecker : public engine::Component {
  public:
