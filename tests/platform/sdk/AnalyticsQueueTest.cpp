@@ -184,6 +184,32 @@ TEST_F(AnalyticsQueueTest, AnUnreadableQueueIsMovedAsideAndEventsAreKeptAgain) {
   EXPECT_EQ(engine::Log::Count("is unreadable"), 1);
 }
 
+// A queue file another run holds (a second game on the same data folder) is not
+// damaged: it is left where it is, and this run keeps no events.
+TEST_F(AnalyticsQueueTest, AQueueHeldByAnotherRunIsLeftInPlace) {
+  fs::create_directories(Analytics());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Analytics() / "queue.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; CREATE TABLE kept (a);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  UseFiles();
+  EXPECT_TRUE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  EXPECT_EQ(engine::Log::Count("cannot open the event queue"), 1);
+  EXPECT_EQ(engine::Log::Count("is unreadable"), 0);
+  EXPECT_FALSE(fs::exists(Analytics() / "queue.db.corrupt"));
+  sqlite3_close(other);
+
+  UseFiles();  // the next run, once the other one is gone, uses the same file
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "consent.ndjson").size(), 1u);
+  AnalyticsQueue::Get().Reset();
+  ASSERT_EQ(sqlite3_open((Analytics() / "queue.db").c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM kept", nullptr, nullptr, nullptr), SQLITE_OK)
+      << "the other run's file is the one in use";
+  sqlite3_close(other);
+}
+
 TEST_F(AnalyticsQueueTest, WhileTheCollectorIsDownEventsWaitThenArriveOnceInOrder) {
   const fs::path out = root / "collected";
   int port = 0;
@@ -277,7 +303,9 @@ class MidFrame : public engine::Component {
 };
 
 // The queue of a running engine, its collector unreachable so every event stays
-// in the database, read through a connection of the test's own.
+// in the database. The queue holds its file for the whole run, so the test reads
+// what a process killed at that moment would leave: the file and its log, copied
+// aside and opened through a connection of the test's own.
 class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
@@ -293,7 +321,6 @@ class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
     midFrame = Create("MidFrame")->AddComponent<MidFrame>();
   }
   void TearDown() override {
-    if (reader) sqlite3_close(reader);
     AnalyticsQueue::Get().Reset();
     EngineFixture::TearDown();
     std::error_code ec;
@@ -301,20 +328,26 @@ class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
   }
   // name -> ready, of every event in the database now.
   std::map<std::string, int> Stored() {
-    if (!reader) {
-      EXPECT_EQ(sqlite3_open((root / "analytics" / "queue.db").c_str(), &reader), SQLITE_OK);
-    }
+    const fs::path copy = root / "copy";
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::create_directories(copy);
+    for (const char* file : {"queue.db", "queue.db-wal"})
+      if (fs::exists(root / "analytics" / file)) fs::copy_file(root / "analytics" / file, copy / file);
+    sqlite3* reader = nullptr;
+    EXPECT_EQ(sqlite3_open((copy / "queue.db").c_str(), &reader), SQLITE_OK);
     std::map<std::string, int> out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(reader, "SELECT name, ready FROM events", -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW)
-        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+    EXPECT_EQ(sqlite3_prepare_v2(reader, "SELECT name, ready FROM events", -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(reader);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
     sqlite3_finalize(st);
+    sqlite3_close(reader);
     return out;
   }
   fs::path root;
   MidFrame* midFrame = nullptr;
-  sqlite3* reader = nullptr;
 };
 
 }  // namespace
