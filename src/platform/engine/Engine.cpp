@@ -109,12 +109,16 @@ void Engine::Frame(float realDelta) {
   // subsystems reach its services), and the one before is current again after.
   struct CurrentDuringFrame {
     Engine* previous;
+    Engine* self;
+    bool wasRunning;
     ~CurrentDuringFrame() {
+      self->frameRunning_ = wasRunning;
       auto& live = LiveEngines();
       if (std::find(live.begin(), live.end(), previous) != live.end()) g_current = previous;
     }
-  } current{g_current};
+  } current{g_current, this, frameRunning_};
   g_current = this;
+  frameRunning_ = true;
   ++frame_;
   realDelta = std::max(realDelta, 0.0f);
   unscaledDelta_ = realDelta;

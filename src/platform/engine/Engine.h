@@ -142,6 +142,9 @@ class Engine {
   void SetTimeScale(float s);
   std::uint64_t frameCount() const { return frame_; }
   bool inFixedStep() const { return inFixed_; }
+  // True from the start of Frame to its end (a pending scene switch and the
+  // main-thread queue included), so work done anywhere in it can wait for its end.
+  bool frameRunning() const { return frameRunning_; }
 
   // --- Component lists. ---
   // The enabled components of type T (or derived from it) on active objects of
@@ -301,6 +304,7 @@ class Engine {
   float delta_ = 0, unscaledDelta_ = 0, timeScale_ = 1;
   std::uint64_t frame_ = 0;
   bool inFixed_ = false;
+  bool frameRunning_ = false;
   bool quit_ = false;
   bool paused_ = false;
 };

@@ -299,7 +299,7 @@ AnalyticsQueue& AnalyticsQueue::Get() { return engine::Services::Current().Get<A
 // Tells the queue when a frame of its engine starts and ends; owned by the engine.
 class AnalyticsQueue::FrameHook : public engine::Subsystem {
  public:
-  explicit FrameHook(AnalyticsQueue& queue) : queue_(&queue) {}
+  FrameHook(AnalyticsQueue& queue, engine::Engine& engine) : queue_(&queue), engine_(&engine) {}
   ~FrameHook() override {
     if (queue_) queue_->HookGone();
   }
@@ -307,10 +307,19 @@ class AnalyticsQueue::FrameHook : public engine::Subsystem {
     if (queue_) queue_->FrameStarted();
   }
   void EndFrame() override {
+    endedFrame_ = engine_->frameCount();
     if (queue_) queue_->FrameEnded();
   }
+  // A frame of the engine runs and this hook's end of it is still to come: what
+  // the main-thread queue or a scene switch tracks before the subsystems' frame
+  // start waits for it too; what a later subsystem tracks after it does not.
+  bool FrameOpen() const { return engine_->frameRunning() && engine_->frameCount() != endedFrame_; }
   AnalyticsQueue* queue_;
+  engine::Engine* engine_;
+  std::uint64_t endedFrame_ = 0;
 };
+
+bool AnalyticsQueue::InFrame() const { return inFrame_ || (hook_ && hook_->FrameOpen()); }
 
 AnalyticsQueue::~AnalyticsQueue() {
   if (hook_) hook_->queue_ = nullptr;
@@ -328,7 +337,7 @@ void AnalyticsQueue::AttachFrameHook() {
   hookRequested_ = false;
   engine::Engine* e = engine::Engine::TryGet();
   if (hook_ || !e || e->services().Find<AnalyticsQueue>() != this) return;
-  auto hook = std::make_unique<FrameHook>(*this);
+  auto hook = std::make_unique<FrameHook>(*this, *e);
   hook_ = hook.get();
   e->AdoptSubsystem(std::move(hook));
 }
@@ -469,7 +478,7 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
   std::string paramsText =
       params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   tracked_.push_back({seq, id, std::string(service), UtcNow(), std::string(name), std::move(paramsText), ready});
-  if (inFrame_) return id;
+  if (InFrame()) return id;
   // Written at once: an event that could not be written is not acknowledged.
   const std::vector<std::int64_t> dropped = Write();
   return std::find(dropped.begin(), dropped.end(), seq) == dropped.end() ? id : std::string();
@@ -484,7 +493,7 @@ void AnalyticsQueue::Release(std::string_view service) {
     heldWritten_.erase(it);
   }
   // The worker hears of it once the release is written.
-  if (!inFrame_) Commit();
+  if (!InFrame()) Commit();
 }
 
 void AnalyticsQueue::Commit() { Write(); }

@@ -3,9 +3,10 @@
 // stand-ins. Every event is written to a SQLite database in the data folder
 // (DATA/analytics/queue.db), so an event acknowledged to the game survives the
 // process being killed:
-//   - during a frame of the engine that owns the queue, the events tracked in
-//     that frame (and the releases asked for in it) are written together, in one
-//     transaction, at the end of the frame;
+//   - during a frame of the engine that owns the queue (from the frame's start,
+//     the main-thread queue's work included, to the queue's end-of-frame hook),
+//     the events tracked in that frame (and the releases asked for in it) are
+//     written together, in one transaction, at the end of the frame;
 //   - outside a frame (before the first, between frames, while no engine runs),
 //     each event is written before Enqueue returns.
 // Pending, Flush, Release outside a frame, Configure and Reset write what is
@@ -116,6 +117,8 @@ class AnalyticsQueue {
   // The frame hook's calls: a frame starts (events wait for its end), a frame
   // ends, the hook is gone with its engine.
   void FrameStarted() { inFrame_ = true; }
+  // Whether what is tracked now waits for the end of a frame of the queue's engine.
+  bool InFrame() const;
   void FrameEnded();
   void HookGone();
 

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Subsystem.h"
 #include "platform/sdk/AnalyticsLimits.h"
 #include "platform/sdk/AnalyticsQueue.h"
 #include "support/EngineFixture.h"
@@ -380,6 +382,41 @@ TEST_F(AnalyticsQueueFramesTest, EventsOfAFrameAreInTheDatabaseWhenItEndsAndOuts
   q.Release("json_events");
   EXPECT_EQ(Stored()["HeldAfterRelease"], 1);
   EXPECT_EQ(q.Pending(), 5u);
+}
+
+// A frame lasts from its start to the queue's end-of-frame hook: what the
+// main-thread queue's work tracks before the subsystems' frame start is written
+// with the rest at the frame's end; what a subsystem after the hook tracks at the
+// end of the frame is written at once.
+TEST_F(AnalyticsQueueFramesTest, AFrameRunsFromItsStartToTheQueuesEndOfFrame) {
+  struct After : engine::Subsystem {
+    std::function<void()> end;
+    void EndFrame() override {
+      if (end) end();
+    }
+  };
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  q.Enqueue("event_analytics", "Opened", json::object());
+  Frames(1);  // the queue's end-of-frame hook joins the engine
+  After after;
+  E().AddSubsystem(&after);
+
+  std::map<std::string, int> seenMidFrame, seenAtEnd;
+  engine::MainThreadQueue::Get().Post([&] { q.Enqueue("event_analytics", "FromQueuedWork", json::object()); });
+  midFrame->run = [&] {
+    seenMidFrame = Stored();
+    midFrame->run = nullptr;
+  };
+  after.end = [&] {
+    q.Enqueue("event_analytics", "AfterTheHook", json::object());
+    seenAtEnd = Stored();
+    after.end = nullptr;
+  };
+  Frames(1);
+  E().RemoveSubsystem(&after);
+  EXPECT_EQ(seenMidFrame.count("FromQueuedWork"), 0u) << "waits for the end of its frame";
+  EXPECT_EQ(seenAtEnd.count("FromQueuedWork"), 1u);
+  EXPECT_EQ(seenAtEnd.count("AfterTheHook"), 1u) << "tracked after the frame's end: written at once";
 }
 
 // Events tracked in a frame that has not ended yet are written when the queue closes.
