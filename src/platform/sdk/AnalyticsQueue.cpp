@@ -119,6 +119,30 @@ nlohmann::ordered_json RowJson(const Row& r) {
   return out;
 }
 
+// Appends `text` as a JSON string, written as the JSON library writes it
+// (texts that are not valid UTF-8 with replacement characters).
+void AppendJsonString(std::string& out, const std::string& text) {
+  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Appends the line of one delivered event: the bytes RowJson(r) dumps, written
+// without building the object. The parameters' text is kept as the queue holds
+// it, which is the library's own compact form (the queue stores what it dumps);
+// a text that is not JSON is written as {} as RowJson would.
+void AppendLine(std::string& out, const Row& r) {
+  out += "{\"id\":";
+  AppendJsonString(out, r.id);
+  out += ",\"time\":";
+  AppendJsonString(out, r.time);
+  out += ",\"service\":";
+  AppendJsonString(out, r.service);
+  out += ",\"name\":";
+  AppendJsonString(out, r.name);
+  out += ",\"params\":";
+  out += nlohmann::json::accept(r.params) ? r.params : std::string("{}");
+  out += "}\n";
+}
+
 // The delivering side: the queue's connection (used under its lock), the ids its
 // files already hold, the back-off.
 class Delivery {
@@ -208,7 +232,7 @@ class Delivery {
       // Written before, not yet removed from the queue (a kill, a failed removal).
       if (delivered_[r.service].count(r.id)) continue;
       Lines& l = out[r.service];
-      l.text += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      AppendLine(l.text, r);
       l.ids.push_back(r.id);
     }
     for (const auto& [service, lines] : out) {

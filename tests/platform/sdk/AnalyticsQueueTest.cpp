@@ -141,6 +141,38 @@ TEST_F(AnalyticsQueueTest, TextsThatAreNotUtf8AreDeliveredWithReplacementCharact
   EXPECT_EQ(lines[0]["params"]["data"], "caf\xef\xbf\xbd");
 }
 
+// A delivered line is the compact form the JSON library writes for the object
+// {"id", "time", "service", "name", "params"} in that order, whatever the
+// parameters hold: numbers, escapes, texts beyond ASCII, nesting, no parameters.
+TEST_F(AnalyticsQueueTest, ALineIsTheCompactFormOfItsObjectInReadingOrder) {
+  const std::vector<std::pair<std::string, json>> cases = {
+      {"Plain", json::object()},
+      {"Null", nullptr},
+      {"Numbers", {{"value", 0.002}, {"big", 12345678901234LL}, {"neg", -0.0}, {"tiny", 1e-300}, {"n", -7}}},
+      {"Escapes \"quoted\"\n\t\x01", {{"text", "line\nbreak \\ \"q\" \x1f"}, {"z", "end"}, {"a", "first"}}},
+      {"Unicode \xc3\xa9", {{"word", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"}}},
+      {"Nested", {{"outer", {{"inner", json::array({1, "two", nullptr, true, 3.5})}}}}},
+      {"Bad\xff", {{"data", "caf\xe9"}}},
+  };
+  UseFiles();
+  for (const auto& [name, params] : cases) AnalyticsQueue::Get().Enqueue("json_events", name, params);
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  std::ifstream in(Analytics() / "json_events.ndjson");
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    ASSERT_LT(n, cases.size());
+    SCOPED_TRACE(cases[n].first);
+    const nlohmann::ordered_json read = nlohmann::ordered_json::parse(line);
+    nlohmann::ordered_json object;
+    for (const char* key : {"id", "time", "service", "name", "params"}) object[key] = read.at(key);
+    EXPECT_EQ(line, object.dump(-1, ' ', false, json::error_handler_t::replace));
+    const json expected = cases[n].second.is_null() ? json::object() : cases[n].second;
+    EXPECT_EQ(json::parse(read.at("params").dump()),
+              json::parse(expected.dump(-1, ' ', false, json::error_handler_t::replace)));
+  }
+  EXPECT_EQ(n, cases.size());
+}
+
 TEST_F(AnalyticsQueueTest, HeldEventsWaitForTheirReleaseOrTheNextRun) {
   UseFiles();
   AnalyticsQueue::Get().Enqueue("json_events", "Held", json::object(), false);
