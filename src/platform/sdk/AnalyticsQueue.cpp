@@ -122,7 +122,17 @@ nlohmann::ordered_json RowJson(const Row& r) {
 // Appends `text` as a JSON string, written as the JSON library writes it
 // (texts that are not valid UTF-8 with replacement characters).
 void AppendJsonString(std::string& out, const std::string& text) {
-  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Printable ASCII other than the quote and the backslash is written as it is
+  // (ids, times and service names always are); anything else goes through the library.
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
 // Appends the line of one delivered event: the bytes RowJson(r) dumps, written
