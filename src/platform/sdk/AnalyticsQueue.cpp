@@ -67,6 +67,13 @@ std::string RandomHex(int bytes) {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// Runs a statement without results (BEGIN, COMMIT ...) kept in `statements`, so
+// the transactions of every frame do not compile their text again.
+bool Run(engine::PreparedStatements& statements, sqlite3* db, const char* sql) {
+  const engine::PreparedStatements::Lease st = statements.Use(db, sql);
+  return st && sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
 // Opens the queue's file and makes its tables; the result of the first step that
 // failed, or SQLITE_OK. `db` is null only when the file could not be opened at all.
 int OpenDatabase(const std::string& path, sqlite3*& db) {
@@ -193,14 +200,14 @@ class Delivery {
     bool ok = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
     if (!ok) return false;
     std::lock_guard lock(*dbMutex_);
-    Exec(db_, "BEGIN");
+    Run(statements_, db_, "BEGIN");
     if (engine::PreparedStatements::Lease st = statements_.Use(db_, "DELETE FROM events WHERE seq=?1"))
       for (const Row& r : rows) {
         sqlite3_bind_int64(st.get(), 1, r.seq);
         sqlite3_step(st.get());
         sqlite3_reset(st.get());
       }
-    Exec(db_, "COMMIT");
+    Run(statements_, db_, "COMMIT");
     return true;
   }
 
@@ -545,7 +552,7 @@ std::vector<std::int64_t> AnalyticsQueue::Write() {
   {
     std::lock_guard lock(dbMutex_);
     // One transaction: the releases first (they concern events written earlier), then the new events in order.
-    const bool transaction = Exec(db_, "BEGIN");
+    const bool transaction = Run(statements_, db_, "BEGIN");
     for (const std::string& service : releases)
       if (engine::PreparedStatements::Lease st =
               statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
@@ -574,9 +581,9 @@ std::vector<std::int64_t> AnalyticsQueue::Write() {
       else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
       else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
     }
-    if (!lost && transaction && !Exec(db_, "COMMIT")) {
+    if (!lost && transaction && !Run(statements_, db_, "COMMIT")) {
       lost = true;
-      Exec(db_, "ROLLBACK");
+      Run(statements_, db_, "ROLLBACK");
     }
     if (lost)
       engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) +
