@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -241,17 +243,25 @@ TEST_F(AnalyticsRunTest, WithTheCollectorDownForTheFirstHalfEveryEventArrivesOnc
   ASSERT_GT(port, 0);
   const std::string data = (root / "data").string();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-  pid_t game = testing_support::Spawn(GameArgs(data, 20, url), (root / "game.log").string());
+  const fs::path log = root / "game.log";
+  pid_t game = testing_support::Spawn(GameArgs(data, 20, url), log.string());
   ASSERT_GT(game, 0);
-  // Start the collector once a good part of the run waits in the queue.
+  // Start the collector once the first half of the missions is won (the game
+  // holds its queue's file while it runs, so its log tells how far it is).
+  auto logText = [&log] {
+    std::ifstream in(log);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (QueuedIds(data).size() < 40 && std::chrono::steady_clock::now() < deadline)
+  while (logText().find("mission 9 won") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   int status = 0;
   EXPECT_EQ(waitpid(game, &status, WNOHANG), 0) << "the game still runs when the collector comes up";
   testing_support::CollectorProcess collector((root / "collected").string(), port);
   ASSERT_EQ(collector.port(), port);
   EXPECT_EQ(testing_support::WaitExit(game), 0);
+  EXPECT_NE(logText().find("analytics: delivery to " + url + " failed"), std::string::npos)
+      << "the events waited for the collector";
 
   const auto events = Collected(root / "collected");
   ExpectNoRepeats(Ids(events));

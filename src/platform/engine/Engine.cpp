@@ -109,12 +109,16 @@ void Engine::Frame(float realDelta) {
   // subsystems reach its services), and the one before is current again after.
   struct CurrentDuringFrame {
     Engine* previous;
+    Engine* self;
+    bool wasRunning;
     ~CurrentDuringFrame() {
+      self->frameRunning_ = wasRunning;
       auto& live = LiveEngines();
       if (std::find(live.begin(), live.end(), previous) != live.end()) g_current = previous;
     }
-  } current{g_current};
+  } current{g_current, this, frameRunning_};
   g_current = this;
+  frameRunning_ = true;
   ++frame_;
   realDelta = std::max(realDelta, 0.0f);
   unscaledDelta_ = realDelta;
@@ -166,23 +170,31 @@ void Engine::LogHookError(Component* c, const char* hook, const char* what) {
 }
 
 void Engine::RunStarts() {
-  std::vector<Ref<Component>> queue;
+  if (startQueue_.empty()) return;
+  // The queue's two buffers take turns, so starting components asks for no memory
+  // once they have grown; one enabled by a Start goes into the other buffer.
+  std::vector<Ref<Component>> queue = std::move(startSpare_);
   queue.swap(startQueue_);
   for (auto& r : queue) {
     Component* c = r.get();
     if (!c) continue;
     c->startQueued_ = false;
-    // One not enabled now starts when next enabled.
-    if (c->started_ || !c->isActiveAndEnabled()) continue;
+    // One not enabled now starts when next enabled. (Listed: enabled, active
+    // and not destroyed, kept up to date as that changes.)
+    if (c->started_ || !c->listed_) continue;
     c->started_ = true;
     Guard(c, "Start", [c] { c->Start(); });
   }
+  queue.clear();
+  startSpare_ = std::move(queue);
 }
 
 void Engine::Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)()) {
-  // Components that do not override this hook, or are no longer enabled, leave
-  // the list; enabling a component puts it back.
-  auto leaves = [bit](const Component* c) { return !(c->wants_ & bit) || !c->isActiveAndEnabled(); };
+  // Components that do not override this hook, or are no longer enabled and
+  // active, leave the list; enabling a component puts it back. Whether one is
+  // enabled and active is its listed flag, which Relist keeps equal to
+  // isActiveAndEnabled() as its object, its parents or the component change.
+  auto leaves = [bit](const Component* c) { return !(c->wants_ & bit) || !c->listed_; };
   bool drop = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
@@ -640,27 +652,32 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine r, std::string name
                name + "\" cannot start");
     return {};
   }
-  RoutineEntry e{++routineSeq_, std::move(name), Ref<Component>(owner), r.Release()};
-  routines_.push_back(e);
-  std::size_t index = routines_.size() - 1;
+  const std::uint64_t id = ++routineSeq_;
+  const Routine::Handle handle = r.Release();
+  routines_.push_back({id, std::move(name), Ref<Component>(owner), handle});
   // Runs at once, up to its first wait.
-  RoutineEntry copy = routines_[index];
-  bool finished = StepRoutine(copy, false);
+  bool finished = StepRoutine(id, handle, false);
   for (auto& x : routines_)
-    if (x.id == copy.id) {
+    if (x.id == id) {
       if (finished) {
         DestroyRoutine(x.handle);
         x.handle = {};
       }
       break;
     }
-  return {e.id};
+  return {id};
 }
 
 Component* Engine::RoutineOwner(std::uint64_t id) const {
   for (auto& x : routines_)
     if (x.id == id) return x.handle ? x.owner.get() : nullptr;
   return nullptr;
+}
+
+std::string Engine::RoutineName(std::uint64_t id) const {
+  for (auto& x : routines_)
+    if (x.id == id) return x.name;
+  return {};
 }
 
 void Engine::DestroyRoutine(Routine::Handle h) {
@@ -684,9 +701,10 @@ void Engine::StopRoutines(Component* owner, std::string_view name, RoutineHandle
   }
 }
 
-// Advances one routine as far as its waits allow; returns true when it has ended.
-bool Engine::StepRoutine(RoutineEntry& e, bool endOfFrame) {
-  Routine::Handle h = e.handle;
+// Advances one routine (`h`, the routine `id` or one it awaits) as far as its
+// waits allow; returns true when it has ended. Takes the id and the handle rather
+// than the routine's entry, which a routine started meanwhile may move.
+bool Engine::StepRoutine(std::uint64_t id, Routine::Handle h, bool endOfFrame) {
   for (;;) {
     auto& p = h.promise();
     if (h.done()) return true;
@@ -700,8 +718,7 @@ bool Engine::StepRoutine(RoutineEntry& e, bool endOfFrame) {
       case WaitKind::Async: ready = !endOfFrame && (!p.async || p.async->isDone()); break;
       case WaitKind::Until: ready = !endOfFrame && (!p.predicate || p.predicate()); break;
       case WaitKind::Inner: {
-        RoutineEntry inner{e.id, e.name, e.owner, p.inner};
-        if (!StepRoutine(inner, endOfFrame)) return false;
+        if (!StepRoutine(id, p.inner, endOfFrame)) return false;
         DestroyRoutine(p.inner);
         p.inner = {};
         ready = true;
@@ -710,16 +727,19 @@ bool Engine::StepRoutine(RoutineEntry& e, bool endOfFrame) {
     }
     if (!ready) return false;
     p.wait = WaitKind::None;
-    Component* owner = RoutineOwner(e.id);
+    Component* owner = RoutineOwner(id);
     if (!owner) return true;
-    running_.push_back(e.id);
-    Guard(owner, ("routine " + e.name).c_str(), [&] {
+    running_.push_back(id);
+    try {
       h.resume();
       if (p.error) std::rethrow_exception(std::exchange(p.error, nullptr));
-    });
+    } catch (const std::exception& ex) {
+      // The hook's name ("routine NAME") is put together only when there is an error to log.
+      LogHookError(owner, ("routine " + RoutineName(id)).c_str(), ex.what());
+    }
     running_.pop_back();
     if (h.done()) return true;
-    if (!RoutineOwner(e.id)) return true;  // stopped while it ran
+    if (!RoutineOwner(id)) return true;  // stopped while it ran
     if (p.wait != WaitKind::Inner) return false;
     // A nested routine was just awaited: start it at once.
   }
@@ -728,14 +748,15 @@ bool Engine::StepRoutine(RoutineEntry& e, bool endOfFrame) {
 void Engine::RunRoutines(bool endOfFrame) {
   std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
-    RoutineEntry e = routines_[i];
-    if (!e.handle) continue;
-    if (std::find(running_.begin(), running_.end(), e.id) != running_.end()) continue;
-    bool ended = !e.owner || StepRoutine(e, endOfFrame);
+    const std::uint64_t id = routines_[i].id;
+    const Routine::Handle handle = routines_[i].handle;
+    if (!handle) continue;
+    if (std::find(running_.begin(), running_.end(), id) != running_.end()) continue;
+    bool ended = !routines_[i].owner || StepRoutine(id, handle, endOfFrame);
     if (ended) {
       // Find it again: the vector may have grown while it ran.
       for (auto& x : routines_)
-        if (x.id == e.id) {
+        if (x.id == id) {
           DestroyRoutine(x.handle);
           x.handle = {};
           break;

@@ -142,6 +142,9 @@ class Engine {
   void SetTimeScale(float s);
   std::uint64_t frameCount() const { return frame_; }
   bool inFixedStep() const { return inFixed_; }
+  // True from the start of Frame to its end (a pending scene switch and the
+  // main-thread queue included), so work done anywhere in it can wait for its end.
+  bool frameRunning() const { return frameRunning_; }
 
   // --- Component lists. ---
   // The enabled components of type T (or derived from it) on active objects of
@@ -214,8 +217,9 @@ class Engine {
   template <class T>
   void AppendActive(const Scene& scene, std::vector<T*>& out) {
     const std::size_t first = out.size();
+    // A slot's list holds listed components only (enabled, on active objects, not destroyed).
     for (Component* c : Listed(ListSlot<T>()))
-      if (&c->object().scene() == &scene && c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
+      if (&c->object().scene() == &scene) out.push_back(static_cast<T*>(c));
     if (out.size() - first < 2) return;
     scene.EnsureOrder();
     // Scene order: objects depth-first, an object's components in the order they were added.
@@ -243,7 +247,7 @@ class Engine {
   void Tick(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)());
   void RunInvokes();
   void RunRoutines(bool endOfFrame);
-  bool StepRoutine(RoutineEntry& e, bool endOfFrame);
+  bool StepRoutine(std::uint64_t id, Routine::Handle h, bool endOfFrame);
   void DestroyPass();
   void TearDown(Object* o);
   // Marks a subtree destroyed and takes its components off the engine's lists.
@@ -257,6 +261,7 @@ class Engine {
   void Compact();
   void DestroyRoutine(Routine::Handle h);
   Component* RoutineOwner(std::uint64_t id) const;
+  std::string RoutineName(std::uint64_t id) const;
 
   EngineConfig config_;
   // First member, so it is the last destroyed (~Engine clears it explicitly).
@@ -274,6 +279,7 @@ class Engine {
 
   std::vector<Component*> updateList_, fixedList_, lateList_;
   std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Component>> startSpare_;  // the start queue's other buffer (see RunStarts)
   // Pending delayed calls by (due game time, scheduling order).
   std::map<std::pair<double, std::uint64_t>, InvokeEntry> invokes_;
   std::uint64_t invokeSeq_ = 0;
@@ -298,6 +304,7 @@ class Engine {
   float delta_ = 0, unscaledDelta_ = 0, timeScale_ = 1;
   std::uint64_t frame_ = 0;
   bool inFixed_ = false;
+  bool frameRunning_ = false;
   bool quit_ = false;
   bool paused_ = false;
 };

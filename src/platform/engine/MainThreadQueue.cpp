@@ -12,12 +12,20 @@ void MainThreadQueue::Post(std::function<void()> work) {
 }
 
 void MainThreadQueue::Drain() {
-  std::vector<std::function<void()>> work;
+  // The two buffers take turns: posting into the one drained last time asks for
+  // no memory once it has grown.
+  std::vector<std::function<void()>> work = std::move(spare_);
   {
     std::lock_guard lock(mutex_);
+    if (pending_.empty()) {
+      spare_ = std::move(work);
+      return;
+    }
     work.swap(pending_);
   }
   for (auto& w : work) w();
+  work.clear();
+  spare_ = std::move(work);
 }
 
 bool MainThreadQueue::empty() {

@@ -23,6 +23,7 @@ class MainThreadQueue {
  private:
   std::mutex mutex_;
   std::vector<std::function<void()>> pending_;
+  std::vector<std::function<void()>> spare_;  // the other buffer, used by Drain on the main thread
 };
 
 }  // namespace engine

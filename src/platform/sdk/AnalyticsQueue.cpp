@@ -67,16 +67,41 @@ std::string RandomHex(int bytes) {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-sqlite3* OpenDatabase(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+// Runs a statement without results (BEGIN, COMMIT ...) kept in `statements`, so
+// the transactions of every frame do not compile their text again.
+bool Run(engine::PreparedStatements& statements, sqlite3* db, const char* sql) {
+  const engine::PreparedStatements::Lease st = statements.Use(db, sql);
+  return st && sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+// Opens the queue's file and makes its tables; the result of the first step that
+// failed, or SQLITE_OK. `db` is null only when the file could not be opened at all.
+int OpenDatabase(const std::string& path, sqlite3*& db) {
+  db = nullptr;
+  if (const int rc = sqlite3_open(path.c_str(), &db); rc != SQLITE_OK) {
     sqlite3_close(db);
-    return nullptr;
+    db = nullptr;
+    return rc;
   }
-  sqlite3_busy_timeout(db, 5000);
-  // WAL with normal syncing: a committed event survives the process being killed.
-  Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-  return db;
+  // One connection, shared by the game and the delivering worker, holds the file
+  // for the whole run: no file lock is taken or dropped per transaction and the
+  // log's index lives in memory instead of a shared-memory file. So the file is
+  // busy only while another run holds it, for all of that run: a short wait
+  // covers a run that is just closing it. WAL with normal syncing: a committed
+  // event is in the log, which survives the process being killed.
+  sqlite3_busy_timeout(db, 1000);
+  if (const int rc =
+          sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                       nullptr, nullptr, nullptr);
+      rc != SQLITE_OK)
+    return sqlite3_extended_errcode(db);
+  return sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
+
+// A result that says the file is not a database or is damaged (not merely busy).
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 void PostLog(engine::MainThreadQueue& queue, engine::LogLevel level, std::string text) {
@@ -101,24 +126,60 @@ nlohmann::ordered_json RowJson(const Row& r) {
   return out;
 }
 
-// The delivering side: its own connection, the ids its files already hold, the back-off.
+// Appends `text` as a JSON string, written as the JSON library writes it
+// (texts that are not valid UTF-8 with replacement characters).
+void AppendJsonString(std::string& out, const std::string& text) {
+  // Printable ASCII other than the quote and the backslash is written as it is
+  // (ids, times and service names always are); anything else goes through the library.
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// Appends the line of one delivered event: the bytes RowJson(r) dumps, written
+// without building the object. The parameters' text is kept as the queue holds
+// it, which is the library's own compact form (the queue stores what it dumps);
+// a text that is not JSON is written as {} as RowJson would.
+void AppendLine(std::string& out, const Row& r) {
+  out += "{\"id\":";
+  AppendJsonString(out, r.id);
+  out += ",\"time\":";
+  AppendJsonString(out, r.time);
+  out += ",\"service\":";
+  AppendJsonString(out, r.service);
+  out += ",\"name\":";
+  AppendJsonString(out, r.name);
+  out += ",\"params\":";
+  out += nlohmann::json::accept(r.params) ? r.params : std::string("{}");
+  out += "}\n";
+}
+
+// The delivering side: the queue's connection (used under its lock), the ids its
+// files already hold, the back-off.
 class Delivery {
  public:
-  // Takes over the connection `db` and closes it when delivery ends.
-  Delivery(sqlite3* db, AnalyticsOptions options, std::string folder)
-      : db_(db), options_(std::move(options)), folder_(std::move(folder)) {
+  // Uses the connection `db` only while holding `dbMutex`; the connection stays the queue's.
+  Delivery(sqlite3* db, std::mutex& dbMutex, AnalyticsOptions options, std::string folder)
+      : db_(db), dbMutex_(&dbMutex), options_(std::move(options)), folder_(std::move(folder)) {
     if (options_.url.empty()) LoadDeliveredIds();
   }
   ~Delivery() {
     for (const auto& [path, fd] : files_) ::close(fd);
+    std::lock_guard lock(*dbMutex_);
     statements_.Clear();
-    sqlite3_close(db_);
   }
   Delivery(const Delivery&) = delete;
   Delivery& operator=(const Delivery&) = delete;
 
   std::vector<Row> NextBatch() {
     std::vector<Row> rows;
+    std::lock_guard lock(*dbMutex_);
     engine::PreparedStatements::Lease lease = statements_.Use(
         db_, "SELECT seq, id, service, time, name, params FROM events WHERE ready=1 ORDER BY seq LIMIT ?1");
     if (!lease) return rows;
@@ -138,14 +199,15 @@ class Delivery {
   bool Deliver(const std::vector<Row>& rows, std::string& failure) {
     bool ok = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
     if (!ok) return false;
-    Exec(db_, "BEGIN");
+    std::lock_guard lock(*dbMutex_);
+    Run(statements_, db_, "BEGIN");
     if (engine::PreparedStatements::Lease st = statements_.Use(db_, "DELETE FROM events WHERE seq=?1"))
       for (const Row& r : rows) {
         sqlite3_bind_int64(st.get(), 1, r.seq);
         sqlite3_step(st.get());
         sqlite3_reset(st.get());
       }
-    Exec(db_, "COMMIT");
+    Run(statements_, db_, "COMMIT");
     return true;
   }
 
@@ -187,7 +249,7 @@ class Delivery {
       // Written before, not yet removed from the queue (a kill, a failed removal).
       if (delivered_[r.service].count(r.id)) continue;
       Lines& l = out[r.service];
-      l.text += RowJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      AppendLine(l.text, r);
       l.ids.push_back(r.id);
     }
     for (const auto& [service, lines] : out) {
@@ -261,7 +323,8 @@ class Delivery {
   }
 
   sqlite3* db_;
-  engine::PreparedStatements statements_;  // of db_
+  std::mutex* dbMutex_;
+  engine::PreparedStatements statements_;  // of db_, used under *dbMutex_
   AnalyticsOptions options_;
   std::string folder_;
   std::map<std::string, std::set<std::string>> delivered_;
@@ -277,7 +340,7 @@ AnalyticsQueue& AnalyticsQueue::Get() { return engine::Services::Current().Get<A
 // Tells the queue when a frame of its engine starts and ends; owned by the engine.
 class AnalyticsQueue::FrameHook : public engine::Subsystem {
  public:
-  explicit FrameHook(AnalyticsQueue& queue) : queue_(&queue) {}
+  FrameHook(AnalyticsQueue& queue, engine::Engine& engine) : queue_(&queue), engine_(&engine) {}
   ~FrameHook() override {
     if (queue_) queue_->HookGone();
   }
@@ -285,10 +348,19 @@ class AnalyticsQueue::FrameHook : public engine::Subsystem {
     if (queue_) queue_->FrameStarted();
   }
   void EndFrame() override {
+    endedFrame_ = engine_->frameCount();
     if (queue_) queue_->FrameEnded();
   }
+  // A frame of the engine runs and this hook's end of it is still to come: what
+  // the main-thread queue or a scene switch tracks before the subsystems' frame
+  // start waits for it too; what a later subsystem tracks after it does not.
+  bool FrameOpen() const { return engine_->frameRunning() && engine_->frameCount() != endedFrame_; }
   AnalyticsQueue* queue_;
+  engine::Engine* engine_;
+  std::uint64_t endedFrame_ = 0;
 };
+
+bool AnalyticsQueue::InFrame() const { return inFrame_ || (hook_ && hook_->FrameOpen()); }
 
 AnalyticsQueue::~AnalyticsQueue() {
   if (hook_) hook_->queue_ = nullptr;
@@ -306,7 +378,7 @@ void AnalyticsQueue::AttachFrameHook() {
   hookRequested_ = false;
   engine::Engine* e = engine::Engine::TryGet();
   if (hook_ || !e || e->services().Find<AnalyticsQueue>() != this) return;
-  auto hook = std::make_unique<FrameHook>(*this);
+  auto hook = std::make_unique<FrameHook>(*this, *e);
   hook_ = hook.get();
   e->AdoptSubsystem(std::move(hook));
 }
@@ -356,8 +428,8 @@ bool AnalyticsQueue::Open() {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const std::string path = (folder / "queue.db").string();
-  db_ = OpenDatabase(path);
-  if (db_ && !Exec(db_, kSchema)) {
+  int rc = OpenDatabase(path, db_);
+  if (db_ && IsDamage(rc)) {
     // An unreadable queue is moved aside so the game's events are kept again from now on.
     engine::Log::Error("analytics: the event queue " + path + " is unreadable (" + sqlite3_errmsg(db_) +
                        "); moved aside to queue.db.corrupt");
@@ -365,9 +437,10 @@ bool AnalyticsQueue::Open() {
     fs::rename(path, path + ".corrupt", ec);
     fs::remove(path + "-wal", ec);
     fs::remove(path + "-shm", ec);
-    db_ = OpenDatabase(path);
+    rc = OpenDatabase(path, db_);
   }
-  if (!db_ || !Exec(db_, kSchema)) {
+  // Anything else (another run holds the file, no permission, a full disk) leaves the file as it is.
+  if (rc != SQLITE_OK) {
     engine::Log::Error("analytics: cannot open the event queue " + path +
                        (db_ ? std::string(": ") + sqlite3_errmsg(db_) : ""));
     if (db_) sqlite3_close(db_);
@@ -396,14 +469,9 @@ bool AnalyticsQueue::Open() {
   folder_ = folder.string();
   RequestFrameHook();
 
-  sqlite3* workerDb = OpenDatabase(path);
-  if (!workerDb) {
-    engine::Log::Error("analytics: cannot open the event queue for delivery: " + path);
-    return true;  // events are still kept; a later run delivers them
-  }
   stop_ = false;
   work_ = true;
-  worker_ = std::thread([this, workerDb, o = options_, f = folder_] { Worker(workerDb, o, f); });
+  worker_ = std::thread([this, o = options_, f = folder_] { Worker(o, f); });
   return true;
 }
 
@@ -451,7 +519,7 @@ std::string AnalyticsQueue::Enqueue(std::string_view service, std::string_view n
   std::string paramsText =
       params.is_null() ? std::string("{}") : params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   tracked_.push_back({seq, id, std::string(service), UtcNow(), std::string(name), std::move(paramsText), ready});
-  if (inFrame_) return id;
+  if (InFrame()) return id;
   // Written at once: an event that could not be written is not acknowledged.
   const std::vector<std::int64_t> dropped = Write();
   return std::find(dropped.begin(), dropped.end(), seq) == dropped.end() ? id : std::string();
@@ -466,7 +534,7 @@ void AnalyticsQueue::Release(std::string_view service) {
     heldWritten_.erase(it);
   }
   // The worker hears of it once the release is written.
-  if (!inFrame_) Commit();
+  if (!InFrame()) Commit();
 }
 
 void AnalyticsQueue::Commit() { Write(); }
@@ -474,62 +542,69 @@ void AnalyticsQueue::Commit() { Write(); }
 std::vector<std::int64_t> AnalyticsQueue::Write() {
   std::vector<std::int64_t> dropped;
   if (!db_ || (tracked_.empty() && releases_.empty())) return dropped;
-  std::vector<Tracked> tracked = std::move(tracked_);
-  tracked_.clear();
+  // The events go out of tracked_ into a kept buffer, so neither list gives up its
+  // memory: a frame that tracks events asks for none.
+  std::vector<Tracked>& tracked = writing_;
+  tracked.swap(tracked_);
   std::set<std::string, std::less<>> releases = std::move(releases_);
   releases_.clear();
-  // One transaction: the releases first (they concern events written earlier), then the new events in order.
-  const bool transaction = Exec(db_, "BEGIN");
   bool lost = false;  // a failure ended the transaction and took back what it held
-  for (const std::string& service : releases)
-    if (engine::PreparedStatements::Lease st =
-            statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
-      sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_STATIC);
-      if (sqlite3_step(st.get()) != SQLITE_DONE && transaction && sqlite3_get_autocommit(db_)) lost = true;
-    }
-  std::vector<const Tracked*> written;
-  for (const Tracked& t : tracked) {
-    if (lost) break;
+  {
+    std::lock_guard lock(dbMutex_);
+    // One transaction: the releases first (they concern events written earlier), then the new events in order.
+    const bool transaction = Run(statements_, db_, "BEGIN");
+    for (const std::string& service : releases)
+      if (engine::PreparedStatements::Lease st =
+              statements_.Use(db_, "UPDATE events SET ready=1 WHERE ready=0 AND service=?1")) {
+        sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_STATIC);
+        if (sqlite3_step(st.get()) != SQLITE_DONE && transaction && sqlite3_get_autocommit(db_)) lost = true;
+      }
     engine::PreparedStatements::Lease lease = statements_.Use(
         db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     sqlite3_stmt* st = lease.get();
-    bool ok = bool(lease);
-    if (ok) {
-      sqlite3_bind_int64(st, 1, t.seq);
-      sqlite3_bind_text(st, 2, t.id.data(), int(t.id.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 3, t.service.data(), int(t.service.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 4, t.time.data(), int(t.time.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 5, t.name.data(), int(t.name.size()), SQLITE_STATIC);
-      sqlite3_bind_text(st, 6, t.params.data(), int(t.params.size()), SQLITE_STATIC);
-      sqlite3_bind_int(st, 7, t.ready ? 1 : 0);
-      ok = sqlite3_step(st) == SQLITE_DONE;
+    for (Tracked& t : tracked) {
+      t.stored = false;
+      if (lost) continue;
+      bool ok = st != nullptr;
+      if (ok) {
+        sqlite3_bind_int64(st, 1, t.seq);
+        sqlite3_bind_text(st, 2, t.id.data(), int(t.id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, t.service.data(), int(t.service.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, t.time.data(), int(t.time.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 5, t.name.data(), int(t.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 6, t.params.data(), int(t.params.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 7, t.ready ? 1 : 0);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+      }
+      if (ok) t.stored = true;
+      else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
+      else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
     }
-    if (ok) written.push_back(&t);
-    else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
-    else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
-  }
-  if (!lost && transaction && !Exec(db_, "COMMIT")) {
-    lost = true;
-    Exec(db_, "ROLLBACK");
+    if (!lost && transaction && !Run(statements_, db_, "COMMIT")) {
+      lost = true;
+      Run(statements_, db_, "ROLLBACK");
+    }
+    if (lost)
+      engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) +
+                         " event(s): " + sqlite3_errmsg(db_));
   }
   if (lost) {
-    engine::Log::Error("analytics: cannot queue " + std::to_string(tracked.size()) +
-                       " event(s): " + sqlite3_errmsg(db_));
-    written.clear();
     // The releases did not happen: their services still have held events in the database.
     heldWritten_.insert(releases.begin(), releases.end());
     releases.clear();
   }
-  std::size_t w = 0;
+  bool anyWritten = false;
   for (const Tracked& t : tracked) {
-    if (w < written.size() && written[w] == &t) {
-      ++w;
+    if (t.stored && !lost) {
+      anyWritten = true;
       if (!t.ready) heldWritten_.insert(t.service);
     } else {
       dropped.push_back(t.seq);
     }
   }
-  if (!written.empty() || !releases.empty()) Notify();
+  tracked.clear();
+  if (anyWritten || !releases.empty()) Notify();
   return dropped;
 }
 
@@ -537,6 +612,7 @@ std::size_t AnalyticsQueue::Pending() {
   if (!Open()) return 0;
   Commit();
   std::size_t n = 0;
+  std::lock_guard lock(dbMutex_);
   if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events");
       st && sqlite3_step(st.get()) == SQLITE_ROW)
     n = std::size_t(sqlite3_column_int64(st.get(), 0));
@@ -548,6 +624,7 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
   Commit();
   auto releasable = [this] {
     std::int64_t n = 0;
+    std::lock_guard lock(dbMutex_);
     if (engine::PreparedStatements::Lease st = statements_.Use(db_, "SELECT count(*) FROM events WHERE ready=1");
         st && sqlite3_step(st.get()) == SQLITE_ROW)
       n = sqlite3_column_int64(st.get(), 0);
@@ -588,8 +665,8 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
   return true;
 }
 
-void AnalyticsQueue::Worker(sqlite3* db, const AnalyticsOptions& options, const std::string& folder) {
-  Delivery delivery(db, options, folder);
+void AnalyticsQueue::Worker(const AnalyticsOptions& options, const std::string& folder) {
+  Delivery delivery(db_, dbMutex_, options, folder);
   const std::string target = options.url.empty() ? folder : options.url;
   bool outage = false;
   bool syncWanted = false;  // a flush asked; the files are synced once the queue is empty

@@ -3,13 +3,16 @@
 // stand-ins. Every event is written to a SQLite database in the data folder
 // (DATA/analytics/queue.db), so an event acknowledged to the game survives the
 // process being killed:
-//   - during a frame of the engine that owns the queue, the events tracked in
-//     that frame (and the releases asked for in it) are written together, in one
-//     transaction, at the end of the frame;
+//   - during a frame of the engine that owns the queue (from the frame's start,
+//     the main-thread queue's work included, to the queue's end-of-frame hook),
+//     the events tracked in that frame (and the releases asked for in it) are
+//     written together, in one transaction, at the end of the frame;
 //   - outside a frame (before the first, between frames, while no engine runs),
 //     each event is written before Enqueue returns.
 // Pending, Flush, Release outside a frame, Configure and Reset write what is
-// waiting first. A worker thread delivers the queue in order, in batches:
+// waiting first. The game and the worker share one connection, taken in turn, and
+// that connection holds the file until the queue closes: a second run on the same
+// data folder keeps no events while the first one runs. A worker thread delivers the queue in order, in batches:
 //   - to a collector over HTTP when a URL is configured: one POST of
 //     {"events": [...]} per batch; anything but a 200 reply keeps the batch
 //     queued and the worker retries with a doubling back-off;
@@ -98,13 +101,14 @@ class AnalyticsQueue {
     std::int64_t seq;
     std::string id, service, time, name, params;
     bool ready;
+    bool stored = false;  // written by the last commit
   };
 
   engine::MainThreadQueue* queue_;
   bool Open();
   void Close();
   void Notify();
-  void Worker(sqlite3* db, const AnalyticsOptions& options, const std::string& folder);
+  void Worker(const AnalyticsOptions& options, const std::string& folder);
   // Asks, through the main-thread queue, for the frame hook of the engine that owns this queue.
   void RequestFrameHook();
   void AttachFrameHook();
@@ -113,18 +117,24 @@ class AnalyticsQueue {
   // The frame hook's calls: a frame starts (events wait for its end), a frame
   // ends, the hook is gone with its engine.
   void FrameStarted() { inFrame_ = true; }
+  // Whether what is tracked now waits for the end of a frame of the queue's engine.
+  bool InFrame() const;
   void FrameEnded();
   void HookGone();
 
   AnalyticsOptions options_;
   std::string folder_;
+  // The one connection to the queue's file, shared with the worker: every use of
+  // it (and of the statements kept for it) holds dbMutex_.
   sqlite3* db_ = nullptr;
+  std::mutex dbMutex_;
   engine::PreparedStatements statements_;  // of db_; finalized before it closes
   bool openFailed_ = false;
   std::string installId_;
   std::int64_t lastSeq_ = 0;
   std::set<std::string, std::less<>> warned_;
   std::vector<Tracked> tracked_;                    // waiting for the end of the frame
+  std::vector<Tracked> writing_;                    // the events a commit is writing (kept for its memory)
   std::set<std::string, std::less<>> releases_;     // services to release in the database at the next commit
   std::set<std::string, std::less<>> heldWritten_;  // services with held events in the database
   FrameHook* hook_ = nullptr;

@@ -97,6 +97,21 @@ TEST_F(LifecycleTest, CallOrderPerScenario) {
          p->SetActive(true);
        },
        {"A.OnDisable", "B.OnDisable", "A.OnEnable", "B.OnEnable"}},
+      {"moved under an inactive parent: no ticks there; moved back out: ticks again without a second Start",
+       [](LifecycleTest& t, engine::Engine& e) {
+         auto* hidden = e.CreateObject("Hidden");
+         hidden->SetActive(false);
+         auto* o = e.CreateObject("O");
+         t.Add(o, "N");
+         e.Frame();
+         g_calls.clear();
+         o->SetParent(hidden);
+         e.Frame();
+         g_calls.push_back("--");
+         o->SetParent(nullptr);
+         e.Frame();
+       },
+       {"N.OnDisable", "--", "N.OnEnable", "N.FixedUpdate", "N.Update", "N.LateUpdate"}},
       {"component added at run time: Awake and OnEnable at once, Start next frame",
        [](LifecycleTest& t, engine::Engine& e) {
          auto* o = e.CreateObject("O");

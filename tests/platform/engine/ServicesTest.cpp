@@ -3,6 +3,7 @@
 // next engine; two engines never share one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,28 @@ TEST_F(ServicesTest, TwoEnginesHoldSeparateServicesAndTheOlderOneOutlivesTheNewe
   a->Service<engine::MainThreadQueue>().Post([&] { ++ranA; });
   a->Frame();
   EXPECT_EQ(ranA, 2);
+}
+
+// Work runs in post order, one drain per frame: what a piece of work posts waits
+// for the next frame's drain, frame after frame.
+TEST_F(ServicesTest, WorkPostedWhileDrainingRunsInTheNextFrame) {
+  engine::Engine e;
+  engine::MainThreadQueue& queue = e.Service<engine::MainThreadQueue>();
+  std::vector<std::string> ran;
+  std::function<void(int)> chain = [&](int n) {
+    ran.push_back("chain " + std::to_string(n));
+    if (n < 3) queue.Post([&chain, n] { chain(n + 1); });
+  };
+  queue.Post([&] { chain(1); });
+  queue.Post([&] { ran.push_back("second"); });
+  e.Frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"chain 1", "second"}));
+  e.Frame();
+  queue.Post([&] { ran.push_back("between frames"); });
+  e.Frame();
+  e.Frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"chain 1", "second", "chain 2", "chain 3", "between frames"}));
+  EXPECT_TRUE(queue.empty());
 }
 
 TEST_F(ServicesTest, DestroyingTheOlderEngineLeavesTheNewerCurrentAndItsHooksSeeTheirOwnServices) {

@@ -1,6 +1,8 @@
 // Delayed calls, game-time and real-time waits under time scales, and stopping routines.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -154,6 +156,33 @@ TEST_F(TimeTest, DelayedCallsRunInDueOrderAndStopWithTheirComponent) {
   auto* t = Create("T")->AddComponent<Seq>();
   t->Invoke("Nope", 0.1f);
   EXPECT_TRUE(engine::Log::Contains("Invoke: no operation named \"Nope\""));
+}
+
+// An exception out of a routine, or out of a routine it awaits, is logged with the
+// name it was started under and ends that routine only.
+TEST_F(TimeTest, ARoutineThatThrowsIsLoggedUnderItsNameAndEndsAlone) {
+  struct Thrower : engine::Component {
+    int ticks = 0;
+    engine::Routine Fails(const char* what) {
+      co_await engine::NextFrame{};
+      throw std::runtime_error(what);
+    }
+    engine::Routine Awaits() { co_await Fails("inner boom"); }
+    engine::Routine Ticks() {
+      for (;;) {
+        ++ticks;
+        co_await engine::NextFrame{};
+      }
+    }
+  };
+  auto* t = Create("T")->AddComponent<Thrower>();
+  t->StartRoutine(t->Fails("outer boom"), "OuterRoutineWithALongName");
+  t->StartRoutine(t->Awaits(), "Nesting");
+  t->StartRoutine(t->Ticks(), "Ticks");
+  Frames(3);
+  EXPECT_EQ(engine::Log::Count("routine OuterRoutineWithALongName on \"T\": outer boom"), 1);
+  EXPECT_EQ(engine::Log::Count("routine Nesting on \"T\": inner boom"), 1);
+  EXPECT_EQ(t->ticks, 4) << "the routine beside them runs on";
 }
 
 TEST_F(TimeTest, RoutineWaitsForEndOfFrameAsyncAndNestedRoutines) {

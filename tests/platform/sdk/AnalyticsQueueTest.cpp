@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Subsystem.h"
 #include "platform/sdk/AnalyticsLimits.h"
 #include "platform/sdk/AnalyticsQueue.h"
 #include "support/EngineFixture.h"
@@ -139,6 +141,38 @@ TEST_F(AnalyticsQueueTest, TextsThatAreNotUtf8AreDeliveredWithReplacementCharact
   EXPECT_EQ(lines[0]["params"]["data"], "caf\xef\xbf\xbd");
 }
 
+// A delivered line is the compact form the JSON library writes for the object
+// {"id", "time", "service", "name", "params"} in that order, whatever the
+// parameters hold: numbers, escapes, texts beyond ASCII, nesting, no parameters.
+TEST_F(AnalyticsQueueTest, ALineIsTheCompactFormOfItsObjectInReadingOrder) {
+  const std::vector<std::pair<std::string, json>> cases = {
+      {"Plain", json::object()},
+      {"Null", nullptr},
+      {"Numbers", {{"value", 0.002}, {"big", 12345678901234LL}, {"neg", -0.0}, {"tiny", 1e-300}, {"n", -7}}},
+      {"Escapes \"quoted\"\n\t\x01", {{"text", "line\nbreak \\ \"q\" \x1f"}, {"z", "end"}, {"a", "first"}}},
+      {"Unicode \xc3\xa9", {{"word", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"}}},
+      {"Nested", {{"outer", {{"inner", json::array({1, "two", nullptr, true, 3.5})}}}}},
+      {"Bad\xff", {{"data", "caf\xe9"}}},
+  };
+  UseFiles();
+  for (const auto& [name, params] : cases) AnalyticsQueue::Get().Enqueue("json_events", name, params);
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  std::ifstream in(Analytics() / "json_events.ndjson");
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    ASSERT_LT(n, cases.size());
+    SCOPED_TRACE(cases[n].first);
+    const nlohmann::ordered_json read = nlohmann::ordered_json::parse(line);
+    nlohmann::ordered_json object;
+    for (const char* key : {"id", "time", "service", "name", "params"}) object[key] = read.at(key);
+    EXPECT_EQ(line, object.dump(-1, ' ', false, json::error_handler_t::replace));
+    const json expected = cases[n].second.is_null() ? json::object() : cases[n].second;
+    EXPECT_EQ(json::parse(read.at("params").dump()),
+              json::parse(expected.dump(-1, ' ', false, json::error_handler_t::replace)));
+  }
+  EXPECT_EQ(n, cases.size());
+}
+
 TEST_F(AnalyticsQueueTest, HeldEventsWaitForTheirReleaseOrTheNextRun) {
   UseFiles();
   AnalyticsQueue::Get().Enqueue("json_events", "Held", json::object(), false);
@@ -182,6 +216,32 @@ TEST_F(AnalyticsQueueTest, AnUnreadableQueueIsMovedAsideAndEventsAreKeptAgain) {
   EXPECT_EQ(ReadLines(Analytics() / "consent.ndjson").size(), 1u);
   EXPECT_TRUE(fs::exists(Analytics() / "queue.db.corrupt"));
   EXPECT_EQ(engine::Log::Count("is unreadable"), 1);
+}
+
+// A queue file another run holds (a second game on the same data folder) is not
+// damaged: it is left where it is, and this run keeps no events.
+TEST_F(AnalyticsQueueTest, AQueueHeldByAnotherRunIsLeftInPlace) {
+  fs::create_directories(Analytics());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Analytics() / "queue.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; CREATE TABLE kept (a);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  UseFiles();
+  EXPECT_TRUE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  EXPECT_EQ(engine::Log::Count("cannot open the event queue"), 1);
+  EXPECT_EQ(engine::Log::Count("is unreadable"), 0);
+  EXPECT_FALSE(fs::exists(Analytics() / "queue.db.corrupt"));
+  sqlite3_close(other);
+
+  UseFiles();  // the next run, once the other one is gone, uses the same file
+  EXPECT_FALSE(AnalyticsQueue::Get().Enqueue("consent", "consent_answer", json::object()).empty());
+  ASSERT_TRUE(AnalyticsQueue::Get().Flush(5));
+  EXPECT_EQ(ReadLines(Analytics() / "consent.ndjson").size(), 1u);
+  AnalyticsQueue::Get().Reset();
+  ASSERT_EQ(sqlite3_open((Analytics() / "queue.db").c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM kept", nullptr, nullptr, nullptr), SQLITE_OK)
+      << "the other run's file is the one in use";
+  sqlite3_close(other);
 }
 
 TEST_F(AnalyticsQueueTest, WhileTheCollectorIsDownEventsWaitThenArriveOnceInOrder) {
@@ -277,7 +337,9 @@ class MidFrame : public engine::Component {
 };
 
 // The queue of a running engine, its collector unreachable so every event stays
-// in the database, read through a connection of the test's own.
+// in the database. The queue holds its file for the whole run, so the test reads
+// what a process killed at that moment would leave: the file and its log, copied
+// aside and opened through a connection of the test's own.
 class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
@@ -293,7 +355,6 @@ class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
     midFrame = Create("MidFrame")->AddComponent<MidFrame>();
   }
   void TearDown() override {
-    if (reader) sqlite3_close(reader);
     AnalyticsQueue::Get().Reset();
     EngineFixture::TearDown();
     std::error_code ec;
@@ -301,20 +362,26 @@ class AnalyticsQueueFramesTest : public testing_support::EngineFixture {
   }
   // name -> ready, of every event in the database now.
   std::map<std::string, int> Stored() {
-    if (!reader) {
-      EXPECT_EQ(sqlite3_open((root / "analytics" / "queue.db").c_str(), &reader), SQLITE_OK);
-    }
+    const fs::path copy = root / "copy";
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::create_directories(copy);
+    for (const char* file : {"queue.db", "queue.db-wal"})
+      if (fs::exists(root / "analytics" / file)) fs::copy_file(root / "analytics" / file, copy / file);
+    sqlite3* reader = nullptr;
+    EXPECT_EQ(sqlite3_open((copy / "queue.db").c_str(), &reader), SQLITE_OK);
     std::map<std::string, int> out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(reader, "SELECT name, ready FROM events", -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW)
-        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+    EXPECT_EQ(sqlite3_prepare_v2(reader, "SELECT name, ready FROM events", -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(reader);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
     sqlite3_finalize(st);
+    sqlite3_close(reader);
     return out;
   }
   fs::path root;
   MidFrame* midFrame = nullptr;
-  sqlite3* reader = nullptr;
 };
 
 }  // namespace
@@ -347,6 +414,41 @@ TEST_F(AnalyticsQueueFramesTest, EventsOfAFrameAreInTheDatabaseWhenItEndsAndOuts
   q.Release("json_events");
   EXPECT_EQ(Stored()["HeldAfterRelease"], 1);
   EXPECT_EQ(q.Pending(), 5u);
+}
+
+// A frame lasts from its start to the queue's end-of-frame hook: what the
+// main-thread queue's work tracks before the subsystems' frame start is written
+// with the rest at the frame's end; what a subsystem after the hook tracks at the
+// end of the frame is written at once.
+TEST_F(AnalyticsQueueFramesTest, AFrameRunsFromItsStartToTheQueuesEndOfFrame) {
+  struct After : engine::Subsystem {
+    std::function<void()> end;
+    void EndFrame() override {
+      if (end) end();
+    }
+  };
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  q.Enqueue("event_analytics", "Opened", json::object());
+  Frames(1);  // the queue's end-of-frame hook joins the engine
+  After after;
+  E().AddSubsystem(&after);
+
+  std::map<std::string, int> seenMidFrame, seenAtEnd;
+  engine::MainThreadQueue::Get().Post([&] { q.Enqueue("event_analytics", "FromQueuedWork", json::object()); });
+  midFrame->run = [&] {
+    seenMidFrame = Stored();
+    midFrame->run = nullptr;
+  };
+  after.end = [&] {
+    q.Enqueue("event_analytics", "AfterTheHook", json::object());
+    seenAtEnd = Stored();
+    after.end = nullptr;
+  };
+  Frames(1);
+  E().RemoveSubsystem(&after);
+  EXPECT_EQ(seenMidFrame.count("FromQueuedWork"), 0u) << "waits for the end of its frame";
+  EXPECT_EQ(seenAtEnd.count("FromQueuedWork"), 1u);
+  EXPECT_EQ(seenAtEnd.count("AfterTheHook"), 1u) << "tracked after the frame's end: written at once";
 }
 
 // Events tracked in a frame that has not ended yet are written when the queue closes.
