@@ -22,7 +22,9 @@ namespace {
 std::atomic<void*> g_handles[256];
 }  // namespace
 
-extern "C" void* rg_deferred_bind(unsigned index) {
+// Called only from the stubs' assembly, which link-time optimisation does not
+// see: kept whether or not any C++ code calls it.
+extern "C" [[gnu::used]] void* rg_deferred_bind(unsigned index) {
   const unsigned library = rg_deferred_owner[index];
   void* handle = g_handles[library].load(std::memory_order_acquire);
   if (!handle) {
