@@ -1,16 +1,22 @@
 # Helpers shared by every folder.
 #
-# rg_library(NAME DIR DEPS ... INCLUDES ... [SOURCES ...]) builds one shared
-# library from every .cpp in DIR (or from SOURCES when given). DEPS are the only
-# libraries it may call: it is linked with --no-undefined, so a call into a
-# library it does not list is a link error of this library.
+# rg_library(NAME DIR DEPS ... INCLUDES ... [SOURCES ...]) compiles every .cpp in
+# DIR (or SOURCES when given) once, into the object library NAME_objects, and
+# links those objects into two things:
+# - the shared library NAME, which the tests and the development servers link.
+#   DEPS are the only libraries it may call: it is linked with --no-undefined,
+#   so a call into a library it does not list is a link error of this library.
+# - the programs that link NAME_objects directly (rg_program): the game and the
+#   benchmarks carry the project's code inside the executable, so starting one
+#   maps no project library and resolves no symbol between them.
 #
-# Components register their types from static initialisers in their own .cpp,
-# which run when the library is loaded. Each library therefore also defines
-# rg_link::NAME(), which calls the same function of each project library in its
-# DEPS; rg_link() makes every program call it for the libraries it links, so a
-# library whose symbols a program never names is still loaded, whatever the
-# link order or --as-needed.
+# Components register their types from static initialisers in their own .cpp.
+# A program built with rg_program links every object file, so all of them run.
+# A program or test linked to the shared libraries runs them when a library is
+# loaded; each library therefore also defines rg_link::NAME(), which calls the
+# same function of each project library in its DEPS; rg_link() makes a program
+# call it for the libraries it links, so a library whose symbols a program never
+# names is still loaded, whatever the link order or --as-needed.
 function(rg_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;INCLUDES;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -29,7 +35,37 @@ function(rg_library name dir)
   endforeach()
   set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}_link.cpp)
   rg_write_anchor(${anchor} "void ${name}()" "${project_deps}")
-  add_library(${name} SHARED ${srcs} ${anchor})
+
+  # The objects, position-independent as the shared library needs them. They
+  # take the usage requirements (include folders, definitions) of the objects of
+  # the project libraries in DEPS and of the other DEPS as they are.
+  # A library of RG_DEFERRED_LIBRARIES gives the objects its headers only; the
+  # programs link it (rg_program), and the objects list it in RG_DEFERRED.
+  set(object_deps)
+  set(deferred)
+  foreach(d ${ARG_DEPS})
+    if(d MATCHES "^rg_")
+      list(APPEND object_deps ${d}_objects)
+    elseif(d IN_LIST RG_DEFERRED_LIBRARIES)
+      list(APPEND deferred ${d})
+    else()
+      list(APPEND object_deps ${d})
+    endif()
+  endforeach()
+  add_library(${name}_objects OBJECT ${srcs} ${anchor})
+  set_target_properties(${name}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON RG_DEFERRED "${deferred}")
+  target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name}_objects PUBLIC ${object_deps})
+  foreach(d ${deferred})
+    target_include_directories(${name}_objects SYSTEM PUBLIC $<TARGET_PROPERTY:${d},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name}_objects PUBLIC $<TARGET_PROPERTY:${d},INTERFACE_COMPILE_DEFINITIONS>)
+  endforeach()
+  if(ARG_INCLUDES)
+    target_include_directories(${name}_objects SYSTEM PUBLIC ${ARG_INCLUDES})
+  endif()
+  rg_startup_options(${name}_objects)
+
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_INCLUDES)
@@ -39,19 +75,19 @@ function(rg_library name dir)
   if(NOT RG_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
-  rg_startup_options(${name})
+  target_link_options(${name} PRIVATE -Wl,-O1 -Wl,-Bsymbolic-functions -Wl,--as-needed)
 endfunction()
 
-# Fewer symbols for the dynamic loader to look up when a program starts and
-# calls into the libraries: inline functions and templates are not exported
-# (their static variables still are, so each stays one object across the
-# libraries), calls inside a library bind to the library's own functions, and
-# the libraries' thread-local variables live in the static TLS block (the
-# libraries are linked to the programs, never loaded later with dlopen).
+# Fewer symbols for the dynamic loader to look up when a program linked to the
+# shared libraries starts and calls into them: inline functions and templates
+# are not exported (their static variables still are, so each stays one object
+# across the libraries), calls inside a library bind to the library's own
+# functions, and the libraries' thread-local variables live in the static TLS
+# block (the libraries are linked to the programs, never loaded later with
+# dlopen). The same objects linked into a program lose nothing by it.
 function(rg_startup_options name)
   target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden -fno-semantic-interposition
                                          -ftls-model=initial-exec)
-  target_link_options(${name} PRIVATE -Wl,-O1 -Wl,-Bsymbolic-functions -Wl,--as-needed)
 endfunction()
 
 # Writes FILE: a C++ source whose function SIGNATURE (empty: a static
@@ -84,6 +120,35 @@ function(rg_link target)
   rg_write_anchor(${anchor} "" "${ARGN}")
   target_sources(${target} PRIVATE ${anchor})
   target_link_libraries(${target} PRIVATE ${ARGN})
+endfunction()
+
+# rg_program(TARGET [DEFERRED] LIBS...) links the objects of the project
+# libraries LIBS into TARGET (each library named with all the libraries it
+# uses), with the system libraries they need. With DEFERRED (and
+# RG_DEFER_LIBRARIES on), the libraries of RG_DEFERRED_LIBRARIES they use are
+# loaded at their first call instead of at start-up (cmake/DeferredLibraries.cmake).
+function(rg_program target)
+  cmake_parse_arguments(ARG "DEFERRED" "" "" ${ARGN})
+  set(deferred)
+  foreach(l ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${target} PRIVATE ${l}_objects)
+    get_target_property(d ${l}_objects RG_DEFERRED)
+    if(d)
+      list(APPEND deferred ${d})
+    endif()
+  endforeach()
+  if(NOT deferred)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES deferred)
+  if(ARG_DEFERRED AND RG_DEFER_LIBRARIES)
+    set(stubs ${CMAKE_CURRENT_BINARY_DIR}/${target}_deferred.cpp)
+    rg_write_deferred_stubs(${stubs} ${deferred})
+    target_sources(${target} PRIVATE ${stubs} ${PROJECT_SOURCE_DIR}/src/app/DeferredLibraries.cpp)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  else()
+    target_link_libraries(${target} PRIVATE ${deferred})
+  endif()
 endfunction()
 
 # rg_test(NAME SOURCES ... LIBS ...) builds one GoogleTest executable and registers its cases.

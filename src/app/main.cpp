@@ -2,6 +2,7 @@
 // flags join its table here, so --help lists them and they are checked alike.
 // A new flag of another part goes here too, as one more AddFlag row.
 #include <cstdio>
+#include <cstdlib>
 
 #include "ads/RemoteValuesParser.h"
 #include "ads/SessionSimulator.h"
@@ -83,5 +84,16 @@ int main(int argc, char** argv) {
   game.onRunEnd = AnalyticsCommands::FinishRun;
   const int code = game.Run(argc, argv);
   AnalyticsCommands::FinishRun();
+#ifndef RG_FULL_TEARDOWN
+  // Everything the run keeps is written and closed by now: the engine, its
+  // stores and its services ended inside Run, and the analytics queue has
+  // delivered what it held. What the process still owns are caches, the parsed
+  // content files above all, whose freeing one allocation at a time would only
+  // lengthen the exit; the system takes the memory back at once. Builds that
+  // check for leaks (the sanitizers) tear everything down instead.
+  std::fflush(nullptr);
+  std::_Exit(code);
+#else
   return code;
+#endif
 }

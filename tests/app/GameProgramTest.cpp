@@ -260,6 +260,27 @@ TEST_F(GameProgramTest, AWindowWithoutASoundCardPrintsOnlyTheGamesOwnWarning) {
   EXPECT_LE(warnings, 1u) << r.out;
 }
 
+// The window, sound and HTTP libraries are loaded at their first call: a
+// headless run loads none of them, a window run loads the window library when
+// it opens the window (the dynamic loader's own account of what it loads).
+TEST_F(GameProgramTest, OnlyARunThatOpensAWindowLoadsTheWindowLibraries) {
+#if !RG_DEFERRED_LIBRARIES
+  GTEST_SKIP() << "this build links the window, sound and HTTP libraries at start-up";
+#endif
+  const Result headless = Game("--headless --frames 2", "LD_DEBUG=files");
+  ASSERT_EQ(headless.code, 0) << headless.out;
+  ASSERT_NE(headless.out.find("file=libstdc++"), std::string::npos) << "no loader trace:\n" << headless.out;
+  for (const char* library : {"file=libSDL2", "file=libOpenGL", "file=libGLX", "file=libcurl", "file=libssl"})
+    EXPECT_EQ(headless.out.find(library), std::string::npos) << library << " loaded headless";
+
+  if (RunShell("command -v xvfb-run").code != 0) GTEST_SKIP() << "xvfb-run is not installed: no virtual display";
+  const Result window = Game("--frames 2", "xvfb-run -a -n 153 -s '-screen 0 1280x720x24' env LD_DEBUG=files");
+  ASSERT_EQ(window.code, 0) << window.out;
+  const std::size_t sdl = window.out.find("file=libSDL2-2.0.so.0");
+  ASSERT_NE(sdl, std::string::npos) << window.out;
+  EXPECT_NE(window.out.find("dynamically loaded by", sdl), std::string::npos) << window.out.substr(sdl, 200);
+}
+
 // The character sheet in a virtual window: every character named in the
 // carousel's order, the PNG written, and the player's progress and chosen
 // character left as they were.
