@@ -20,6 +20,7 @@
 #include "platform/render/Screen.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
 #include "support/BannerNetworks.h"
@@ -40,8 +41,8 @@ std::string Placement(const ui::RectTransform& rt) {
   char out[512];
   std::snprintf(out, sizeof out, "screen %a %a %a %a  rect %a %a %a %a  local %a %a %a  anchored %a %a  clear %a %a",
                 double(s.x), double(s.y), double(s.width), double(s.height), double(r.x), double(r.y), double(r.width),
-                double(r.height), double(p.x), double(p.y), double(p.z), double(rt.anchoredPosition.x),
-                double(rt.anchoredPosition.y), double(rt.clearance().x), double(rt.clearance().y));
+                double(r.height), double(p.x), double(p.y), double(p.z), double(rt.anchoredPosition().x),
+                double(rt.anchoredPosition().y), double(rt.clearance().x), double(rt.clearance().y));
   return out;
 }
 
@@ -150,7 +151,11 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
       {"the screen turned to portrait", [] { render::Screen::SetSize(720, 1280); }, 2},
       {"the settings panel opened", [&] { Find("Canvas/SettingPanel")->SetActive(true); }, 2},
       {"the settings card grown by writing its field",
-       [&] { Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>()->sizeDelta.x += 40; }, 1},
+       [&] {
+         auto* card = Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>();
+         card->SetSizeDelta(card->sizeDelta() + engine::Vec2{40, 0});
+       },
+       1},
       {"a label moved by code in pixels",
        [&] {
          engine::Object* label = Find("Canvas/SettingBtn/Label");
@@ -161,14 +166,14 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
        [&] {
          auto* icon = Find("Canvas/SettingBtn/Icon")->GetComponent<ui::RectTransform>();
          icon->SetAnchors({0, 0}, {0.5f, 1});
-         icon->pivot = {0.25f, 0.75f};
-         icon->anchoredPosition.x += 3;
+         icon->SetPivot({0.25f, 0.75f});
+         icon->SetAnchoredPosition(icon->anchoredPosition() + engine::Vec2{3, 0});
        },
        1},
       {"a control grown by writing its field",
        [&] {
          settings = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
-         settings->sizeDelta.y *= 2.5f;
+         settings->SetSizeDelta({settings->sizeDelta().x, settings->sizeDelta().y * 2.5f});
        },
        1},
       {"a control moved by code in pixels",
@@ -180,15 +185,33 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
       {"a control's anchors and pivot written",
        [&] {
          settings->SetAnchors({0, 0.5f}, {0, 0.5f});
-         settings->pivot = {0, 0.5f};
+         settings->SetPivot({0, 0.5f});
        },
        1},
+      {"a panel scaled by code",
+       [&] {
+         Find("Canvas/SettingPanel/Card")->SetLocalScale({0.8f, 1.25f, 1});
+       },
+       1},
+      {"the canvas moved by code",
+       [&] {
+         engine::Object* canvas = Find("Canvas");
+         canvas->SetPosition(canvas->position() + engine::Vec3{25, -10, 0});
+       },
+       1},
+      {"the canvas's reference height written",
+       [&] { Find("Canvas")->GetComponent<ui::Canvas>()->referenceHeight *= 1.5f; }, 1},
       {"the settings panel closed", [&] { Find("Canvas/SettingPanel")->SetActive(false); }, 2},
       {"the character carousel scrolled",
        [&] {
          Find("Canvas/CharacterSelectionPanel")->SetActive(true);
          Frames(2);
          for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->value = 0.5f;
+       },
+       1},
+      {"the carousel's handle widened",
+       [&] {
+         for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->size = 0.6f;
        },
        1},
       {"a square banner at the bottom right",
@@ -212,6 +235,60 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
   for (const Step& s : steps) {
     s.change();
     Frames(s.frames);
+    MatchesAFreshLayout(s.name);
+  }
+}
+
+// The play screen standing still costs no layout pass; the first write to a
+// field, a move or a scale of a control, a screen turned or a canvas's field
+// or place changed costs one, and what it leaves is what a fresh layout makes.
+TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
+  E().prefs().SetInt("TempLevelNo", 14);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  render::Screen::SetSize(1280, 720);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a control's size written",
+       [&] {
+         auto* rt = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
+         rt->SetSizeDelta(rt->sizeDelta() + engine::Vec2{0, 12});
+       }},
+      {"a label moved by code",
+       [&] {
+         engine::Object* label = Find("Canvas/SettingBtn/Label");
+         label->SetLocalPosition(label->localPosition() + engine::Vec3{3, 0, 0});
+       }},
+      {"a control scaled by code",
+       [&] {
+         Find("Canvas/SettingBtn")->SetLocalScale({1.2f, 0.9f, 1});
+       }},
+      {"the screen turned", [] { render::Screen::SetSize(720, 1280); }},
+      {"the canvas's reference height written",
+       [&] { Find("Canvas")->GetComponent<ui::Canvas>()->referenceHeight *= 1.25f; }},
+      {"the canvas moved by code",
+       [&] {
+         engine::Object* canvas = Find("Canvas");
+         canvas->SetPosition(canvas->position() + engine::Vec3{0, 40, 0});
+       }},
+  };
+  for (const Step& s : steps) {
+    // Until whatever moves on its own (a panel popping in) has stopped.
+    std::uint64_t passes = ui_->layoutPasses();
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      if (ui_->layoutPasses() == passes) break;
+      passes = ui_->layoutPasses();
+    }
+    Frames(3);
+    EXPECT_EQ(ui_->layoutPasses(), passes) << "standing still before " << s.name;
+    s.change();
+    Frames(1);
+    EXPECT_GT(ui_->layoutPasses(), passes) << s.name;
     MatchesAFreshLayout(s.name);
   }
 }

@@ -32,9 +32,9 @@ engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, 
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  rt->pivot = pivot;
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
+  rt->SetPivot(pivot);
   return o;
 }
 

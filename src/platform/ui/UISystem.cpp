@@ -279,6 +279,51 @@ void UISystem::Refresh() {
   }
   for (const CanvasNodes& c : canvases_)
     if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
+  // What a pass reads of the new list, taken afresh at the next pass.
+  watched_.clear();
+  bars_.clear();
+  for (const CanvasNodes& c : canvases_)
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      const Node& n = nodes_[i];
+      if (i == c.first || n.rect) watched_.push_back(n.object);
+      if (n.bar) bars_.push_back({n.bar, 0, 0, nullptr});
+    }
+  watchedAt_.assign(watched_.size(), 0);
+  canvasInputs_.assign(canvases_.size(), {});
+  quiet_ = false;
+}
+
+bool UISystem::TakeInputs(int width, int height) {
+  bool changed = width != inputsWidth_ || height != inputsHeight_;
+  inputsWidth_ = width;
+  inputsHeight_ = height;
+  for (std::size_t i = 0; i < canvases_.size(); ++i) {
+    const Canvas& c = *canvases_[i].canvas;
+    const CanvasInputs now{c.sortingOrder, c.scaleFactor, c.referenceHeight, c.referenceWidth};
+    if (engine::SameBits(now, canvasInputs_[i])) continue;
+    canvasInputs_[i] = now;
+    changed = true;
+  }
+  for (BarInputs& b : bars_) {
+    const RectTransform* handle = b.bar->handle.get();
+    if (engine::SameBits(b.value, b.bar->value) && engine::SameBits(b.size, b.bar->size) && b.handle == handle)
+      continue;
+    b.value = b.bar->value;
+    b.size = b.bar->size;
+    b.handle = handle;
+    changed = true;
+  }
+  // A transform version covers the object's ancestors too: every move that
+  // can reach a rectangle on screen shows here.
+  const engine::Object* const* objects = watched_.data();
+  std::uint64_t* at = watchedAt_.data();
+  for (std::size_t i = 0, n = watched_.size(); i < n; ++i) {
+    const std::uint64_t v = objects[i]->transformVersion();
+    if (v == at[i]) continue;
+    at[i] = v;
+    changed = true;
+  }
+  return changed;
 }
 
 void UISystem::MeasureCovers() {
@@ -305,6 +350,17 @@ void UISystem::MeasureCovers() {
 
 void UISystem::Layout() {
   Refresh();
+  const int width = render::Screen::width(), height = render::Screen::height();
+  // Taken every pass, so that the pass after one that changed something
+  // compares what it leaves with what it was given.
+  const bool inputsChanged = TakeInputs(width, height);
+  const bool skipping = RectTransform::layoutSkipping();
+  // The same inputs as a pass that changed nothing: this one would change
+  // nothing either, and the draw order (by the same sortingOrders) stands.
+  if (skipping && quiet_ && !inputsChanged && RectTransform::writes() == quietWrites_) return;
+  const std::uint64_t writesBefore = RectTransform::writes();
+  quiet_ = false;
+  ++layoutPasses_;
   // By sortingOrder, read every frame as it is a plain field; equal orders
   // keep scene order. An insertion sort: a handful of canvases, mostly sorted.
   drawOrder_ = canvases_;
@@ -312,8 +368,7 @@ void UISystem::Layout() {
     for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
       std::swap(drawOrder_[j], drawOrder_[j - 1]);
   rects_.resize(nodes_.size());
-  const int width = render::Screen::width(), height = render::Screen::height();
-  if (!RectTransform::layoutSkipping() || !coversFromNodes_) {
+  if (!skipping || !coversFromNodes_) {
     // Each control that keeps clear asks for the covers, which lays their
     // canvases out on the way.
     ScreenCovers covers;
@@ -331,6 +386,16 @@ void UISystem::Layout() {
   ScreenCovers covers(covers_);
   for (const CanvasNodes& c : drawOrder_)
     if (!c.holdsCover) LayoutCanvas(c, covers, true, width, height);
+  // Quiet when the pass wrote no field, size or place, moved no object (its
+  // canvases' placements included) and left every control that keeps clear
+  // settled: from the same inputs it would do the same nothing again.
+  // (A disabled KeepClear places its rectangle as any other.)
+  bool settled = true;
+  for (const Node& n : nodes_)
+    if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
+  const bool moved = TakeInputs(width, height);
+  quiet_ = settled && !moved && RectTransform::writes() == writesBefore;
+  quietWrites_ = writesBefore;
 }
 
 void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {

@@ -17,6 +17,15 @@
 // objects in the kept list, taken after their canvases are laid out (first in
 // the pass) and measured again only when their transform or rectangle moved.
 // With RectTransform::SetLayoutSkipping(false) everything is worked out afresh.
+//
+// A pass that changed nothing (no rectangle's field, clearance or size, no
+// transform of an object in the list, no canvas placement, every control that
+// keeps clear settled) would change nothing again from the same inputs, so
+// while those inputs stand the next pass is skipped whole: no rectangle's
+// field was written since (RectTransform::writes()), the hierarchy, the
+// screen's size, the canvases' fields and transforms, the scroll bars' values
+// and the transforms of the objects with a rectangle are those it was given.
+// Those are all a pass reads.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +58,9 @@ class UISystem : public engine::Subsystem, public render::Overlay {
 
   // How many times the kept draw order was gathered from the hierarchy.
   std::uint64_t orderBuilds() const { return orderBuilds_; }
+  // How many layout passes ran (a pass skipped whole, from the inputs of one
+  // that changed nothing, is not counted).
+  std::uint64_t layoutPasses() const { return layoutPasses_; }
 
  private:
   // One active object of a canvas, in draw order, with the first of each UI
@@ -121,6 +133,9 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   void LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height);
   // Measures the covers on screen into covers_, numbering each change.
   void MeasureCovers();
+  // Takes what a pass reads besides the rectangles' fields into inputs_ and
+  // returns whether any of it differs from what was taken last time.
+  bool TakeInputs(int width, int height);
 
   std::vector<Node> nodes_;
   std::vector<CanvasNodes> canvases_;   // in scene order
@@ -135,9 +150,32 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   std::vector<Rect> covers_, measured_;
   std::uint64_t coversVersion_ = 0;
   std::unordered_map<const engine::ComponentType*, unsigned> kinds_;
+  // What the last pass was given besides the rectangles' fields (see
+  // TakeInputs): the transform versions of the canvases' objects and of the
+  // objects with a rectangle, each canvas's fields and each scroll bar's value.
+  struct CanvasInputs {
+    int sortingOrder = 0;
+    float scaleFactor = 0, referenceHeight = 0, referenceWidth = 0;
+    bool operator==(const CanvasInputs&) const = default;
+  };
+  struct BarInputs {
+    Scrollbar* bar = nullptr;
+    float value = 0, size = 0;
+    const RectTransform* handle = nullptr;
+  };
+  std::vector<const engine::Object*> watched_;  // per entry of watchedAt_
+  std::vector<std::uint64_t> watchedAt_;
+  std::vector<CanvasInputs> canvasInputs_;  // per canvas, in scene order
+  std::vector<BarInputs> bars_;
+  int inputsWidth_ = 0, inputsHeight_ = 0;
+  // The last pass changed nothing, from the inputs above and no rectangle
+  // field written since writes() was `quietWrites_`.
+  bool quiet_ = false;
+  std::uint64_t quietWrites_ = 0;
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;
+  std::uint64_t layoutPasses_ = 0;
 
   render::Renderer* renderer_;
   engine::Ref<engine::Component> pressed_;  // the button, scroll bar or scroll view held
