@@ -226,6 +226,10 @@ void TestBannerView::See(std::vector<Seen>& out) {
   out.resize(n);
 }
 
+TestBannerView::Stamp TestBannerView::StampNow() {
+  return {AcornBannerView::changes(), OakSdk::Get().bannerStamp(), render::Screen::width(), render::Screen::height()};
+}
+
 bool TestBannerView::AllBuilt() const {
   return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return bool(e.second.object); });
 }
@@ -235,10 +239,16 @@ void TestBannerView::Sync() {
   if (!e) return;
   TestBannerView* view = Current();
   if (view) {
+    // Nothing changed on the stand-ins' side or the screen's since the banners
+    // were last seen, and they are all still built: the same banners are up.
+    const Stamp now = StampNow();
+    if (view->stamped_ && view->stamp_ == now && view->AllBuilt()) return;
     // The same banners as at the last Apply, all still built: nothing to make.
     view->See(view->seenNow_);
     if (view->seenNow_ == view->seen_ && view->AllBuilt()) {
       view->canvas_->scaleFactor = PixelsPerPoint();
+      view->stamp_ = now;
+      view->stamped_ = true;
       return;
     }
   }
@@ -256,6 +266,8 @@ void TestBannerView::Sync() {
   // The window can change shape at any time: the points follow its short side.
   view->canvas_->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
+  view->stamp_ = StampNow();
+  view->stamped_ = true;
   view->See(view->seen_);
 }
 
