@@ -113,6 +113,19 @@ class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_sup
     EXPECT_EQ(view ? view->keys().size() : 0, count);
   }
 
+  // Frames until whatever moves on its own (a panel popping in) has stopped,
+  // and three more; returns the count of canvas layouts before those three.
+  std::uint64_t UntilStill() {
+    std::uint64_t layouts = ui_->canvasLayouts();
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      if (ui_->canvasLayouts() == layouts) break;
+      layouts = ui_->canvasLayouts();
+    }
+    Frames(3);
+    return layouts;
+  }
+
   ui::UISystem* ui_ = nullptr;
 };
 
@@ -275,22 +288,65 @@ TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
          engine::Object* canvas = Find("Canvas");
          canvas->SetPosition(canvas->position() + engine::Vec3{0, 40, 0});
        }},
+      {"a banner shown at the top right",
+       [&] {
+         sdk::OakSdk::Get().CreateBanner("strip", OakAdPosition::TopRight);
+         Frames(2);
+         sdk::OakSdk::Get().ShowBanner("strip");
+         UntilBanners(1);
+       }},
+      // The covers change with no change of the hierarchy: the controls that
+      // keep clear of them, on another canvas, move.
+      {"the banner moved down by code",
+       [&] {
+         const sdk::TestBannerView* view = sdk::TestBannerView::Current();
+         ASSERT_TRUE(view && !view->object().children().empty());
+         engine::Object* banner = view->object().children().front();
+         banner->SetLocalPosition(banner->localPosition() + engine::Vec3{0, -60, 0});
+       }},
   };
   for (const Step& s : steps) {
-    // Until whatever moves on its own (a panel popping in) has stopped.
-    std::uint64_t passes = ui_->layoutPasses();
-    for (int i = 0; i < 200; ++i) {
-      Frames(1);
-      if (ui_->layoutPasses() == passes) break;
-      passes = ui_->layoutPasses();
-    }
-    Frames(3);
-    EXPECT_EQ(ui_->layoutPasses(), passes) << "standing still before " << s.name;
+    const std::uint64_t passes = UntilStill();
+    EXPECT_EQ(ui_->canvasLayouts(), passes) << "standing still before " << s.name;
     s.change();
     Frames(1);
-    EXPECT_GT(ui_->layoutPasses(), passes) << s.name;
+    EXPECT_GT(ui_->canvasLayouts(), passes) << s.name;
     MatchesAFreshLayout(s.name);
   }
+}
+
+// A finger held and moved on the play screen moves its marker every frame:
+// the marker's canvas is laid out each frame, the other canvases on screen are
+// left alone, and every rectangle still ends where a fresh layout puts it.
+TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
+  E().prefs().SetInt("TempLevelNo", 14);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  render::Screen::SetSize(1280, 720);
+  int canvases = 0;
+  for (ui::Canvas* c : render::detail::ActiveComponents<ui::Canvas>())
+    if (!c->object().parent() || !c->object().parent()->GetComponentInParent<ui::Canvas>()) ++canvases;
+  ASSERT_GE(canvases, 2);
+  // The marker is shown on request (a recording, a demonstration).
+  Find("Canvas/FingerMarker")->SetActive(true);
+  UntilStill();
+  // On the stage, clear of the controls.
+  Touch(input::InputEventType::PointerDown, {640, 300});
+  Frames(2);
+  const std::uint64_t before = ui_->canvasLayouts();
+  constexpr int kFrames = 6;
+  for (int i = 1; i <= kFrames; ++i) {
+    Touch(input::InputEventType::PointerMove, {640.0f + 15.0f * float(i), 300.0f - 5.0f * float(i)});
+    Frames(1);
+  }
+  const std::uint64_t layouts = ui_->canvasLayouts() - before;
+  EXPECT_EQ(layouts, std::uint64_t(kFrames))
+      << "the marker's canvas once a frame, the " << canvases - 1 << " other canvases left alone";
+  MatchesAFreshLayout("a finger held and moved");
+  Touch(input::InputEventType::PointerUp, {800, 250});
+  Frames(2);
+  MatchesAFreshLayout("the finger lifted");
 }
 
 }  // namespace
