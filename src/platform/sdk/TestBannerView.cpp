@@ -227,7 +227,8 @@ void TestBannerView::See(std::vector<Seen>& out) {
 }
 
 TestBannerView::Stamp TestBannerView::StampNow() {
-  return {AcornBannerView::changes(), OakSdk::Get().bannerStamp(), render::Screen::width(), render::Screen::height()};
+  const render::Screen::Pixels screen = render::Screen::size();
+  return {AcornBannerView::changes(), OakSdk::Get().bannerStamp(), screen.width, screen.height};
 }
 
 bool TestBannerView::AllBuilt() const {

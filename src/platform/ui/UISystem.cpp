@@ -370,7 +370,7 @@ void UISystem::Layout() {
   changed_.resize(canvases_.size());
   for (const CanvasNodes& c : canvases_) {
     reorder = reorder || c.canvas->sortingOrder != canvasState_[c.index].inputs.sortingOrder;
-    changed_[c.index] = TakeInputs(c) || all;
+    changed_[c.index] = (TakeInputs(c) || all) ? 1 : 0;
   }
   // By sortingOrder, read every frame as it is a plain field; equal orders
   // keep scene order. An insertion sort: a handful of canvases, mostly sorted.
