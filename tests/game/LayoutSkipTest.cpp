@@ -316,9 +316,8 @@ TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
 }
 
 // A finger held and moved on the play screen moves its marker every frame:
-// the marker's canvas is laid out each frame (the marker alone: nothing else
-// in it moved), the other canvases on screen are left alone, and every
-// rectangle still ends where a fresh layout puts it.
+// the marker's canvas is laid out each frame, the other canvases on screen are
+// left alone, and every rectangle still ends where a fresh layout puts it.
 TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
   E().prefs().SetInt("TempLevelNo", 14);
   E().LoadSceneAsync("GamePlay Puppet");

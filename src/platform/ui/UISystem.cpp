@@ -281,9 +281,8 @@ void UISystem::Refresh() {
     if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
   // What each canvas's layout reads of the new list, taken afresh at the next pass.
   watched_.clear();
-  watchedNode_.clear();
   bars_.clear();
-  std::vector<bool> rectBelow(nodes_.size(), false), underKeep(nodes_.size(), false);
+  std::vector<bool> rectBelow(nodes_.size(), false);
   for (std::size_t k = 0; k < canvases_.size(); ++k) {
     CanvasNodes& c = canvases_[k];
     c.index = k;
@@ -293,24 +292,13 @@ void UISystem::Refresh() {
     c.barFirst = bars_.size();
     for (std::size_t i = c.first; i < c.end; ++i) {
       const Node& n = nodes_[i];
-      if (i > c.first) {
-        const Node& p = nodes_[std::size_t(n.parent)];
-        underKeep[i] = underKeep[std::size_t(n.parent)] || p.keep;
-      }
-      if ((n.rect || i == c.first) && !rectBelow[i]) {
-        watched_.push_back(n.object);
-        // A control's own move needs its own layout only, unless a control
-        // that keeps clear measures it (or it keeps clear itself).
-        const bool alone = i > c.first && !underKeep[i] && !n.keep && !n.bar && !n.cover;
-        watchedNode_.push_back(alone ? i : std::size_t(-1));
-      }
+      if ((n.rect || i == c.first) && !rectBelow[i]) watched_.push_back(n.object);
       if (n.bar) bars_.push_back({n.bar, 0, 0, nullptr});
     }
     c.watchEnd = watched_.size();
     c.barEnd = bars_.size();
   }
   watchedAt_.assign(watched_.size(), 0);
-  watchedParentAt_.assign(watched_.size(), 0);
   canvasState_.assign(canvases_.size(), {});
   sorted_ = false;
 }
@@ -347,33 +335,6 @@ bool UISystem::TakeInputs(const CanvasNodes& c) {
   return changed;
 }
 
-bool UISystem::OnlyMovedAlone(const CanvasNodes& c) {
-  const std::size_t listed = movedAlone_.size();
-  CanvasState& state = canvasState_[c.index];
-  const Canvas& canvas = *c.canvas;
-  const CanvasInputs now{canvas.sortingOrder, canvas.scaleFactor, canvas.referenceHeight, canvas.referenceWidth};
-  if (!engine::SameBits(now, state.inputs)) return false;
-  for (std::size_t i = c.barFirst; i < c.barEnd; ++i) {
-    const BarInputs& b = bars_[i];
-    if (!engine::SameBits(b.value, b.bar->value) || !engine::SameBits(b.size, b.bar->size) ||
-        b.handle != b.bar->handle.get())
-      return false;
-  }
-  bool alone = true;
-  for (std::size_t i = c.watchFirst; i < c.watchEnd; ++i) {
-    const std::uint64_t v = watched_[i]->transformVersion();
-    if (v == watchedAt_[i]) continue;
-    const std::size_t node = watchedNode_[i];
-    // Moved with its parent standing: only its own placement can change.
-    if (node == std::size_t(-1) ||
-        nodes_[std::size_t(nodes_[node].parent)].object->transformVersion() != watchedParentAt_[i])
-      alone = false;
-    else movedAlone_.push_back(i);
-  }
-  if (!alone) movedAlone_.resize(listed);
-  return alone;
-}
-
 void UISystem::MeasureCovers() {
   measured_.clear();
   for (CoverNode& c : coverNodes_) {
@@ -407,13 +368,8 @@ void UISystem::Layout() {
   // Each canvas's inputs, taken before the sort as they hold its sortingOrder.
   bool reorder = !sorted_;
   changed_.resize(canvases_.size());
-  onlyAlone_.resize(canvases_.size());
-  allChanged_ = all;
-  movedAlone_.clear();
   for (const CanvasNodes& c : canvases_) {
     reorder = reorder || c.canvas->sortingOrder != canvasState_[c.index].inputs.sortingOrder;
-    // Before the inputs are taken: which objects moved, and whether alone.
-    onlyAlone_[c.index] = (!all && canvasState_[c.index].quiet && OnlyMovedAlone(c)) ? 1 : 0;
     changed_[c.index] = (TakeInputs(c) || all) ? 1 : 0;
   }
   // By sortingOrder, read every frame as it is a plain field; equal orders
@@ -455,26 +411,12 @@ void UISystem::Layout() {
 
 void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool changed, int width, int height) {
   CanvasState& state = canvasState_[c.index];
-  const bool coversStand = !c.holdsKeep || state.coversAt == coversVersion_;
   // The same inputs as a layout that changed nothing: this one would change
   // nothing either.
-  if (state.quiet && !changed && coversStand) return;
+  if (state.quiet && !changed && (!c.holdsKeep || state.coversAt == coversVersion_)) return;
   ++canvasLayouts_;
   const std::uint64_t writes = RectTransform::writes();
-  if (state.quiet && coversStand && !allChanged_ && onlyAlone_[c.index]) {
-    // After a layout that changed nothing, only objects that moved on their
-    // own (a marker following the finger): every other rectangle would be
-    // skipped, so only theirs are laid out, in the rectangles their parents
-    // were given.
-    for (std::size_t k : movedAlone_) {
-      if (k < c.watchFirst || k >= c.watchEnd) continue;
-      const std::size_t i = watchedNode_[k];
-      Node& n = nodes_[i];
-      rects_[i] = n.rect->LayoutIn(rects_[std::size_t(n.parent)], true);
-    }
-  } else {
-    LayoutCanvas(c, covers, true, width, height);
-  }
+  LayoutCanvas(c, covers, true, width, height);
   // Quiet when it wrote no field, size or place, moved no object (its
   // placement included) and left every control that keeps clear settled (a
   // disabled KeepClear places its rectangle as any other).
@@ -486,9 +428,6 @@ void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool cha
   const bool moved = TakeInputs(c);
   state.quiet = settled && !moved && RectTransform::writes() == writes;
   state.coversAt = coversVersion_;
-  for (std::size_t i = c.watchFirst; i < c.watchEnd; ++i)
-    if (const std::size_t node = watchedNode_[i]; node != std::size_t(-1))
-      watchedParentAt_[i] = nodes_[std::size_t(nodes_[node].parent)].object->transformVersion();
 }
 
 void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {

@@ -28,10 +28,7 @@
 // canvas with controls that keep clear) the covers are those it was given.
 // Those are all its layout reads. Each canvas writes only into its own
 // objects, so one that changes every frame (a marker following the finger)
-// leaves the others skipped. And when, since such a layout, only objects with
-// a rectangle and none under it moved, each on its own (its parent did not),
-// outside any control that keeps clear, only their rectangles are laid out:
-// every other one would be skipped.
+// leaves the others skipped.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -145,9 +142,6 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   // screen (its fields, its scroll bars, the transforms of its objects) into
   // its state; returns whether any of it differs from what was taken last time.
   bool TakeInputs(const CanvasNodes& c);
-  // Whether, besides entries of watched_ whose objects moved on their own
-  // (their parents did not; listed in movedAlone_), the canvas's inputs stand.
-  bool OnlyMovedAlone(const CanvasNodes& c);
   // Lays the canvas out unless it is skipped (see above), then notes whether
   // that layout changed anything.
   void LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool changed, int width, int height);
@@ -181,12 +175,6 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   };
   std::vector<const engine::Object*> watched_;  // per entry of watchedAt_
   std::vector<std::uint64_t> watchedAt_;
-  // Per entry of watched_: its node, and the transform version of that node's
-  // parent when the entry's version was last taken (-1 for a canvas's own
-  // object, or a node under a control that keeps clear: no layout of its own).
-  std::vector<std::size_t> watchedNode_;
-  std::vector<std::uint64_t> watchedParentAt_;
-  std::vector<std::size_t> movedAlone_;  // this pass: entries moved with their parent still
   struct CanvasState {
     CanvasInputs inputs;
     // Its last layout changed nothing, with the covers numbered `coversAt`.
@@ -198,8 +186,6 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   int inputsWidth_ = 0, inputsHeight_ = 0;
   std::uint64_t writesAfter_ = 0;  // RectTransform::writes() as the last pass left it
   std::vector<char> changed_;      // per canvas: its inputs changed since its last layout
-  std::vector<char> onlyAlone_;    // per canvas: only objects in movedAlone_ moved
-  bool allChanged_ = false;        // this pass: the screen or a field written outside the layout
   bool sorted_ = false;            // drawOrder_ holds the canvases now gathered
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
