@@ -38,10 +38,10 @@ void ToastMessage::ShowMessage(const std::string& message, Position position, Ti
 void ToastMessage::SetPosition(ui::RectTransform& rectTransform, Position position) {
   if (position == Position::top) {
     rectTransform.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rectTransform.anchoredPosition = {0.5f, -100};
+    rectTransform.SetAnchoredPosition({0.5f, -100});
   } else {
     rectTransform.SetAnchors({0.5f, 0}, {0.5f, 0});
-    rectTransform.anchoredPosition = {0.5f, 100};
+    rectTransform.SetAnchoredPosition({0.5f, 100});
   }
 }
 

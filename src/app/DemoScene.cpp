@@ -119,11 +119,11 @@ render::SpriteRef Disc() {
 
 ui::RectTransform* Rect(Object* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
   auto* rt = o->AddComponent<ui::RectTransform>();
-  rt->anchorMin = anchorMin;
-  rt->anchorMax = anchorMax;
-  rt->pivot = pivot;
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = size;
+  rt->SetAnchorMin(anchorMin);
+  rt->SetAnchorMax(anchorMax);
+  rt->SetPivot(pivot);
+  rt->SetAnchoredPosition(pos);
+  rt->SetSizeDelta(size);
   return rt;
 }
 

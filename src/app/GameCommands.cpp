@@ -37,7 +37,7 @@ void BuildErrorScreen(engine::Scene& scene, const std::vector<std::string>& erro
   engine::Object* label = scene.CreateObject("Errors", canvas);
   auto* rect = label->AddComponent<ui::RectTransform>();
   rect->SetAnchors({0, 0}, {1, 1});
-  rect->sizeDelta = {-40, -40};
+  rect->SetSizeDelta({-40, -40});
   auto* text = label->AddComponent<ui::Text>();
   text->fontSize = 20;
   text->alignment = ui::TextAnchor::UpperLeft;

@@ -56,10 +56,10 @@ TEST_F(ToastMessageTest, PlacementAndLifetimeFollowTheRequest) {
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(TextOf(toasts[0]), "No Ad Availble!");
     auto* panel = PanelOf(toasts[0]);
-    EXPECT_EQ(panel->anchorMin.x, r.anchor.x);
-    EXPECT_EQ(panel->anchorMin.y, r.anchor.y);
-    EXPECT_EQ(panel->anchorMax.y, r.anchor.y);
-    EXPECT_EQ(panel->anchoredPosition.y, r.position.y);
+    EXPECT_EQ(panel->anchorMin().x, r.anchor.x);
+    EXPECT_EQ(panel->anchorMin().y, r.anchor.y);
+    EXPECT_EQ(panel->anchorMax().y, r.anchor.y);
+    EXPECT_EQ(panel->anchoredPosition().y, r.position.y);
     Seconds(r.seconds - 0.1f);
     EXPECT_EQ(Toasts().size(), 1u) << "still up just before its time";
     Seconds(0.15f);

@@ -255,7 +255,7 @@ TEST_F(BannerRoomTest, TheRoomFollowsATurnedScreenAndAGrownControlUnderAStanding
   Frames(3);
   clear("turned to portrait");
   auto* settings = E().activeScene().Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
-  settings->sizeDelta.y *= 2.5f;
+  settings->SetSizeDelta({settings->sizeDelta().x, settings->sizeDelta().y * 2.5f});
   Frames(2);
   clear("SETTINGS grown");
   sdk::OakSdk::Get().DestroyBanner("strip");
@@ -298,8 +298,8 @@ TEST_F(BannerRoomTest, ACornerColumnMovesAsOneAndControlsBesideTheCoverStay) {
     engine::Object* o = E().CreateObject(name, canvas);
     auto* rt = o->AddComponent<ui::RectTransform>();
     rt->SetAnchors(anchor, anchor);
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = {170, 60};
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta({170, 60});
     if (keep) o->AddComponent<ui::KeepClear>();
     return rt;
   };
@@ -315,15 +315,15 @@ TEST_F(BannerRoomTest, ACornerColumnMovesAsOneAndControlsBesideTheCoverStay) {
   engine::Object* cover = E().CreateObject("Cover", coverCanvas);
   auto* crt = cover->AddComponent<ui::RectTransform>();
   crt->SetAnchors({0, 1}, {0, 1});
-  crt->pivot = {0, 1};
-  crt->sizeDelta = {320, 50};
+  crt->SetPivot({0, 1});
+  crt->SetSizeDelta({320, 50});
   cover->AddComponent<ui::ScreenCover>();
   Frames(1);
   EXPECT_FLOAT_EQ(first->screenRect().y, a0.y - 50) << "down by the cover's depth";
   EXPECT_FLOAT_EQ(second->screenRect().y, b0.y - 50) << "the column keeps its spacing";
   EXPECT_FLOAT_EQ(right->screenRect().y, r0.y) << "beside the cover: stays";
   EXPECT_FLOAT_EQ(stays->screenRect().y, s0.y) << "only controls that keep clear move";
-  EXPECT_FLOAT_EQ(first->anchoredPosition.y, -50) << "the placement itself is untouched";
+  EXPECT_FLOAT_EQ(first->anchoredPosition().y, -50) << "the placement itself is untouched";
 
   cover->SetActive(false);
   Frames(1);

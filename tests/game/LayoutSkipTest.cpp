@@ -20,6 +20,7 @@
 #include "platform/render/Screen.h"
 #include "platform/sdk/OakSdk.h"
 #include "platform/sdk/TestBannerView.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/UISystem.h"
 #include "support/BannerNetworks.h"
@@ -40,8 +41,8 @@ std::string Placement(const ui::RectTransform& rt) {
   char out[512];
   std::snprintf(out, sizeof out, "screen %a %a %a %a  rect %a %a %a %a  local %a %a %a  anchored %a %a  clear %a %a",
                 double(s.x), double(s.y), double(s.width), double(s.height), double(r.x), double(r.y), double(r.width),
-                double(r.height), double(p.x), double(p.y), double(p.z), double(rt.anchoredPosition.x),
-                double(rt.anchoredPosition.y), double(rt.clearance().x), double(rt.clearance().y));
+                double(r.height), double(p.x), double(p.y), double(p.z), double(rt.anchoredPosition().x),
+                double(rt.anchoredPosition().y), double(rt.clearance().x), double(rt.clearance().y));
   return out;
 }
 
@@ -112,6 +113,19 @@ class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_sup
     EXPECT_EQ(view ? view->keys().size() : 0, count);
   }
 
+  // Frames until whatever moves on its own (a panel popping in) has stopped,
+  // and three more; returns the count of canvas layouts before those three.
+  std::uint64_t UntilStill() {
+    std::uint64_t layouts = ui_->canvasLayouts();
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      if (ui_->canvasLayouts() == layouts) break;
+      layouts = ui_->canvasLayouts();
+    }
+    Frames(3);
+    return layouts;
+  }
+
   ui::UISystem* ui_ = nullptr;
 };
 
@@ -150,7 +164,11 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
       {"the screen turned to portrait", [] { render::Screen::SetSize(720, 1280); }, 2},
       {"the settings panel opened", [&] { Find("Canvas/SettingPanel")->SetActive(true); }, 2},
       {"the settings card grown by writing its field",
-       [&] { Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>()->sizeDelta.x += 40; }, 1},
+       [&] {
+         auto* card = Find("Canvas/SettingPanel/Card")->GetComponent<ui::RectTransform>();
+         card->SetSizeDelta(card->sizeDelta() + engine::Vec2{40, 0});
+       },
+       1},
       {"a label moved by code in pixels",
        [&] {
          engine::Object* label = Find("Canvas/SettingBtn/Label");
@@ -161,14 +179,14 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
        [&] {
          auto* icon = Find("Canvas/SettingBtn/Icon")->GetComponent<ui::RectTransform>();
          icon->SetAnchors({0, 0}, {0.5f, 1});
-         icon->pivot = {0.25f, 0.75f};
-         icon->anchoredPosition.x += 3;
+         icon->SetPivot({0.25f, 0.75f});
+         icon->SetAnchoredPosition(icon->anchoredPosition() + engine::Vec2{3, 0});
        },
        1},
       {"a control grown by writing its field",
        [&] {
          settings = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
-         settings->sizeDelta.y *= 2.5f;
+         settings->SetSizeDelta({settings->sizeDelta().x, settings->sizeDelta().y * 2.5f});
        },
        1},
       {"a control moved by code in pixels",
@@ -180,15 +198,33 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
       {"a control's anchors and pivot written",
        [&] {
          settings->SetAnchors({0, 0.5f}, {0, 0.5f});
-         settings->pivot = {0, 0.5f};
+         settings->SetPivot({0, 0.5f});
        },
        1},
+      {"a panel scaled by code",
+       [&] {
+         Find("Canvas/SettingPanel/Card")->SetLocalScale({0.8f, 1.25f, 1});
+       },
+       1},
+      {"the canvas moved by code",
+       [&] {
+         engine::Object* canvas = Find("Canvas");
+         canvas->SetPosition(canvas->position() + engine::Vec3{25, -10, 0});
+       },
+       1},
+      {"the canvas's reference height written",
+       [&] { Find("Canvas")->GetComponent<ui::Canvas>()->referenceHeight *= 1.5f; }, 1},
       {"the settings panel closed", [&] { Find("Canvas/SettingPanel")->SetActive(false); }, 2},
       {"the character carousel scrolled",
        [&] {
          Find("Canvas/CharacterSelectionPanel")->SetActive(true);
          Frames(2);
          for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->value = 0.5f;
+       },
+       1},
+      {"the carousel's handle widened",
+       [&] {
+         for (ui::Scrollbar* bar : render::detail::ActiveComponents<ui::Scrollbar>()) bar->size = 0.6f;
        },
        1},
       {"a square banner at the bottom right",
@@ -214,6 +250,103 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
     Frames(s.frames);
     MatchesAFreshLayout(s.name);
   }
+}
+
+// The play screen standing still costs no layout pass; the first write to a
+// field, a move or a scale of a control, a screen turned or a canvas's field
+// or place changed costs one, and what it leaves is what a fresh layout makes.
+TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
+  E().prefs().SetInt("TempLevelNo", 14);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  render::Screen::SetSize(1280, 720);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a control's size written",
+       [&] {
+         auto* rt = Find("Canvas/SettingBtn")->GetComponent<ui::RectTransform>();
+         rt->SetSizeDelta(rt->sizeDelta() + engine::Vec2{0, 12});
+       }},
+      {"a label moved by code",
+       [&] {
+         engine::Object* label = Find("Canvas/SettingBtn/Label");
+         label->SetLocalPosition(label->localPosition() + engine::Vec3{3, 0, 0});
+       }},
+      {"a control scaled by code",
+       [&] {
+         Find("Canvas/SettingBtn")->SetLocalScale({1.2f, 0.9f, 1});
+       }},
+      {"the screen turned", [] { render::Screen::SetSize(720, 1280); }},
+      {"the canvas's reference height written",
+       [&] { Find("Canvas")->GetComponent<ui::Canvas>()->referenceHeight *= 1.25f; }},
+      {"the canvas moved by code",
+       [&] {
+         engine::Object* canvas = Find("Canvas");
+         canvas->SetPosition(canvas->position() + engine::Vec3{0, 40, 0});
+       }},
+      {"a banner shown at the top right",
+       [&] {
+         sdk::OakSdk::Get().CreateBanner("strip", OakAdPosition::TopRight);
+         Frames(2);
+         sdk::OakSdk::Get().ShowBanner("strip");
+         UntilBanners(1);
+       }},
+      // The covers change with no change of the hierarchy: the controls that
+      // keep clear of them, on another canvas, move.
+      {"the banner moved down by code",
+       [&] {
+         const sdk::TestBannerView* view = sdk::TestBannerView::Current();
+         ASSERT_TRUE(view && !view->object().children().empty());
+         engine::Object* banner = view->object().children().front();
+         banner->SetLocalPosition(banner->localPosition() + engine::Vec3{0, -60, 0});
+       }},
+  };
+  for (const Step& s : steps) {
+    const std::uint64_t passes = UntilStill();
+    EXPECT_EQ(ui_->canvasLayouts(), passes) << "standing still before " << s.name;
+    s.change();
+    Frames(1);
+    EXPECT_GT(ui_->canvasLayouts(), passes) << s.name;
+    MatchesAFreshLayout(s.name);
+  }
+}
+
+// A finger held and moved on the play screen moves its marker every frame:
+// the marker's canvas is laid out each frame, the other canvases on screen are
+// left alone, and every rectangle still ends where a fresh layout puts it.
+TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
+  E().prefs().SetInt("TempLevelNo", 14);
+  E().LoadSceneAsync("GamePlay Puppet");
+  Frames(3);
+  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  render::Screen::SetSize(1280, 720);
+  int canvases = 0;
+  for (ui::Canvas* c : render::detail::ActiveComponents<ui::Canvas>())
+    if (!c->object().parent() || !c->object().parent()->GetComponentInParent<ui::Canvas>()) ++canvases;
+  ASSERT_GE(canvases, 2);
+  // The marker is shown on request (a recording, a demonstration).
+  Find("Canvas/FingerMarker")->SetActive(true);
+  UntilStill();
+  // On the stage, clear of the controls.
+  Touch(input::InputEventType::PointerDown, {640, 300});
+  Frames(2);
+  const std::uint64_t before = ui_->canvasLayouts();
+  constexpr int kFrames = 6;
+  for (int i = 1; i <= kFrames; ++i) {
+    Touch(input::InputEventType::PointerMove, {640.0f + 15.0f * float(i), 300.0f - 5.0f * float(i)});
+    Frames(1);
+  }
+  const std::uint64_t layouts = ui_->canvasLayouts() - before;
+  EXPECT_EQ(layouts, std::uint64_t(kFrames))
+      << "the marker's canvas once a frame, the " << canvases - 1 << " other canvases left alone";
+  MatchesAFreshLayout("a finger held and moved");
+  Touch(input::InputEventType::PointerUp, {800, 250});
+  Frames(2);
+  MatchesAFreshLayout("the finger lifted");
 }
 
 }  // namespace

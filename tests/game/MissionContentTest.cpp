@@ -75,7 +75,7 @@ TEST_F(MissionContentTest, EveryMissionHasAGoalLineThatFitsTheLabelUnderTheBadge
   const ui::Text& label = *gm_->GoalTxt;
   const ui::FontRef font = ui::Font::Load(label.font);
   // The label's rounded ends take some of its width.
-  const float room = label.object().GetComponent<ui::RectTransform>()->sizeDelta.x - 2 * 12.0f;
+  const float room = label.object().GetComponent<ui::RectTransform>()->sizeDelta().x - 2 * 12.0f;
   for (int i = 0; i < GameManager::kMissionCount; ++i) {
     SCOPED_TRACE("mission " + std::to_string(i));
     auto* data = Mission(i).GetComponent<LevelData>();

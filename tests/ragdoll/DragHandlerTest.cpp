@@ -374,9 +374,10 @@ TEST_F(DragHandlerTest, APressOnAButtonIsLeftToTheUi) {
   canvas->AddComponent<ui::Canvas>();
   engine::Object* button = Create("Button", canvas);
   auto* rect = button->AddComponent<ui::RectTransform>();
-  rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
-  rect->anchoredPosition = at - Vec2{50, 50};
-  rect->sizeDelta = {100, 100};
+  rect->SetAnchors({0, 0}, {0, 0});
+  rect->SetPivot({0, 0});
+  rect->SetAnchoredPosition(at - Vec2{50, 50});
+  rect->SetSizeDelta({100, 100});
   button->AddComponent<ui::Button>();
   Steps(1);
 

@@ -41,11 +41,11 @@ class RenderFixture : public WindowPlatformFixture<EngineFixture> {
                               engine::Vec2 pivot, engine::Vec2 pos, engine::Vec2 size) {
     engine::Object* o = Create(name, parent);
     auto* rt = o->AddComponent<ui::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->pivot = pivot;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
+    rt->SetAnchorMin(anchorMin);
+    rt->SetAnchorMax(anchorMax);
+    rt->SetPivot(pivot);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
     return rt;
   }
 };

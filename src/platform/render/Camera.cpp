@@ -33,15 +33,25 @@ namespace {
 float HalfTan(float fov) { return std::tan(engine::Clamp(fov, 1.0f, 179.0f) * engine::kDeg2Rad * 0.5f); }
 }  // namespace
 
+float Camera::HalfTanFov() const {
+  if (!hasHalfTan_ || !engine::SameBits(halfTanOf_, fieldOfView)) {
+    halfTan_ = HalfTan(fieldOfView);
+    halfTanOf_ = fieldOfView;
+    hasHalfTan_ = true;
+  }
+  return halfTan_;
+}
+
 Vec3 Camera::ScreenToWorldPoint(Vec3 sp) const {
-  const float nx = 2.0f * sp.x / float(Screen::width()) - 1.0f;
-  const float ny = 2.0f * sp.y / float(Screen::height()) - 1.0f;
+  const Screen::Pixels screen = Screen::size();
+  const float nx = 2.0f * sp.x / float(screen.width) - 1.0f;
+  const float ny = 2.0f * sp.y / float(screen.height) - 1.0f;
   Vec3 local;
   if (orthographic) {
-    local = {nx * orthographicSize * aspect(), ny * orthographicSize, sp.z};
+    local = {nx * orthographicSize * AspectOn(screen), ny * orthographicSize, sp.z};
   } else {
-    const float t = HalfTan(fieldOfView);
-    local = {nx * t * aspect() * sp.z, ny * t * sp.z, sp.z};
+    const float t = HalfTanFov();
+    local = {nx * t * AspectOn(screen) * sp.z, ny * t * sp.z, sp.z};
   }
   return object().position() + object().rotation() * local;
 }

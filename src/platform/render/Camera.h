@@ -8,6 +8,7 @@
 // camera, along its forward direction.
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/render/Screen.h"
 
 namespace engine {
 template <class T>
@@ -59,7 +60,16 @@ class Camera : public engine::Component {
   static Camera* main();
 
  private:
+  // aspect() on a screen of `s`.
+  float AspectOn(Screen::Pixels s) const {
+    return aspectOverride_ > 0 ? aspectOverride_ : float(s.width) / float(s.height);
+  }
+  // The tangent of half the field of view, kept for the field of view it was
+  // worked out for (the point conversions run every frame).
+  float HalfTanFov() const;
   float aspectOverride_ = 0;
+  mutable bool hasHalfTan_ = false;
+  mutable float halfTanOf_ = 0, halfTan_ = 0;
 };
 
 }  // namespace render

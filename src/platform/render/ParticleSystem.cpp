@@ -98,6 +98,9 @@ void ParticleSystem::Stop() { playing_ = false; }
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
+  if (count <= 0) return;
+  // Those alive keep the colours of the last step; the new ones start at startColor.
+  if (colorsDue_) FillColors();
   const Vec3 origin = object().position();
   for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
     Particle p;
@@ -113,6 +116,8 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Update() { Simulate(engine::Time::deltaTime()); }
 
 void ParticleSystem::Simulate(float dt) {
+  // Every colour is worked out again from the ages this step leaves.
+  colorsDue_ = false;
   if (playing_) {
     cycleTime_ += dt;
     emitDebt_ += rateOverTime * dt;
@@ -133,11 +138,20 @@ void ParticleSystem::Simulate(float dt) {
     p.age += dt;
     p.velocity.y += g;
     p.position += p.velocity * dt;
-    const float t = engine::Clamp01(p.age / p.lifetime);
-    p.color = {engine::LerpF(startColor.r, endColor.r, t), engine::LerpF(startColor.g, endColor.g, t),
-               engine::LerpF(startColor.b, endColor.b, t), engine::LerpF(startColor.a, endColor.a, t)};
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  stepStart_ = startColor;
+  stepEnd_ = endColor;
+  colorsDue_ = true;
+}
+
+void ParticleSystem::FillColors() const {
+  for (Particle& p : particles_) {
+    const float t = engine::Clamp01(p.age / p.lifetime);
+    p.color = {engine::LerpF(stepStart_.r, stepEnd_.r, t), engine::LerpF(stepStart_.g, stepEnd_.g, t),
+               engine::LerpF(stepStart_.b, stepEnd_.b, t), engine::LerpF(stepStart_.a, stepEnd_.a, t)};
+  }
+  colorsDue_ = false;
 }
 
 engine::Bounds ParticleSystem::bounds() const {

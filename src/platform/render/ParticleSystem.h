@@ -92,14 +92,26 @@ class ParticleSystem : public RenderComponent {
   void Emit(int count);
   bool isPlaying() const { return playing_; }
   int particleCount() const { return int(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  // The live particles. Their colours follow their ages and are worked out
+  // here, when they are read (to draw them, by a test), not every step: a run
+  // that draws nothing never needs them.
+  const std::vector<Particle>& particles() const {
+    if (colorsDue_) FillColors();
+    return particles_;
+  }
   engine::Bounds bounds() const override;
   // Sets the emission values of a preset.
   void ApplyEffect(ParticleEffect e);
 
  private:
   void Simulate(float dt);
-  std::vector<Particle> particles_;
+  // Gives every particle the colour of its age between the colours of the
+  // last step, as that step would have.
+  void FillColors() const;
+  mutable std::vector<Particle> particles_;
+  // The last step left the colours to FillColors, from these two.
+  mutable bool colorsDue_ = false;
+  engine::Color stepStart_, stepEnd_;
   bool playing_ = false;
   float cycleTime_ = 0;
   float emitDebt_ = 0;

@@ -16,6 +16,10 @@ Size& S() { return engine::Services::Current().Get<Size>(); }
 int Screen::width() { return S().width; }
 int Screen::height() { return S().height; }
 float Screen::aspect() { return float(S().width) / float(S().height); }
+Screen::Pixels Screen::size() {
+  const Size& s = S();
+  return {s.width, s.height};
+}
 void Screen::SetSize(int width, int height) {
   S().width = width < 1 ? 1 : width;
   S().height = height < 1 ? 1 : height;

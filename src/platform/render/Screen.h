@@ -16,6 +16,11 @@ class Screen {
   static int height();
   // width / height.
   static float aspect();
+  // Both at once (one look at the engine's size).
+  struct Pixels {
+    int width, height;
+  };
+  static Pixels size();
   // Sets the size (window opened or resized; tests). Sizes below 1 become 1.
   static void SetSize(int width, int height);
   // Back to the headless default.

@@ -21,6 +21,11 @@ std::uint64_t& NextId() {
   return next;
 }
 
+std::uint64_t& Changes() {
+  static std::uint64_t changes = 0;
+  return changes;
+}
+
 }  // namespace
 
 const char* AcornAdPositionName(AcornAdPosition p) {
@@ -79,12 +84,18 @@ AcornBannerView::AcornBannerView(std::string unit, AcornAdSize size, AcornAdPosi
       format_(size.kind == AcornAdSize::Kind::MediumRectangle ? kMediumRectangleFormat : kBannerFormat),
       id_(NextId()++) {}
 
-AcornBannerView::~AcornBannerView() { std::erase(Views(), this); }
+AcornBannerView::~AcornBannerView() {
+  std::erase(Views(), this);
+  ++Changes();
+}
+
+std::uint64_t AcornBannerView::changes() { return Changes(); }
 
 std::shared_ptr<AcornBannerView> AcornBannerView::Create(const std::string& unit, AcornAdSize size,
                                                          AcornAdPosition position) {
   std::shared_ptr<AcornBannerView> view(new AcornBannerView(unit, size, position));
   Views().push_back(view.get());
+  ++Changes();
   nlohmann::json fields{{"view", view->id_}, {"size", size.Name()}, {"position", AcornAdPositionName(position)}};
   if (size.kind != AcornAdSize::Kind::Smart && size.kind != AcornAdSize::Kind::AnchoredAdaptive) {
     fields["width"] = size.Width;
@@ -148,6 +159,7 @@ void AcornBannerView::LoadAd(const AcornAdRequest& request) {
       self->ad_ = d.ad;
       self->collapsible_ = edge;
       self->collapsed_ = false;
+      ++Changes();
       self->revenue_ = d.revenue;
       self->currency_ = d.currency;
       self->precision_ = d.precision;
@@ -181,6 +193,7 @@ void AcornBannerView::LoadAd(const AcornAdRequest& request) {
 void AcornBannerView::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  ++Changes();
   AcornAds::Get().Trace("destroy", format_, unit_, {{"view", id_}});
 }
 
@@ -188,6 +201,7 @@ void AcornBannerView::Tap() {
   if (!visible()) return;
   if (expanded()) {
     collapsed_ = true;
+    ++Changes();
     AcornAds::Get().Trace("collapsed", format_, unit_, {{"view", id_}, {"edge", collapsible_}}, placement_);
     return;
   }

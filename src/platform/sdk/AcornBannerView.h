@@ -115,6 +115,9 @@ class AcornBannerView : public std::enable_shared_from_this<AcornBannerView> {
 
   // The views on screen now, oldest first.
   static std::vector<std::shared_ptr<AcornBannerView>> Visible();
+  // Increases whenever a view is created, loaded, collapsed, released or
+  // freed: while it stands, Visible() lists the same views in the same states.
+  static std::uint64_t changes();
 
  private:
   AcornBannerView(std::string unit, AcornAdSize size, AcornAdPosition position);

@@ -56,8 +56,8 @@ engine::Object* Box(engine::Object* parent, const char* name, Vec2 anchor, Vec2 
   engine::Object* o = engine::Engine::Get().CreateObject(name, parent);
   auto* r = o->AddComponent<ui::RectTransform>();
   r->SetAnchors(anchor, anchor);
-  r->sizeDelta = size;
-  r->anchoredPosition = position;
+  r->SetSizeDelta(size);
+  r->SetAnchoredPosition(position);
   return o;
 }
 
@@ -109,7 +109,7 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
   engine::Object* backdrop = e.CreateObject("Backdrop", root);
   auto* br = backdrop->AddComponent<ui::RectTransform>();
   br->SetAnchors({0, 0}, {1, 1});
-  br->sizeDelta = {0, 0};
+  br->SetSizeDelta({0, 0});
   auto* bi = backdrop->AddComponent<ui::Image>();
   bi->color = {0.02f, 0.03f, 0.06f, 0.72f};
   bi->raycastTarget = true;  // the game under the form takes no touches
@@ -164,7 +164,7 @@ void OpenDialog(std::function<void(std::string, std::string)> answered) {
              [finish] { finish(ConsentInformation::kRejectAll, "do_not_consent"); });
   MakeButton(main, "ManageOptions", "Manage options", kGrey, kInk, {0.5f, 0}, {240, 58}, {260, 60},
              [mainRef, manageRef, panelRect, kManageSize] {
-               panelRect->sizeDelta = kManageSize;  // the purpose list needs the taller panel
+               panelRect->SetSizeDelta(kManageSize);  // the purpose list needs the taller panel
                if (engine::Object* m = mainRef.get()) m->SetActive(false);
                if (engine::Object* m = manageRef.get()) m->SetActive(true);
              });

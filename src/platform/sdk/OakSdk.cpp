@@ -114,9 +114,11 @@ void OakSdk::CreateView(const std::string& format, const std::string& unit, OakA
   for (OakViewState& v : views_)
     if (v.format == format && v.unit == unit && !v.destroyed) {
       // A second create of a live unit only moves it.
+      NoteViewsChanged();
       v.position = position;
       return;
     }
+  NoteViewsChanged();
   std::erase_if(views_, [&](const OakViewState& v) { return v.format == format && v.unit == unit; });
   OakViewState view;
   view.format = format;
@@ -131,6 +133,7 @@ void OakSdk::CreateView(const std::string& format, const std::string& unit, OakA
 void OakSdk::LoadView(const std::string& format, const std::string& unit) {
   const std::string placement = SdkTrace::CurrentPlacement();
   auto answer = [this, format, unit, placement](std::optional<AdDecision> d, std::optional<OakErrorInfo> error) {
+    NoteViewsChanged();
     OakViewState* v = nullptr;
     for (OakViewState& s : views_)
       if (s.format == format && s.unit == unit && !s.destroyed) v = &s;
@@ -185,7 +188,14 @@ void OakSdk::Poll(double realTime) {
   }
 }
 
+std::uint64_t OakSdk::NextBannerStamp() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
 OakViewState* OakSdk::View(const std::string& format, const std::string& unit, const char* call) {
+  // Whoever asks for a view to change may change what is on screen.
+  NoteViewsChanged();
   for (OakViewState& v : views_)
     if (v.format == format && v.unit == unit && !v.destroyed) return &v;
   if (call) Trace("ignored", format, unit, {{"call", call}, {"reason", "no such ad view was created"}});
@@ -450,6 +460,7 @@ void OakSdk::Reset() {
   initialized_ = false;
   consent_ = false;
   views_.clear();
+  NoteViewsChanged();
   fullScreens_.clear();
   OnSdkInitializedEvent.Clear();
   Banner.Clear();

@@ -185,6 +185,9 @@ class OakSdk {
   std::vector<OakBannerView> VisibleBanners() const;
   // The same into `out`, reusing its storage (asked once a frame).
   void VisibleBanners(std::vector<OakBannerView>& out) const;
+  // A number that changes whenever what VisibleBanners lists may change, and
+  // is never the same for two states of two SDKs of one process.
+  std::uint64_t bannerStamp() const { return bannerStamp_; }
   // The state of a created banner ("banner") or medium rectangle ("mrec"), or nothing.
   const OakViewState* ViewState(const std::string& format, const std::string& unit) const;
   // Draws a press on a visible banner: its clicked event.
@@ -254,6 +257,10 @@ class OakSdk {
   bool initialized_ = false;
   bool consent_ = false;
   std::vector<OakViewState> views_;  // creation order
+  // Moved on (from one count for the process) by every change to views_.
+  static std::uint64_t NextBannerStamp();
+  void NoteViewsChanged() { bannerStamp_ = NextBannerStamp(); }
+  std::uint64_t bannerStamp_ = NextBannerStamp();
   std::map<std::pair<std::string, std::string>, FullScreenState> fullScreens_;
   std::uint64_t generation_ = 0;
 };

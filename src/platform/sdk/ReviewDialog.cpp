@@ -26,8 +26,8 @@ engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchor, Vec
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchor, anchor);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
   o->AddComponent<ui::Image>()->color = color;
   return o;
 }
@@ -36,7 +36,7 @@ void Caption(engine::Object* o, const std::string& text, float size, Color color
   engine::Object* l = o->engine().CreateObject("Label", o);
   auto* rt = l->AddComponent<ui::RectTransform>();
   rt->SetAnchors({0, 0}, {1, 1});
-  rt->sizeDelta = {0, 0};
+  rt->SetSizeDelta({0, 0});
   auto* t = l->AddComponent<ui::Text>();
   t->text = text;
   t->fontSize = size;
@@ -67,7 +67,7 @@ bool ReviewDialog::Open(std::function<void(int)> answered) {
   engine::Object* dim = e->CreateObject("Dim", root);
   auto* rt = dim->AddComponent<ui::RectTransform>();
   rt->SetAnchors({0, 0}, {1, 1});
-  rt->sizeDelta = {0, 0};
+  rt->SetSizeDelta({0, 0});
   auto* shade = dim->AddComponent<ui::Image>();
   shade->color = {0, 0, 0, 0.55f};
   shade->raycastTarget = true;

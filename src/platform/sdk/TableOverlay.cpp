@@ -22,8 +22,8 @@ engine::Object* AddRectChild(engine::Object* parent, const char* name, Vec2 anch
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
   return o;
 }
 
@@ -92,8 +92,8 @@ void TableOverlay::Refresh() {
     if (ui::Text* first = cells_[i][0].get())
       if (auto* rt = first->object().GetComponent<ui::RectTransform>()) {
         const float width = line.size() == 1 || cols.size() < 2 ? style_.right - cols[0] : cols[1] - cols[0] - 8;
-        rt->sizeDelta = {width, kLineHeight};
-        rt->anchoredPosition = {cols[0] + width / 2, rt->anchoredPosition.y};
+        rt->SetSizeDelta({width, kLineHeight});
+        rt->SetAnchoredPosition({cols[0] + width / 2, rt->anchoredPosition().y});
       }
   }
 }

@@ -32,9 +32,9 @@ engine::Object* Panel(engine::Object* parent, const char* name, Vec2 anchorMin, 
   engine::Object* o = parent->engine().CreateObject(name, parent);
   auto* rt = o->AddComponent<ui::RectTransform>();
   rt->SetAnchors(anchorMin, anchorMax);
-  rt->anchoredPosition = position;
-  rt->sizeDelta = size;
-  rt->pivot = pivot;
+  rt->SetAnchoredPosition(position);
+  rt->SetSizeDelta(size);
+  rt->SetPivot(pivot);
   return o;
 }
 
@@ -226,6 +226,11 @@ void TestBannerView::See(std::vector<Seen>& out) {
   out.resize(n);
 }
 
+TestBannerView::Stamp TestBannerView::StampNow() {
+  const render::Screen::Pixels screen = render::Screen::size();
+  return {AcornBannerView::changes(), OakSdk::Get().bannerStamp(), screen.width, screen.height};
+}
+
 bool TestBannerView::AllBuilt() const {
   return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return bool(e.second.object); });
 }
@@ -235,10 +240,16 @@ void TestBannerView::Sync() {
   if (!e) return;
   TestBannerView* view = Current();
   if (view) {
+    // Nothing changed on the stand-ins' side or the screen's since the banners
+    // were last seen, and they are all still built: the same banners are up.
+    const Stamp now = StampNow();
+    if (view->stamped_ && view->stamp_ == now && view->AllBuilt()) return;
     // The same banners as at the last Apply, all still built: nothing to make.
     view->See(view->seenNow_);
     if (view->seenNow_ == view->seen_ && view->AllBuilt()) {
       view->canvas_->scaleFactor = PixelsPerPoint();
+      view->stamp_ = now;
+      view->stamped_ = true;
       return;
     }
   }
@@ -256,6 +267,8 @@ void TestBannerView::Sync() {
   // The window can change shape at any time: the points follow its short side.
   view->canvas_->scaleFactor = PixelsPerPoint();
   view->Apply(banners);
+  view->stamp_ = StampNow();
+  view->stamped_ = true;
   view->See(view->seen_);
 }
 

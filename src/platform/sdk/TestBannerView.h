@@ -22,9 +22,11 @@
 //
 // The view asks each network stand-in for the banners it has on screen once a
 // frame (Sync, called by the stand-ins' host object) and keeps one UI object per
-// banner. It is created with the first banner and survives scene loads. Each
-// frame it compares only what tells the banners apart and what they look like
-// (a view's number or a unit's format and name, and the shape); the keys,
+// banner. It is created with the first banner and survives scene loads. While
+// neither stand-in changed its banners and the screen kept its size, the
+// banners up are those of the last frame and a frame costs a few comparisons.
+// Otherwise it compares only what tells the banners apart and what they look
+// like (a view's number or a unit's format and name, and the shape); the keys,
 // texts and taps are made only when that changed.
 #include <cstdint>
 #include <functional>
@@ -123,6 +125,14 @@ class TestBannerView : public engine::Component {
   };
   // What the network stand-ins have on screen now, in Collect()'s order, into `out`.
   void See(std::vector<Seen>& out);
+  // What the banners were last seen from: the stand-ins' counts of changes and
+  // the screen's size.
+  struct Stamp {
+    std::uint64_t acorn = 0, oak = 0;
+    int width = 0, height = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampNow();
   // Every banner built is still up.
   bool AllBuilt() const;
   void Apply(const std::vector<TestBannerContent>& banners);
@@ -132,6 +142,8 @@ class TestBannerView : public engine::Component {
   std::vector<Seen> seenNow_;          // this frame's, kept for its storage
   std::vector<OakBannerView> oakNow_;  // the same
   ui::Canvas* canvas_ = nullptr;       // on the view's own object, made with it
+  bool stamped_ = false;               // seen_ is what the network stand-ins had at stamp_
+  Stamp stamp_;
 };
 
 }  // namespace sdk

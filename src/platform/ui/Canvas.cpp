@@ -36,9 +36,9 @@ void PlaceHandle(Scrollbar& bar) {
     // The handle spans `size` of the bar, slid by `value` along the rest.
     const float start = engine::Clamp01(bar.value) * (1 - engine::Clamp01(bar.size));
     h->SetAnchors({start, 0}, {start + engine::Clamp01(bar.size), 1});
-    h->sizeDelta = {0, 0};
-    h->anchoredPosition = {0, 0};
-    h->pivot = {0.5f, 0.5f};
+    h->SetSizeDelta({0, 0});
+    h->SetAnchoredPosition({0, 0});
+    h->SetPivot({0.5f, 0.5f});
   }
 }
 

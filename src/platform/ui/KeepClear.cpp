@@ -12,8 +12,8 @@ void KeepClear::Describe(engine::TypeBuilder<KeepClear>& t) { t.Field("margin", 
 RG_COMPONENT(KeepClear)
 
 KeepClear::Edge KeepClear::EdgeOf(const RectTransform& rt) {
-  const float y = (rt.anchorMin.y + rt.anchorMax.y) * 0.5f;
-  if (rt.anchorMax.y - rt.anchorMin.y > 0.5f) return Edge::Middle;  // stretched along the height
+  const float y = (rt.anchorMin().y + rt.anchorMax().y) * 0.5f;
+  if (rt.anchorMax().y - rt.anchorMin().y > 0.5f) return Edge::Middle;  // stretched along the height
   if (y >= 0.75f) return Edge::Top;
   if (y <= 0.25f) return Edge::Bottom;
   return Edge::Middle;

@@ -11,28 +11,30 @@ using engine::Vec2;
 using engine::Vec3;
 
 void RectTransform::Describe(engine::TypeBuilder<RectTransform>& t) {
-  t.Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition)
-      .Field("sizeDelta", &RectTransform::sizeDelta)
-      .Field("pivot", &RectTransform::pivot);
+  // Scene data fills these in on a component just added, which changes the
+  // hierarchy (Object::structureVersion): they need not move writes() on.
+  t.Field("anchorMin", &RectTransform::anchorMin_)
+      .Field("anchorMax", &RectTransform::anchorMax_)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition_)
+      .Field("sizeDelta", &RectTransform::sizeDelta_)
+      .Field("pivot", &RectTransform::pivot_);
 }
 RG_COMPONENT(RectTransform)
 
 void RectTransform::LayoutAfresh(const Rect& parent) {
-  const Vec2 size{(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
-                  (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+  const Vec2 size{(anchorMax_.x - anchorMin_.x) * parent.width + sizeDelta_.x,
+                  (anchorMax_.y - anchorMin_.y) * parent.height + sizeDelta_.y};
   bool changed = !SameBits(size, size_) || !laidOut_;
   size_ = size;
-  const Vec2 anchor{parent.x + engine::LerpF(anchorMin.x, anchorMax.x, pivot.x) * parent.width,
-                    parent.y + engine::LerpF(anchorMin.y, anchorMax.y, pivot.y) * parent.height};
+  const Vec2 anchor{parent.x + engine::LerpF(anchorMin_.x, anchorMax_.x, pivot_.x) * parent.width,
+                    parent.y + engine::LerpF(anchorMin_.y, anchorMax_.y, pivot_.y) * parent.height};
   const Vec3 local = object().localPosition();
   if (laidOut_ && (local.x != laidOutFrom_.local.x || local.y != laidOutFrom_.local.y)) {
     // Moved by code since the last layout: keep the new place.
-    anchoredPosition = {local.x - anchor.x - writtenClearance_.x, local.y - anchor.y - writtenClearance_.y};
+    anchoredPosition_ = {local.x - anchor.x - writtenClearance_.x, local.y - anchor.y - writtenClearance_.y};
     changed = true;
   } else {
-    const Vec3 target{anchor.x + anchoredPosition.x + clearance_.x, anchor.y + anchoredPosition.y + clearance_.y,
+    const Vec3 target{anchor.x + anchoredPosition_.x + clearance_.x, anchor.y + anchoredPosition_.y + clearance_.y,
                       local.z};
     if (!(target == local)) {
       object().SetLocalPosition(target);
@@ -43,9 +45,13 @@ void RectTransform::LayoutAfresh(const Rect& parent) {
   }
   const Vec3 written = object().localPosition();
   laidOut_ = true;
-  laidOutFrom_ = {parent, anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot, {written.x, written.y}, clearance_};
+  laidOutFrom_ = {parent,    anchorMin_, anchorMax_, anchoredPosition_, sizeDelta_, pivot_, {written.x, written.y},
+                  clearance_};
   ownRect_ = rect();
   settled_ = !changed;
+  // What a layout changes is a write like any other: whoever kept a layout
+  // from before it must look again.
+  if (changed) ++writes_;
 }
 
 void RectTransform::GetWorldCorners(Vec2 out[4]) const {

@@ -43,16 +43,31 @@ struct Rect {
 
 class RectTransform : public engine::Component {
  public:
-  engine::Vec2 anchorMin{0.5f, 0.5f};
-  engine::Vec2 anchorMax{0.5f, 0.5f};
-  engine::Vec2 anchoredPosition;
-  engine::Vec2 sizeDelta{100, 100};
-  engine::Vec2 pivot{0.5f, 0.5f};
-
   static void Describe(engine::TypeBuilder<RectTransform>& t);
 
+  // The placement's fields. Each setter that changes a value's bits moves
+  // writes() on, so a layout can tell at once that no field anywhere changed.
+  engine::Vec2 anchorMin() const { return anchorMin_; }
+  engine::Vec2 anchorMax() const { return anchorMax_; }
+  engine::Vec2 anchoredPosition() const { return anchoredPosition_; }
+  engine::Vec2 sizeDelta() const { return sizeDelta_; }
+  engine::Vec2 pivot() const { return pivot_; }
+  void SetAnchorMin(engine::Vec2 v) { Write(anchorMin_, v); }
+  void SetAnchorMax(engine::Vec2 v) { Write(anchorMax_, v); }
+  void SetAnchoredPosition(engine::Vec2 v) { Write(anchoredPosition_, v); }
+  void SetSizeDelta(engine::Vec2 v) { Write(sizeDelta_, v); }
+  void SetPivot(engine::Vec2 v) { Write(pivot_, v); }
+  // Sets both anchors at once.
+  void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
+    Write(anchorMin_, min);
+    Write(anchorMax_, max);
+  }
+  // Increases whenever any rectangle's field or clearance is given other bits,
+  // or a layout changes a rectangle (its size, its place or its fields).
+  static std::uint64_t writes() { return writes_; }
+
   // The rectangle in the object's own space (the pivot at the origin).
-  Rect rect() const { return {-pivot.x * size_.x, -pivot.y * size_.y, size_.x, size_.y}; }
+  Rect rect() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}; }
   // Places this rectangle inside `parentRect` (the parent's rect(); the screen
   // for a canvas): computes the size and writes the local position.
   void Layout(const Rect& parentRect) { LayoutIn(parentRect, skipping_); }
@@ -73,15 +88,10 @@ class RectTransform : public engine::Component {
   // A move (in the parent's units) added on top of the placement, written by
   // the canvas for a control that keeps clear of covers (KeepClear); it never
   // changes anchoredPosition. Zero by default.
-  void SetClearance(engine::Vec2 c) { clearance_ = c; }
+  void SetClearance(engine::Vec2 c) { Write(clearance_, c); }
   engine::Vec2 clearance() const { return clearance_; }
   // True when `p` lies inside the convex quad of `corners` (as GetWorldCorners gives them).
   static bool QuadContains(const engine::Vec2 corners[4], engine::Vec2 p);
-  // Sets both anchors at once.
-  void SetAnchors(engine::Vec2 min, engine::Vec2 max) {
-    anchorMin = min;
-    anchorMax = max;
-  }
   // True when the last layout was inside `parentRect` with the fields as they
   // are now (and the clearance as it is now, with `withClearance`), and the
   // object has not been moved since.
@@ -119,13 +129,24 @@ class RectTransform : public engine::Component {
     const engine::Vec3 at = object().localPosition();
     return !(Diff(was.parent.min(), parentRect.min()) |
              Diff({was.parent.width, was.parent.height}, {parentRect.width, parentRect.height})) &&
-           !(Diff(was.anchorMin, anchorMin) | Diff(was.anchorMax, anchorMax)) &&
-           !(Diff(was.anchoredPosition, anchoredPosition) | Diff(was.sizeDelta, sizeDelta)) &&
-           !(Diff(was.pivot, pivot) | Diff(was.local, {at.x, at.y})) &&
+           !(Diff(was.anchorMin, anchorMin_) | Diff(was.anchorMax, anchorMax_)) &&
+           !(Diff(was.anchoredPosition, anchoredPosition_) | Diff(was.sizeDelta, sizeDelta_)) &&
+           !(Diff(was.pivot, pivot_) | Diff(was.local, {at.x, at.y})) &&
            (!withClearance || !Diff(was.clearance, clearance_));
   }
   void LayoutAfresh(const Rect& parentRect);
+  static void Write(engine::Vec2& field, engine::Vec2 v) {
+    if (Word(field) != Word(v)) ++writes_;
+    field = v;
+  }
   static inline bool skipping_ = true;
+  static inline std::uint64_t writes_ = 0;
+
+  engine::Vec2 anchorMin_{0.5f, 0.5f};
+  engine::Vec2 anchorMax_{0.5f, 0.5f};
+  engine::Vec2 anchoredPosition_;
+  engine::Vec2 sizeDelta_{100, 100};
+  engine::Vec2 pivot_{0.5f, 0.5f};
 
   Inputs laidOutFrom_;  // the inputs of the last layout; `local` is where it left the object
   engine::Vec2 size_{100, 100};

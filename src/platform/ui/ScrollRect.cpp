@@ -32,7 +32,7 @@ void ScrollRect::LateUpdate() {
   if (!c || !bar) return;
   // The content's left end sits at the view's left edge for 0 and moves left
   // as the value grows.
-  c->anchoredPosition.x = -engine::Clamp01(bar->value) * contentTravel();
+  c->SetAnchoredPosition({-engine::Clamp01(bar->value) * contentTravel(), c->anchoredPosition().y});
 }
 
 void ScrollRect::BeginDrag(engine::Vec2 pointer) {

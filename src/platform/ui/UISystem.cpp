@@ -279,6 +279,60 @@ void UISystem::Refresh() {
   }
   for (const CanvasNodes& c : canvases_)
     if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
+  // What each canvas's layout reads of the new list, taken afresh at the next pass.
+  watched_.clear();
+  bars_.clear();
+  std::vector<bool> rectBelow(nodes_.size(), false);
+  for (std::size_t k = 0; k < canvases_.size(); ++k) {
+    CanvasNodes& c = canvases_[k];
+    c.index = k;
+    for (std::size_t i = c.end; i-- > c.first + 1;)
+      if (nodes_[i].rect || rectBelow[i]) rectBelow[std::size_t(nodes_[i].parent)] = true;
+    c.watchFirst = watched_.size();
+    c.barFirst = bars_.size();
+    for (std::size_t i = c.first; i < c.end; ++i) {
+      const Node& n = nodes_[i];
+      if ((n.rect || i == c.first) && !rectBelow[i]) watched_.push_back(n.object);
+      if (n.bar) bars_.push_back({n.bar, 0, 0, nullptr});
+    }
+    c.watchEnd = watched_.size();
+    c.barEnd = bars_.size();
+  }
+  watchedAt_.assign(watched_.size(), 0);
+  canvasState_.assign(canvases_.size(), {});
+  sorted_ = false;
+}
+
+bool UISystem::TakeInputs(const CanvasNodes& c) {
+  bool changed = false;
+  CanvasState& state = canvasState_[c.index];
+  const Canvas& canvas = *c.canvas;
+  const CanvasInputs now{canvas.sortingOrder, canvas.scaleFactor, canvas.referenceHeight, canvas.referenceWidth};
+  if (!engine::SameBits(now, state.inputs)) {
+    state.inputs = now;
+    changed = true;
+  }
+  for (std::size_t i = c.barFirst; i < c.barEnd; ++i) {
+    BarInputs& b = bars_[i];
+    const RectTransform* handle = b.bar->handle.get();
+    if (engine::SameBits(b.value, b.bar->value) && engine::SameBits(b.size, b.bar->size) && b.handle == handle)
+      continue;
+    b.value = b.bar->value;
+    b.size = b.bar->size;
+    b.handle = handle;
+    changed = true;
+  }
+  // A transform version covers the object's ancestors too: every move that
+  // can reach a rectangle of the canvas shows here.
+  const engine::Object* const* objects = watched_.data();
+  std::uint64_t* at = watchedAt_.data();
+  for (std::size_t i = c.watchFirst; i < c.watchEnd; ++i) {
+    const std::uint64_t v = objects[i]->transformVersion();
+    if (v == at[i]) continue;
+    at[i] = v;
+    changed = true;
+  }
+  return changed;
 }
 
 void UISystem::MeasureCovers() {
@@ -305,19 +359,40 @@ void UISystem::MeasureCovers() {
 
 void UISystem::Layout() {
   Refresh();
+  const int width = render::Screen::width(), height = render::Screen::height();
+  // What every canvas reads: the screen, and the fields of rectangles written
+  // by anyone but the layout since the last pass.
+  const bool all = width != inputsWidth_ || height != inputsHeight_ || RectTransform::writes() != writesAfter_;
+  inputsWidth_ = width;
+  inputsHeight_ = height;
+  // Each canvas's inputs, taken before the sort as they hold its sortingOrder.
+  bool reorder = !sorted_;
+  changed_.resize(canvases_.size());
+  for (const CanvasNodes& c : canvases_) {
+    reorder = reorder || c.canvas->sortingOrder != canvasState_[c.index].inputs.sortingOrder;
+    changed_[c.index] = (TakeInputs(c) || all) ? 1 : 0;
+  }
   // By sortingOrder, read every frame as it is a plain field; equal orders
   // keep scene order. An insertion sort: a handful of canvases, mostly sorted.
-  drawOrder_ = canvases_;
-  for (std::size_t i = 1; i < drawOrder_.size(); ++i)
-    for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
-      std::swap(drawOrder_[j], drawOrder_[j - 1]);
+  // The same canvases with the same orders keep the same draw order.
+  if (reorder) {
+    drawOrder_ = canvases_;
+    for (std::size_t i = 1; i < drawOrder_.size(); ++i)
+      for (std::size_t j = i; j > 0 && drawOrder_[j].canvas->sortingOrder < drawOrder_[j - 1].canvas->sortingOrder; --j)
+        std::swap(drawOrder_[j], drawOrder_[j - 1]);
+    sorted_ = true;
+  }
   rects_.resize(nodes_.size());
-  const int width = render::Screen::width(), height = render::Screen::height();
   if (!RectTransform::layoutSkipping() || !coversFromNodes_) {
     // Each control that keeps clear asks for the covers, which lays their
     // canvases out on the way.
     ScreenCovers covers;
-    for (const CanvasNodes& c : drawOrder_) LayoutCanvas(c, covers, false, width, height);
+    for (const CanvasNodes& c : drawOrder_) {
+      canvasState_[c.index].quiet = false;
+      ++canvasLayouts_;
+      LayoutCanvas(c, covers, false, width, height);
+    }
+    writesAfter_ = RectTransform::writes();
     return;
   }
   // The canvases holding covers first (none of them asks for the covers: they
@@ -326,11 +401,33 @@ void UISystem::Layout() {
   // nodes, so the order among them changes no result.
   ScreenCovers none(covers_);
   for (const CanvasNodes& c : drawOrder_)
-    if (c.holdsCover) LayoutCanvas(c, none, true, width, height);
+    if (c.holdsCover) LayoutOrSkip(c, none, changed_[c.index] != 0, width, height);
   MeasureCovers();
   ScreenCovers covers(covers_);
   for (const CanvasNodes& c : drawOrder_)
-    if (!c.holdsCover) LayoutCanvas(c, covers, true, width, height);
+    if (!c.holdsCover) LayoutOrSkip(c, covers, changed_[c.index] != 0, width, height);
+  writesAfter_ = RectTransform::writes();
+}
+
+void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool changed, int width, int height) {
+  CanvasState& state = canvasState_[c.index];
+  // The same inputs as a layout that changed nothing: this one would change
+  // nothing either.
+  if (state.quiet && !changed && (!c.holdsKeep || state.coversAt == coversVersion_)) return;
+  ++canvasLayouts_;
+  const std::uint64_t writes = RectTransform::writes();
+  LayoutCanvas(c, covers, true, width, height);
+  // Quiet when it wrote no field, size or place, moved no object (its
+  // placement included) and left every control that keeps clear settled (a
+  // disabled KeepClear places its rectangle as any other).
+  bool settled = true;
+  for (std::size_t i = c.first; i < c.end; ++i) {
+    const Node& n = nodes_[i];
+    if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
+  }
+  const bool moved = TakeInputs(c);
+  state.quiet = settled && !moved && RectTransform::writes() == writes;
+  state.coversAt = coversVersion_;
 }
 
 void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {

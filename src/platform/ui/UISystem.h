@@ -17,6 +17,18 @@
 // objects in the kept list, taken after their canvases are laid out (first in
 // the pass) and measured again only when their transform or rectangle moved.
 // With RectTransform::SetLayoutSkipping(false) everything is worked out afresh.
+//
+// A canvas laid out without a change (no rectangle's field, clearance or size,
+// no transform of its objects, not its placement; every control in it that
+// keeps clear settled) would change nothing again from the same inputs, so
+// while those inputs stand it is skipped whole: no rectangle's field was
+// written outside the layout since (RectTransform::writes()), and the
+// hierarchy, the screen's size, the canvas's fields and transform, its scroll
+// bars' values, the transforms of its objects with a rectangle and (for a
+// canvas with controls that keep clear) the covers are those it was given.
+// Those are all its layout reads. Each canvas writes only into its own
+// objects, so one that changes every frame (a marker following the finger)
+// leaves the others skipped.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +61,9 @@ class UISystem : public engine::Subsystem, public render::Overlay {
 
   // How many times the kept draw order was gathered from the hierarchy.
   std::uint64_t orderBuilds() const { return orderBuilds_; }
+  // How many times a canvas was laid out (a canvas skipped whole, from the
+  // inputs of a layout that changed nothing, is not counted).
+  std::uint64_t canvasLayouts() const { return canvasLayouts_; }
 
  private:
   // One active object of a canvas, in draw order, with the first of each UI
@@ -89,6 +104,8 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     // Its nodes that may catch the pointer (a rectangle with a button, scroll
     // bar, scroll view or image): catchers_[catchFirst, catchEnd), in draw order.
     std::size_t catchFirst = 0, catchEnd = 0;
+    // Its entry in canvasState_, its objects in watched_ and its bars in bars_.
+    std::size_t index = 0, watchFirst = 0, watchEnd = 0, barFirst = 0, barEnd = 0;
   };
   // One cover on screen: its node and its screen rectangle as measured at
   // transform version `at` for the rectangle `own`.
@@ -121,6 +138,13 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   void LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height);
   // Measures the covers on screen into covers_, numbering each change.
   void MeasureCovers();
+  // Takes what a canvas's layout reads besides the rectangles' fields and the
+  // screen (its fields, its scroll bars, the transforms of its objects) into
+  // its state; returns whether any of it differs from what was taken last time.
+  bool TakeInputs(const CanvasNodes& c);
+  // Lays the canvas out unless it is skipped (see above), then notes whether
+  // that layout changed anything.
+  void LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool changed, int width, int height);
 
   std::vector<Node> nodes_;
   std::vector<CanvasNodes> canvases_;   // in scene order
@@ -135,9 +159,38 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   std::vector<Rect> covers_, measured_;
   std::uint64_t coversVersion_ = 0;
   std::unordered_map<const engine::ComponentType*, unsigned> kinds_;
+  // What each canvas's last layout was given besides the rectangles' fields
+  // (see TakeInputs): the transform versions of the objects with a rectangle
+  // (those with no rectangle under them: a version covers the ancestors) or of
+  // the canvas's own object, each canvas's fields and each scroll bar's value.
+  struct CanvasInputs {
+    int sortingOrder = 0;
+    float scaleFactor = 0, referenceHeight = 0, referenceWidth = 0;
+    bool operator==(const CanvasInputs&) const = default;
+  };
+  struct BarInputs {
+    Scrollbar* bar = nullptr;
+    float value = 0, size = 0;
+    const RectTransform* handle = nullptr;
+  };
+  std::vector<const engine::Object*> watched_;  // per entry of watchedAt_
+  std::vector<std::uint64_t> watchedAt_;
+  struct CanvasState {
+    CanvasInputs inputs;
+    // Its last layout changed nothing, with the covers numbered `coversAt`.
+    bool quiet = false;
+    std::uint64_t coversAt = 0;
+  };
+  std::vector<CanvasState> canvasState_;  // per canvas, in scene order
+  std::vector<BarInputs> bars_;
+  int inputsWidth_ = 0, inputsHeight_ = 0;
+  std::uint64_t writesAfter_ = 0;  // RectTransform::writes() as the last pass left it
+  std::vector<char> changed_;      // per canvas: its inputs changed since its last layout
+  bool sorted_ = false;            // drawOrder_ holds the canvases now gathered
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;
+  std::uint64_t canvasLayouts_ = 0;
 
   render::Renderer* renderer_;
   engine::Ref<engine::Component> pressed_;  // the button, scroll bar or scroll view held

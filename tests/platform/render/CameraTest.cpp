@@ -54,6 +54,25 @@ TEST_F(CameraTest, ScreenToWorldPointMatchesTheViewGeometry) {
   }
 }
 
+// One camera whose field of view and screen change between conversions: each
+// conversion follows the values of its moment.
+TEST_F(CameraTest, ScreenToWorldPointFollowsTheFieldOfViewAndTheScreenOfItsMoment) {
+  Camera* c = MakeCamera(false, {0, 0, 0}, {});
+  struct Row {
+    float fov;
+    int width, height;
+  };
+  const Row rows[] = {{60, 1280, 720}, {90, 1280, 720}, {90, 720, 1280}, {30, 720, 1280}, {60, 1280, 720}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fov);
+    c->fieldOfView = r.fov;
+    render::Screen::SetSize(r.width, r.height);
+    const float t = std::tan(r.fov * 0.5f * engine::kDeg2Rad), aspect = float(r.width) / float(r.height);
+    ExpectNear(c->ScreenToWorldPoint({float(r.width), float(r.height), 10}), {10 * t * aspect, 10 * t, 10}, 1e-3f);
+  }
+  render::Screen::Reset();
+}
+
 TEST_F(CameraTest, RaysPassThroughTheScreenPoint) {
   for (bool ortho : {false, true}) {
     SCOPED_TRACE(ortho ? "orthographic" : "perspective");

@@ -147,6 +147,36 @@ TEST_F(RenderComponentsTest, ParticleMultipliersScaleNewParticles) {
   EXPECT_FALSE(ps->isPlaying());
 }
 
+// A particle's colour is read as the step left it: between the step's start
+// and end colours by its age, even when the colours are changed afterwards;
+// one emitted after the step starts at the start colour.
+TEST_F(RenderComponentsTest, ParticleColoursFollowTheirAgesAsTheStepLeftThem) {
+  engine::Object* o = Create("Fx");
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->startColor = {1, 0.5f, 0.25f, 1};
+  ps->endColor = {0, 0.25f, 1, 0};
+  ps->startLifetime = 2;
+  ps->Clear();
+  ps->Play();
+  const engine::Color from = ps->startColor, to = ps->endColor;
+  Seconds(0.5f);
+  ASSERT_GT(ps->particleCount(), 0);
+  ps->startColor = {0, 1, 0, 1};  // after the step: the colours stand until the next one
+  ps->Emit(1);
+  const std::vector<Particle>& all = ps->particles();
+  ASSERT_GE(all.size(), 2u);
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    const Particle& p = all[i];
+    ASSERT_GT(p.age, 0);
+    const float t = engine::Clamp01(p.age / p.lifetime);
+    const engine::Color want{engine::LerpF(from.r, to.r, t), engine::LerpF(from.g, to.g, t),
+                             engine::LerpF(from.b, to.b, t), engine::LerpF(from.a, to.a, t)};
+    EXPECT_TRUE(engine::SameBits(p.color, want)) << i;
+  }
+  EXPECT_TRUE(engine::SameBits(all.back().color, ps->startColor)) << "the new particle";
+  EXPECT_FLOAT_EQ(all.back().age, 0);
+}
+
 TEST_F(RenderComponentsTest, EffectPresetsAndGameTime) {
   E().BeginBuild();
   auto* acid = Create("Acid")->AddComponent<ParticleSystem>();

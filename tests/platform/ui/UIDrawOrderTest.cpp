@@ -144,7 +144,7 @@ TEST_F(UIDrawOrderTest, AMovedChildIsLaidOutInItsNewParent) {
   EXPECT_NEAR(batches[2].min.y, 310, 1e-3f);
 
   // A field set directly (no setter) moves it on the next draw too.
-  q->object().GetComponent<ui::RectTransform>()->anchoredPosition = {40, 0};
+  q->object().GetComponent<ui::RectTransform>()->SetAnchoredPosition({40, 0});
   ASSERT_EQ(Drawn(ui, &batches), (std::vector<int>{1, 3, 2}));
   EXPECT_NEAR(batches[2].min.x, 540, 1e-3f);
 }
@@ -188,10 +188,10 @@ TEST_F(UIDrawOrderTest, ThePointerGoesToWhatIsDrawnLastNow) {
   // The button's rectangle grown by its size alone (its pivot stays put), then
   // the button moved: taps follow both. A's button under it takes what B left.
   auto* rect = b->object().GetComponent<ui::RectTransform>();
-  rect->sizeDelta = {300, 100};
+  rect->SetSizeDelta({300, 100});
   Tap({350, 150});
   EXPECT_EQ(hitsNew, 2);
-  rect->anchoredPosition = {600, 100};
+  rect->SetAnchoredPosition({600, 100});
   Tap({150, 150});
   EXPECT_EQ(hitsNew, 2);
   EXPECT_EQ(hitsA, 2);

@@ -127,7 +127,7 @@ TEST_F(UITest, UIObjectsMovedInPixelsStayThere) {
   Frames(2);
   EXPECT_NEAR(marker->screenRect().center().x, 300, 1e-3f);
   EXPECT_NEAR(marker->screenRect().center().y, 200, 1e-3f);
-  EXPECT_NEAR(marker->anchoredPosition.x, 300, 1e-3f);
+  EXPECT_NEAR(marker->anchoredPosition().x, 300, 1e-3f);
 }
 
 class ButtonTest : public UITest {
@@ -242,6 +242,25 @@ TEST_F(UITest, ScrollbarFollowsTheDraggedHandle) {
   // Code sets the value too, clamped.
   bar->SetValue(-3);
   EXPECT_FLOAT_EQ(bar->value, 0);
+}
+
+TEST_F(UITest, AHandleObjectFollowsItsBarSetByCodeOnAStillScreen) {
+  engine::Object* canvas = MakeCanvas();
+  ui::RectTransform* rt = MakeRect(canvas, "Bar", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 40});
+  ui::RectTransform* handle = MakeRect(&rt->object(), "Handle", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  auto* bar = rt->object().AddComponent<ui::Scrollbar>();
+  bar->handle.Reset(handle);
+  bar->size = 0.25f;  // handle 100 px; travel 300 px
+  Frames(4);
+  ExpectRect(handle->screenRect(), {100, 100, 100, 40});
+  // Written straight into the fields, with nothing else on screen moving.
+  bar->value = 0.5f;
+  Frames(1);
+  ExpectRect(handle->screenRect(), {250, 100, 100, 40});
+  Frames(2);
+  bar->size = 0.5f;  // 200 px; travel 200 px
+  Frames(1);
+  ExpectRect(handle->screenRect(), {200, 100, 200, 40});
 }
 
 TEST_F(UITest, FingerMarkerFollowsTheHeldPointer) {
