@@ -97,6 +97,13 @@ class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_sup
     }
     EXPECT_EQ(differing, 0) << when;
   }
+  // Opens the play screen of the fifteenth mission.
+  void OpenThePlayScreen() {
+    E().prefs().SetInt("TempLevelNo", 14);
+    E().LoadSceneAsync("GamePlay Puppet");
+    Frames(3);
+    ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  }
   engine::Object* Find(const char* path) {
     engine::Object* o = E().activeScene().Find(path);
     EXPECT_NE(o, nullptr) << path;
@@ -130,10 +137,7 @@ class LayoutSkipTest : public testing_support::WindowPlatformFixture<testing_sup
 };
 
 TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
-  E().prefs().SetInt("TempLevelNo", 14);
-  E().LoadSceneAsync("GamePlay Puppet");
-  Frames(3);
-  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  ASSERT_NO_FATAL_FAILURE(OpenThePlayScreen());
   render::Screen::SetSize(1280, 720);
 
   ui::RectTransform* settings = nullptr;
@@ -256,10 +260,7 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
 // field, a move or a scale of a control, a screen turned or a canvas's field
 // or place changed costs one, and what it leaves is what a fresh layout makes.
 TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
-  E().prefs().SetInt("TempLevelNo", 14);
-  E().LoadSceneAsync("GamePlay Puppet");
-  Frames(3);
-  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  ASSERT_NO_FATAL_FAILURE(OpenThePlayScreen());
   render::Screen::SetSize(1280, 720);
   struct Step {
     const char* name;
@@ -319,10 +320,7 @@ TEST_F(LayoutSkipTest, AStillScreenIsNotLaidOutAgainUntilSomethingChanges) {
 // the marker's canvas is laid out each frame, the other canvases on screen are
 // left alone, and every rectangle still ends where a fresh layout puts it.
 TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
-  E().prefs().SetInt("TempLevelNo", 14);
-  E().LoadSceneAsync("GamePlay Puppet");
-  Frames(3);
-  ASSERT_EQ(E().activeSceneName(), "GamePlay Puppet");
+  ASSERT_NO_FATAL_FAILURE(OpenThePlayScreen());
   render::Screen::SetSize(1280, 720);
   int canvases = 0;
   for (ui::Canvas* c : render::detail::ActiveComponents<ui::Canvas>())
