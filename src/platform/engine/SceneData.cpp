@@ -703,19 +703,23 @@ class Builder {
     return path;
   }
 
+  // True when an object here would nest deeper than the builder allows;
+  // reported once: the deeper levels and their siblings are not built.
+  bool TooDeep(Context& ctx, const std::string& parentPath) {
+    if (objectDepth_ < kMaxObjectDepth) return false;
+    if (!tooDeep_)
+      Error(ctx.file, parentPath,
+            "children: objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    tooDeep_ = true;
+    return true;
+  }
+
   Object* Build(const json& j, Object* parent, Context& ctx, const std::string& parentPath) {
     if (!j.is_object()) {
       Error(ctx.file, parentPath, std::string("an object entry must be a JSON object, got ") + j.type_name());
       return nullptr;
     }
-    if (objectDepth_ >= kMaxObjectDepth) {
-      // Reported once: the deeper levels and their siblings are not built.
-      if (!tooDeep_)
-        Error(ctx.file, parentPath,
-              "children: objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
-      tooDeep_ = true;
-      return nullptr;
-    }
+    if (TooDeep(ctx, parentPath)) return nullptr;
     if (j.contains("prefab")) return BuildInstance(j, parent, ctx, parentPath);
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "Object";
     std::string where = Join(parentPath, name);
@@ -818,13 +822,7 @@ class Builder {
   }
 
   Object* BuildPlan(const PlanObject& p, Object* parent, Context& ctx, const std::string& parentPath) {
-    if (objectDepth_ >= kMaxObjectDepth) {
-      if (!tooDeep_)
-        Error(ctx.file, parentPath,
-              "children: objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
-      tooDeep_ = true;
-      return nullptr;
-    }
+    if (TooDeep(ctx, parentPath)) return nullptr;
     if (p.instance) return BuildInstancePlan(p, parent, ctx, parentPath);
     std::string where = Join(parentPath, p.name);
     Object* o = Create(p.name, parent);
