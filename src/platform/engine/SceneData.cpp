@@ -128,10 +128,10 @@ enum class CharKind : unsigned char { Word, Space, Separator, Quote, Refuse };
 constexpr std::array<CharKind, 256> CharKinds() {
   std::array<CharKind, 256> k{};
   for (std::size_t c = 0x80; c < 256; ++c) k[c] = CharKind::Refuse;
-  for (unsigned char c : {' ', '\t', '\n', '\r'}) k[c] = CharKind::Space;
+  for (char c : {' ', '\t', '\n', '\r'}) k[static_cast<unsigned char>(c)] = CharKind::Space;
   // Two tokens on either side of one of these stay apart without the
   // whitespace between them.
-  for (unsigned char c : {'{', '}', '[', ']', ',', ':'}) k[c] = CharKind::Separator;
+  for (char c : {'{', '}', '[', ']', ',', ':'}) k[static_cast<unsigned char>(c)] = CharKind::Separator;
   k['"'] = CharKind::Quote;
   k['/'] = CharKind::Refuse;
   return k;
