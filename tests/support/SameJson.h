@@ -20,8 +20,8 @@ inline std::string JsonDifference(const nlohmann::json& a, const nlohmann::json&
            b.dump() + ")";
   switch (a.type()) {
     case json::value_t::object: {
-      if (a.size() != b.size()) return where + ": " + std::to_string(a.size()) + " against " +
-                                        std::to_string(b.size()) + " keys";
+      if (a.size() != b.size())
+        return where + ": " + std::to_string(a.size()) + " against " + std::to_string(b.size()) + " keys";
       auto i = a.begin();
       auto j = b.begin();
       for (; i != a.end(); ++i, ++j) {
@@ -32,8 +32,8 @@ inline std::string JsonDifference(const nlohmann::json& a, const nlohmann::json&
       return {};
     }
     case json::value_t::array: {
-      if (a.size() != b.size()) return where + ": " + std::to_string(a.size()) + " against " +
-                                        std::to_string(b.size()) + " elements";
+      if (a.size() != b.size())
+        return where + ": " + std::to_string(a.size()) + " against " + std::to_string(b.size()) + " elements";
       for (std::size_t k = 0; k < a.size(); ++k) {
         std::string d = JsonDifference(a[k], b[k], at + "/" + std::to_string(k));
         if (!d.empty()) return d;

@@ -1,11 +1,13 @@
 #include "platform/engine/JsonReader.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -35,20 +37,37 @@ constexpr std::array<unsigned char, 256> Classes() {
 }
 constexpr std::array<unsigned char, 256> kClass = Classes();
 
-// The value of a hexadecimal digit, or -1.
-constexpr std::array<signed char, 256> HexDigits() {
-  std::array<signed char, 256> h{};
-  for (auto& d : h) d = -1;
-  for (int c = 0; c < 10; ++c) h[std::size_t('0' + c)] = static_cast<signed char>(c);
-  for (int c = 0; c < 6; ++c) {
-    h[std::size_t('a' + c)] = static_cast<signed char>(10 + c);
-    h[std::size_t('A' + c)] = static_cast<signed char>(10 + c);
+// The value of a hexadecimal digit, or kNotHex.
+constexpr unsigned char kNotHex = 16;
+constexpr std::array<unsigned char, 256> HexDigits() {
+  std::array<unsigned char, 256> h{};
+  for (auto& d : h) d = kNotHex;
+  for (std::size_t c = 0; c < 10; ++c) h['0' + c] = static_cast<unsigned char>(c);
+  for (std::size_t c = 0; c < 6; ++c) {
+    h['a' + c] = static_cast<unsigned char>(10 + c);
+    h['A' + c] = static_cast<unsigned char>(10 + c);
   }
   return h;
 }
-constexpr std::array<signed char, 256> kHex = HexDigits();
+constexpr std::array<unsigned char, 256> kHex = HexDigits();
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+
+// The high bit of each byte of `w` that is zero. A byte above a flagged one
+// may be flagged wrongly (a borrow runs into it), but never one below the
+// first: the lowest flagged byte is the first zero byte.
+constexpr std::uint64_t ZeroBytes(std::uint64_t w) { return (w - kEachByte) & ~w & kHighBits; }
+
+// The high bit of each byte of `w` that a string cannot hold as written (a
+// quote, a backslash, a control character or a byte outside ASCII), exact up
+// to and including the first such byte.
+constexpr std::uint64_t NotPlain(std::uint64_t w) {
+  const std::uint64_t control = (w - kEachByte * 0x20) & ~w & kHighBits;
+  return ZeroBytes(w ^ (kEachByte * '"')) | ZeroBytes(w ^ (kEachByte * '\\')) | control | (w & kHighBits);
+}
 
 class Reader {
  public:
@@ -67,8 +86,35 @@ class Reader {
   }
 
  private:
+  // Eight bytes from p as one word, the first in its lowest byte on any
+  // machine (one load where the machine is little-endian).
+  static std::uint64_t Load8(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+      std::uint64_t swapped = 0;
+      for (int i = 0; i < 8; ++i, word >>= 8) swapped = (swapped << 8) | (word & 0xFF);
+      word = swapped;
+    }
+    return word;
+  }
+
+  // The index of the first nonzero byte of a nonzero word from Load8.
+  static std::ptrdiff_t FirstNonzero(std::uint64_t word) { return std::countr_zero(word) / 8; }
+
   void SkipSpace() {
-    while (p_ != end_ && (kClass[Byte(*p_)] & kSpace) != 0) ++p_;
+    while (p_ != end_ && (kClass[Byte(*p_)] & kSpace) != 0) {
+      ++p_;
+      // After a line break comes indentation: spaces, taken eight at a time.
+      while (end_ - p_ >= 8) {
+        const std::uint64_t other = Load8(p_) ^ kEachByte * ' ';
+        if (other != 0) {
+          p_ += FirstNonzero(other);
+          break;
+        }
+        p_ += 8;
+      }
+    }
   }
 
   bool At(char c) const { return p_ != end_ && *p_ == c; }
@@ -96,12 +142,8 @@ class Reader {
         ++p_;
         out = json::value_t::string;
         return String(*out.get_ptr<json::string_t*>());
-      case 't':
-        out = true;
-        return Word("true");
-      case 'f':
-        out = false;
-        return Word("false");
+      case 't': out = true; return Word("true");
+      case 'f': out = false; return Word("false");
       case 'n': return Word("null");
       default: return Number(out);
     }
@@ -165,8 +207,7 @@ class Reader {
     }
     ++p_;
     out = json::value_t::array;
-    out.get_ptr<json::array_t*>()->assign(std::make_move_iterator(items.begin()),
-                                          std::make_move_iterator(items.end()));
+    out.get_ptr<json::array_t*>()->assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     items.clear();
     return true;
   }
@@ -176,6 +217,15 @@ class Reader {
   bool String(std::string& out) {
     const char* run = p_;
     for (;;) {
+      // Eight bytes at a time up to the first that is not plain.
+      while (end_ - p_ >= 8) {
+        const std::uint64_t flags = NotPlain(Load8(p_));
+        if (flags != 0) {
+          p_ += FirstNonzero(flags);
+          break;
+        }
+        p_ += 8;
+      }
       while (p_ != end_ && (kClass[Byte(*p_)] & kPlain) != 0) ++p_;
       if (p_ == end_) return false;
       const unsigned char c = Byte(*p_);
@@ -251,9 +301,9 @@ class Reader {
     if (end_ - p_ < 4) return false;
     code = 0;
     for (int i = 0; i < 4; ++i) {
-      const int d = kHex[Byte(*p_++)];
-      if (d < 0) return false;
-      code = code * 16 + std::uint32_t(d);
+      const unsigned char d = kHex[Byte(*p_++)];
+      if (d == kNotHex) return false;
+      code = code * 16 + d;
     }
     return true;
   }

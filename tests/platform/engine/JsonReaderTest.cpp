@@ -72,7 +72,8 @@ TEST(JsonReaderTest, DocumentsReadAsTheLibraryReadsThem) {
       {"raw UTF-8 at each length and range edge",
        "[\"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\"]"},
       {"raw UTF-8 next to escapes", "{\"caf\xC3\xA9\\n\": \"\\t\xE4\xB8\xAD\\u00e9\xF0\x9F\x98\x80\"}"},
-      {"long strings past the short-string size", R"({"a key longer than fifteen bytes": "a value longer than that too"})"},
+      {"long strings past the short-string size",
+       R"({"a key longer than fifteen bytes": "a value longer than that too"})"},
       {"words and numbers packed without spaces", R"({"a":[true,false,null,0,-0,1e2,-1.5E-2,"s"],"b":{"c":{}}})"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadBothWays(c.text), "") << c.why << ": " << c.text;
@@ -137,7 +138,8 @@ TEST(JsonReaderTest, NumbersTakeTheLibrarysKindAndBits) {
       {"1000000000000000000000000000000000000000000000e-350", K::number_float},
   };
   for (const Case& c : table) {
-    for (const std::string& text : {std::string(c.text), "[" + std::string(c.text) + "]", "{\"n\":" + std::string(c.text) + "}"})
+    for (const std::string& text :
+         {std::string(c.text), "[" + std::string(c.text) + "]", "{\"n\":" + std::string(c.text) + "}"})
       EXPECT_EQ(ReadBothWays(text), "") << text;
     json mine;
     ASSERT_TRUE(engine::ReadJson(c.text, mine)) << c.text;
@@ -255,12 +257,12 @@ TEST(JsonReaderTest, ReadsNoFurtherThanTheTextItIsGiven) {
     bool reads;
   };
   const Case cases[] = {
-      {"12345", 3, true},        // the number 123
-      {"-12e34", 5, true},       // -12e3
+      {"12345", 3, true},   // the number 123
+      {"-12e34", 5, true},  // -12e3
       {"[1]]", 3, true},
-      {"\"ab\"", 3, false},      // the closing quote lies beyond
+      {"\"ab\"", 3, false},  // the closing quote lies beyond
       {"true", 3, false},
-      {"[\"\\u0041\"]", 7, false},  // a \u escape cut short
+      {"[\"\\u0041\"]", 7, false},       // a \u escape cut short
       {"[\"\xE4\xB8\xAD\"]", 4, false},  // a UTF-8 sequence cut short
       {"{\"a\":1}", 6, false},
   };
