@@ -181,6 +181,29 @@ TEST(JsonReaderTest, NumbersTakeTheLibrarysKindAndBits) {
   EXPECT_LT(overflows, texts.size() / 10) << "the table should be mostly numbers that read";
 }
 
+// Strings and indentation are read several bytes at a time: every byte value,
+// at every offset of a long string or a run of spaces, reads as the library
+// reads it or is left to it (raw, after a backslash, and between tokens).
+TEST(JsonReaderTest, EveryByteAtEveryOffsetReadsAsTheLibraryReadsIt) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    for (std::size_t offset = 0; offset < 18; ++offset) {
+      const std::string pad(offset, 'a');
+      const std::string spaces(offset, ' ');
+      for (const std::string& text :
+           {"[\"" + pad + byte + "bbbbbbbbb\"]", "[\"" + pad + "\\" + byte + "bbbbbbbbb\"]",
+            "{\"" + pad + byte + "bbbbbbbbb\": 1}", "[1,\n" + spaces + byte + "2" + spaces + "]"}) {
+        if (LibraryParse(text).is_discarded()) {
+          json mine;
+          EXPECT_FALSE(engine::ReadJson(text, mine)) << "byte " << b << " at " << offset;
+        } else {
+          EXPECT_EQ(ReadBothWays(text), "") << "byte " << b << " at " << offset;
+        }
+      }
+    }
+  }
+}
+
 // Anything the reader does not take, it leaves to the library, which reads it
 // (comments, a byte order mark, deep nesting) or reports the error.
 TEST(JsonReaderTest, LeavesToTheLibraryWhatItDoesNotTake) {
