@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "platform/engine/AssetService.h"
 #include "platform/engine/ComponentType.h"
@@ -169,15 +170,21 @@ std::shared_ptr<ParsedFile> ParsedFile::ReadAsset(const std::string& file, std::
     error = "cannot be opened";
     return nullptr;
   }
-  // Read straight into one string, as large as the file when it is a plain one.
+  // Read straight into one string as large as the file, then whatever else the
+  // stream holds (all of it when the size is not known up front).
   std::string text;
   std::error_code ec;
   if (fs::is_regular_file(file, ec)) {
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec) text.reserve(std::size_t(size));
+    if (!ec) text.resize(std::size_t(size));
   }
-  std::array<char, 1 << 16> chunk{};
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) text.append(chunk.data(), std::size_t(in.gcount()));
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  if (in) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+  }
   auto p = ParseText(text);
   if (!p->error.empty()) {
     error = p->error;
