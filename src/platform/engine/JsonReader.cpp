@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 namespace engine {
 namespace {
@@ -71,12 +69,7 @@ constexpr std::uint64_t NotPlain(std::uint64_t w) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
-    // One element list per array depth, made as arrays first reach it: the
-    // outer list never grows past this, so a list stays where it is while
-    // the arrays inside its elements are read.
-    items_.reserve(kJsonReaderMaxDepth + 1);
-  }
+  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
   bool Document(json& doc) {
     SkipSpace();
@@ -184,32 +177,31 @@ class Reader {
     }
   }
 
-  // The elements are read in place into this depth's list, then moved into
-  // an array of exactly their number.
+  // The elements are read in place; room for a short list (most are
+  // coordinates) is made at once, and a longer one grows as usual.
   bool Array(json& out, int depth) {
     if (depth > kJsonReaderMaxDepth) return false;
     ++p_;
-    if (items_.size() <= std::size_t(depth)) items_.resize(std::size_t(depth) + 1);
-    std::vector<json>& items = items_[std::size_t(depth)];
-    SkipSpace();
-    if (!At(']')) {
-      for (;;) {
-        if (!Value(items.emplace_back(), depth)) return false;
-        SkipSpace();
-        if (At(',')) {
-          ++p_;
-          SkipSpace();
-          continue;
-        }
-        if (!At(']')) return false;
-        break;
-      }
-    }
-    ++p_;
     out = json::value_t::array;
-    out.get_ptr<json::array_t*>()->assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    items.clear();
-    return true;
+    json::array_t& items = *out.get_ptr<json::array_t*>();
+    SkipSpace();
+    if (At(']')) {
+      ++p_;
+      return true;
+    }
+    items.reserve(4);
+    for (;;) {
+      if (!Value(items.emplace_back(), depth)) return false;
+      SkipSpace();
+      if (At(',')) {
+        ++p_;
+        SkipSpace();
+        continue;
+      }
+      if (!At(']')) return false;
+      ++p_;
+      return true;
+    }
   }
 
   // Reads a string's bytes after its opening quote into `out` (empty), up to
@@ -418,7 +410,6 @@ class Reader {
 
   const char* p_;
   const char* const end_;
-  std::vector<std::vector<json>> items_;  // the elements of the array being read at each depth
 };
 
 }  // namespace
