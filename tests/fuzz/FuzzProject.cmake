@@ -39,6 +39,10 @@ fuzz_target(replay_fuzz SOURCES
   ${S}/tests/fuzz/ReplayFuzz.cpp
   ${S}/src/platform/video/ReplayFile.cpp)
 
+fuzz_target(json_reader_fuzz SOURCES
+  ${S}/tests/fuzz/JsonReaderFuzz.cpp
+  ${S}/src/platform/engine/JsonReader.cpp)
+
 # The scene loader needs the engine it builds into, and the skeleton loader the
 # engine's asset service: every engine source.
 file(GLOB engine_srcs ${S}/src/platform/engine/*.cpp)

@@ -20,6 +20,7 @@ seeds() {
     replay_fuzz) echo "$c/replay" ;;
     skeleton_fuzz) echo "$src/assets/skeletons" ;;
     scene_data_fuzz) echo "$c/scene_data $src/assets/scenes $src/assets/prefabs" ;;
+    json_reader_fuzz) echo "$c/json_reader $src/assets/scenes $src/assets/prefabs" ;;
     *) echo "unknown fuzz target $1" >&2; return 1 ;;
   esac
 }

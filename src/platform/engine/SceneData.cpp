@@ -13,6 +13,7 @@
 #include "platform/engine/AssetService.h"
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/JsonReader.h"
 #include "platform/engine/JsonScan.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
@@ -126,89 +127,22 @@ class LocatingParser : public nlohmann::detail::json_sax_dom_parser<json> {
   std::vector<Frame> frames_;
 };
 
-// What a character outside strings is to StripWhitespace.
-enum class CharKind : unsigned char { Word, Space, Separator, Quote, Refuse };
-
-constexpr std::array<CharKind, 256> CharKinds() {
-  std::array<CharKind, 256> k{};
-  for (std::size_t c = 0x80; c < 256; ++c) k[c] = CharKind::Refuse;
-  for (char c : {' ', '\t', '\n', '\r'}) k[static_cast<unsigned char>(c)] = CharKind::Space;
-  // Two tokens on either side of one of these stay apart without the
-  // whitespace between them.
-  for (char c : {'{', '}', '[', ']', ',', ':'}) k[static_cast<unsigned char>(c)] = CharKind::Separator;
-  k['"'] = CharKind::Quote;
-  k['/'] = CharKind::Refuse;
-  return k;
-}
-constexpr std::array<CharKind, 256> kCharKinds = CharKinds();
-
-// `text` without the whitespace between its tokens, for a faster read (the
-// reader's cost is per character, and the files are indented). Strings are
-// copied as they are, and a run of whitespace between two characters of words
-// or numbers stays one space, so the reader meets the same tokens and builds
-// the same document; text that does not read is read again as written, so its
-// error names its own line and column. False (nothing to gain safely) when the
-// text has a comment, which a line break may end, or a byte outside ASCII
-// outside strings (a byte order mark is read only at the very start).
-bool StripWhitespace(const std::string& text, std::string& out) {
-  // Written through a pointer: the text is never longer than the original.
-  out.resize(text.size());
-  const char* r = text.data();
-  const char* const end = r + text.size();
-  char* const begin = out.data();
-  char* w = begin;
-  bool gap = false;        // whitespace was skipped since the last character kept
-  bool afterWord = false;  // the last character kept belongs to a word or number
-  while (r != end) {
-    const char c = *r++;
-    switch (kCharKinds[static_cast<unsigned char>(c)]) {
-      case CharKind::Space: gap = true; continue;
-      case CharKind::Refuse: return false;
-      case CharKind::Word:
-        if (gap && afterWord) *w++ = ' ';
-        *w++ = c;
-        afterWord = true;
-        break;
-      case CharKind::Separator:
-        *w++ = c;
-        afterWord = false;
-        break;
-      case CharKind::Quote:
-        // The string as written, up to its closing quote (an escaped one does not close it).
-        *w++ = c;
-        while (r != end) {
-          const char s = *r++;
-          *w++ = s;
-          if (s == '"') break;
-          if (s == '\\' && r != end) *w++ = *r++;
-        }
-        afterWord = false;
-        break;
-    }
-    gap = false;
-  }
-  out.resize(std::size_t(w - begin));
-  return true;
-}
-
 // Parses scene text; the error (when any) without the file's name. The text is
-// read by the library's own document builder (without its whitespace, when
-// that is safe); only text that does not parse is read again, as written, by
-// the locating one, to say where it fails.
+// read by the fast reader; what it leaves (comments, a byte order mark, deep
+// nesting, any error) is read as written by the library's own parser, through
+// the locating builder, which says where a text that does not parse fails.
 std::shared_ptr<ParsedFile> ParseText(const std::string& text) {
   auto p = std::make_shared<ParsedFile>();
-  nlohmann::detail::json_sax_dom_parser<json> plain(p->doc, /*allow_exceptions=*/false);
-  std::string stripped;
-  const std::string& read = StripWhitespace(text, stripped) ? stripped : text;
-  if (!json::sax_parse(read, &plain, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+  if (!ReadJson(text, p->doc)) {
     p->doc = json();
-    json located;
-    LocatingParser sax(located);
-    json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
-    p->error = sax.error;
-  } else if (!p->doc.is_object()) {
-    p->error = "the file must hold a JSON object";
+    LocatingParser sax(p->doc);
+    if (!json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) {
+      p->doc = json();
+      p->error = sax.error;
+      return p;
+    }
   }
+  if (!p->doc.is_object()) p->error = "the file must hold a JSON object";
   return p;
 }
 
@@ -240,9 +174,22 @@ std::shared_ptr<ParsedFile> ParsedFile::ReadAsset(const std::string& file, std::
     error = "cannot be opened";
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto p = ParseText(ss.str());
+  // Read straight into one string as large as the file, then whatever else the
+  // stream holds (all of it when the size is not known up front).
+  std::string text;
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) {
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec) text.resize(std::size_t(size));
+  }
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  if (in) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+  }
+  auto p = ParseText(text);
   if (!p->error.empty()) {
     error = p->error;
     return nullptr;

@@ -295,10 +295,10 @@ TEST_F(SceneDataTest, BadFilesNameTheFileObjectAndFieldAndBuildNothing) {
   EXPECT_EQ(E().activeScene().objectCount(), 0u) << "the partly built objects are gone at the end of the frame";
 }
 
-// Scene text is read without the whitespace between its tokens: whitespace
-// inside strings, between the parts of a number or word, after a comment and
-// before a byte order mark still counts as written, and an error names the
-// line of the text as written.
+// Whitespace counts where the text says so: inside strings, between the parts
+// of a number or word, after a comment and before a byte order mark; the text
+// the fast reader leaves to the library's parser (comments, a byte order mark,
+// errors) loads as it reads there, and an error names its line as written.
 TEST_F(SceneDataTest, WhitespaceCountsOnlyWhereTheTextSaysSo) {
   struct Case {
     const char* why;
