@@ -116,9 +116,14 @@ enum Mode : int { kUndecided = 0, kServing, kPassing };
 std::atomic<int> g_mode{kUndecided};
 // The range: an address p is the heap's when p - g_base < g_size (g_size is 0
 // until the heap serves, so every block then goes to free).
-std::atomic<std::uintptr_t> g_base{0};
+std::atomic<char*> g_base{nullptr};
 std::atomic<std::uintptr_t> g_size{0};
 std::atomic<std::size_t> g_carved{0};
+
+// How far p lies into the range (g_size or more for an address outside it).
+std::uintptr_t Offset(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(g_base.load(std::memory_order_relaxed));
+}
 
 // Guards the decision, the chunks handed out and the usable part of the range.
 // Taken inside a pool's lock, never the other way round.
@@ -162,8 +167,8 @@ void Decide() {
       void* r = mmap(nullptr, kRange + kCommitStep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
       if (r != MAP_FAILED) {
         if (pthread_key_create(&g_threadKey, ReturnThreadCache) == 0) {
-          const std::uintptr_t base = (reinterpret_cast<std::uintptr_t>(r) + kCommitStep - 1) & ~(kCommitStep - 1);
-          g_base.store(base, std::memory_order_relaxed);
+          const std::size_t misalign = reinterpret_cast<std::uintptr_t>(r) % kCommitStep;
+          g_base.store(static_cast<char*>(r) + (misalign ? kCommitStep - misalign : 0), std::memory_order_relaxed);
           g_size.store(kRange, std::memory_order_relaxed);
           mode = kServing;
         } else {
@@ -182,7 +187,7 @@ void Decide() {
 char* NewChunk(unsigned c) {
   std::lock_guard<std::mutex> hold(g_chunkLock);
   if (g_nextChunk == kChunks) return nullptr;
-  char* base = reinterpret_cast<char*>(g_base.load(std::memory_order_relaxed));
+  char* base = g_base.load(std::memory_order_relaxed);
   const std::size_t start = g_nextChunk * kChunk;
   if (start + kChunk > g_committed) {
     if (mprotect(base + g_committed, kCommitStep, PROT_READ | PROT_WRITE) != 0) return nullptr;
@@ -347,7 +352,7 @@ inline void* AllocateAligned(std::size_t n, std::size_t align) noexcept {
 }
 
 inline void Release(void* p) noexcept {
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed);
+  const std::uintptr_t offset = Offset(p);
   if (offset < g_size.load(std::memory_order_relaxed)) [[likely]] {
     const unsigned c = g_chunkClass[offset >> kChunkShift];
     Bin& b = t_cache.bins[c];
@@ -388,13 +393,10 @@ namespace app::heap {
 
 bool Serving() { return g_mode.load(std::memory_order_acquire) == kServing; }
 
-bool Owns(const void* p) {
-  return reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed) <
-         g_size.load(std::memory_order_relaxed);
-}
+bool Owns(const void* p) { return Offset(p) < g_size.load(std::memory_order_relaxed); }
 
 std::size_t BlockSize(const void* p) {
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed);
+  const std::uintptr_t offset = Offset(p);
   if (offset >= g_carved.load(std::memory_order_acquire)) return 0;
   return kClassSize[g_chunkClass[offset >> kChunkShift]];
 }
