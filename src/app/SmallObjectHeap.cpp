@@ -40,7 +40,7 @@
 namespace {
 
 constexpr std::size_t kMinAlign = 16;
-constexpr std::size_t kMaxSmall = 4096;
+constexpr std::size_t kMaxSmall = app::heap::kLargestClass;
 constexpr unsigned kClasses = 48;
 constexpr unsigned kChunkShift = 16;
 constexpr std::size_t kChunk = std::size_t(1) << kChunkShift;

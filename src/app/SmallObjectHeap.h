@@ -15,6 +15,10 @@ namespace app::heap {
 // Becomes true with the first allocation.
 bool Serving();
 
+// The largest block the size classes serve (at the default alignment);
+// larger ones go to malloc.
+inline constexpr std::size_t kLargestClass = 4096;
+
 // Whether `p` lies in the heap's own range (a block it carved, live or free).
 bool Owns(const void* p);
 

@@ -1,8 +1,10 @@
 // The program's operator new and delete (app/SmallObjectHeap.cpp), linked into
 // this test alone: every form of the operators, alignment, failures, reuse of
-// freed blocks, and blocks crossing threads.
+// freed blocks, blocks crossing threads, and Bullet's blocks taken from the heap
+// (app/PhysicsAllocations.cpp).
 #include "app/SmallObjectHeap.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -356,6 +358,27 @@ TEST(SmallObjectHeap, BlocksFreedByAnotherThreadComeBack) {
   const std::size_t carved = CarvedBytes();
   for (int i = 0; i < 20; ++i) round();
   EXPECT_EQ(CarvedBytes(), carved);
+}
+
+// Bullet's allocator gets its blocks from the heap (larger ones from malloc),
+// and a reused block reaches Bullet cleared, as from its default allocator:
+// its aligned allocator clears every block it hands out.
+TEST(SmallObjectHeap, BulletsBlocksComeFromTheHeapCleared) {
+  if (!app::heap::Serving()) GTEST_SKIP() << "blocks go to malloc in this process";
+  // Bullet's aligned allocator asks for its own header and padding on top.
+  constexpr std::size_t kOverhead = sizeof(void*) + 15;
+  for (std::size_t n : {std::size_t(1), std::size_t(64), std::size_t(1000), std::size_t(4000), std::size_t(20000)}) {
+    void* used = btAlignedAlloc(n, 16);
+    std::memset(used, 0xab, n);
+    btAlignedFree(used);
+    auto* p = static_cast<unsigned char*>(btAlignedAlloc(n, 16));
+    EXPECT_EQ(Address(p) % 16, 0u) << n;
+    EXPECT_EQ(Owns(p), n + kOverhead <= app::heap::kLargestClass) << n;
+    std::size_t dirty = 0;
+    for (std::size_t i = 0; i < n; ++i) dirty += p[i] != 0;
+    EXPECT_EQ(dirty, 0u) << n;
+    btAlignedFree(p);
+  }
 }
 
 }  // namespace
