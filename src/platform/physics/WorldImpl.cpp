@@ -36,7 +36,15 @@ float DampingFor(float drag, float dt) {
 }  // namespace
 
 WorldImpl::WorldImpl(PhysicsWorld& owner, engine::Engine& engine) : owner_(owner), engine_(engine) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // The contact manifold and collision algorithm pools are written through
+  // whole when the world is made. A game scene keeps about 70 manifolds and 200
+  // algorithms alive at most (the 37 missions and the kit levels), so pools
+  // several times that size start fast and still serve every mission; past
+  // them, Bullet allocates what it needs from the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
