@@ -416,6 +416,20 @@ void Engine::TearDown(Object* o) {
   o->Kill();
 }
 
+void Engine::TearDownLate(Object* o) {
+  // An object a hook created under a dying one is freed with it, so it is torn
+  // down too, or its components would stay in the engine's lists. By index:
+  // what its own hooks create is appended and met in turn.
+  for (std::size_t i = 0; i < o->children_.size(); ++i) {
+    Object* c = o->children_[i];
+    if (c->alive()) {
+      MarkDestroyed(c);
+      TearDown(c);
+    }
+    TearDownLate(c);
+  }
+}
+
 void Engine::TearDownScene(Scene& scene) {
   auto inScene = [&scene](const Object* o) { return &o->scene() == &scene; };
   std::erase_if(destroyQueue_, inScene);
@@ -428,6 +442,7 @@ void Engine::TearDownScene(Scene& scene) {
   }
   const std::vector<Object*> roots = scene.roots();
   for (Object* r : roots) TearDown(r);
+  for (Object* r : roots) TearDownLate(r);
   Compact();
 }
 
@@ -457,6 +472,7 @@ void Engine::DestroyPass() {
       tops.push_back(o);
     }
     for (Object* o : tops) TearDown(o);
+    for (Object* o : tops) TearDownLate(o);
     Compact();
     // Free components that were removed alone.
     for (Component* c : comps) {
@@ -504,20 +520,26 @@ void Engine::FreeDestroyed(const std::vector<Object*>& tops) {
     return o->destroyPending_ && std::binary_search(sorted.begin(), sorted.end(), o);
   };
   for (Object* p : parents) std::erase_if(p->children_, isTop);
+  // A scene that lost every root (a scene unloaded whole) holds only objects
+  // of the subtrees destroyed here: its list of objects is freed in one go.
+  std::vector<Scene*> emptied;
   for (Scene* s : scenes) {
     std::erase_if(s->roots_, isTop);
     s->HierarchyChanged();
+    if (s->roots_.empty()) emptied.push_back(s);
   }
   if (!parents.empty()) Object::NoteStructureChange();
-  // Each subtree freed in depth-first order, parent before children.
+  // Each other subtree freed in depth-first order, parent before children.
   std::vector<Object*> sub;
   for (Object* o : tops) {
     Scene& s = o->scene();
+    if (std::find(emptied.begin(), emptied.end(), &s) != emptied.end()) continue;
     sub.clear();
     s.Collect(o, sub);
     o->parent_ = nullptr;
     for (Object* x : sub) s.Take(x).reset();
   }
+  for (Scene* s : emptied) s->objects_.clear();
 }
 
 void Engine::Compact() {

@@ -250,6 +250,8 @@ class Engine {
   bool StepRoutine(std::uint64_t id, Routine::Handle h, bool endOfFrame);
   void DestroyPass();
   void TearDown(Object* o);
+  // Tears down what hooks created under `o` while its subtree was torn down.
+  void TearDownLate(Object* o);
   // Marks a subtree destroyed and takes its components off the engine's lists.
   void MarkDestroyed(Object* o);
   // Frees the destroyed subtrees under `tops` (torn down already).

@@ -478,10 +478,33 @@ std::unique_ptr<DeferredContent> KeepInstanceAsData(std::shared_ptr<const Parsed
                                                     const std::string& where, int depth,
                                                     const PlanObject* plan = nullptr);
 
+// Storage for the fields a build reads once every object exists, kept from
+// earlier builds (see Builder); one per level of builds started inside others.
+std::vector<std::vector<PendingField>>& SparePending() {
+  thread_local std::vector<std::vector<PendingField>> spares;
+  return spares;
+}
+
 // Builds one file (and the prefabs it uses) into a scene, collecting errors.
 class Builder {
  public:
-  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {}
+  // The pending fields of a whole scene run to tens of kilobytes: the storage
+  // is kept for the next build (a build started inside another takes its own),
+  // so a load neither grows it again nor frees a block that large each time.
+  Builder(Scene& scene, std::vector<std::string>& errors) : scene_(scene), errors_(errors) {
+    auto& spares = SparePending();
+    if (spares.empty()) return;
+    pending_.swap(spares.back());
+    spares.pop_back();
+  }
+  ~Builder() {
+    constexpr std::size_t kKept = 8;  // levels of nested builds whose storage is kept
+    auto& spares = SparePending();
+    pending_.clear();
+    if (spares.size() < kKept) spares.push_back(std::move(pending_));
+  }
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
   // Objects declared inactive keep their components and children as data
   // until they are activated or looked into (for files already loaded once

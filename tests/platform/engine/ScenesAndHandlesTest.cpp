@@ -54,6 +54,51 @@ TEST_F(ScenesTest, LoadKeepsSurvivorsAndEmptiesHandlesToTheRest) {
   EXPECT_NE(E().activeScene().Find("Fresh"), nullptr);
 }
 
+// Unloading a scene frees all of it at once, including what its OnDestroy hooks
+// add to it while it goes (a child under a dying object); what a hook destroys
+// elsewhere goes in the same frame, and the engine lists only what is left.
+TEST_F(ScenesTest, AnUnloadFreesWhatItsHooksAddAndWhatTheyDestroyElsewhere) {
+  struct Leaving : engine::Component {
+    engine::Ref<engine::Object> parent, elsewhere;
+    engine::Ref<engine::Object>* added = nullptr;
+    void OnDestroy() override {
+      *added = engine().CreateObject("Late", parent.get());
+      (*added)->AddComponent<Marker>();
+      engine().Destroy(elsewhere.get());
+    }
+  };
+  engine::Ref<engine::Object> late;
+  engine::Engine::RegisterScene("Leaving", [&late](engine::Scene& s) {
+    auto* stage = s.CreateObject("Stage");
+    auto* leaving = s.CreateObject("Child", stage)->AddComponent<Leaving>();
+    leaving->parent = stage;
+    leaving->elsewhere = s.engine().persistentScene().Find("Kept");
+    leaving->added = &late;
+    s.CreateObject("Other")->AddComponent<Marker>();
+  });
+  engine::Object* kept = E().CreateObject("Kept");
+  kept->AddComponent<Marker>();
+  E().DontDestroyOnLoad(kept);
+  engine::Ref<engine::Object> keptRef = kept;
+  E().LoadSceneAsync("Leaving");
+  Frames(1);
+  engine::Ref<engine::Object> stage = E().activeScene().Find("Stage");
+  engine::Ref<engine::Object> other = E().activeScene().Find("Other");
+  ASSERT_TRUE(stage && other);
+  EXPECT_EQ(E().ActiveComponents<Marker>().size(), 2u);
+
+  E().LoadSceneAsync("Second");
+  Frames(1);
+  EXPECT_TRUE(late.expired()) << "the hook ran and what it added went with the scene";
+  EXPECT_FALSE(stage || other || keptRef);
+  EXPECT_EQ(E().activeScene().objectCount(), 1u);
+  EXPECT_EQ(E().persistentScene().objectCount(), 0u);
+  Frames(1);
+  const auto listed = E().ActiveComponents<Marker>();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->object().name(), "Fresh");
+}
+
 TEST_F(ScenesTest, UnknownSceneIsLoggedAndNeverCompletes) {
   auto op = E().LoadSceneAsync("Nowhere");
   Frames(2);
