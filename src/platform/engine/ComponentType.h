@@ -181,11 +181,11 @@ constexpr unsigned PhysicsHooksOf() {
   using Break = void (Component::*)(float);
   constexpr bool baseContact = requires {
     requires std::is_same_v<decltype(&T::OnCollisionEnter), Contact> &&
-                 std::is_same_v<decltype(&T::OnCollisionExit), Contact>;
+        std::is_same_v<decltype(&T::OnCollisionExit), Contact>;
   };
   constexpr bool baseTrigger = requires {
     requires std::is_same_v<decltype(&T::OnTriggerEnter), Trigger> &&
-                 std::is_same_v<decltype(&T::OnTriggerExit), Trigger>;
+        std::is_same_v<decltype(&T::OnTriggerExit), Trigger>;
   };
   constexpr bool baseBreak = requires { requires std::is_same_v<decltype(&T::OnJointBreak), Break>; };
   return (baseContact ? 0 : ComponentType::kCollisionHooks) | (baseTrigger ? 0 : ComponentType::kTriggerHooks) |

@@ -31,6 +31,11 @@ inline void Activate(const btRigidBody* b) {
 
 }  // namespace
 
+// Inlined into every push: the check is three tests, the log line is rare.
+[[gnu::always_inline]] inline bool Rigidbody::Refuse(Vec3 v, const char* what) {
+  return !FiniteVector(v) && LogRefusal(what);
+}
+
 Rigidbody::Rigidbody() = default;
 
 void Rigidbody::Describe(engine::TypeBuilder<Rigidbody>& t) {
@@ -62,8 +67,6 @@ bool Rigidbody::LogRefusal(const char* what) {
   loggedRefusal_ = true;
   return true;
 }
-
-bool Rigidbody::Refuse(Vec3 v, const char* what) { return !FiniteVector(v) && LogRefusal(what); }
 
 Vec3 Rigidbody::velocity() const {
   EnsureBuilt();
