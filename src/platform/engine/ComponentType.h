@@ -33,6 +33,11 @@
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/Log.h"
 
+namespace physics {
+struct Collision;
+class Collider;
+}  // namespace physics
+
 namespace engine {
 
 class Component;
@@ -58,6 +63,12 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   const ComponentType* base = nullptr;
+  // The physics hooks the type overrides (kCollisionHooks, kTriggerHooks,
+  // kJointBreakHook): the physics world sends an event only to components whose
+  // type handles it, since the base hooks do nothing. A descriptor made by hand
+  // handles them all.
+  static constexpr unsigned kCollisionHooks = 1, kTriggerHooks = 2, kJointBreakHook = 4;
+  unsigned physicsHooks = kCollisionHooks | kTriggerHooks | kJointBreakHook;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OperationInfo* FindOperation(std::string_view n) const;
@@ -159,12 +170,35 @@ class TypeRegistry {
 
 std::string ShortTypeName(const char* mangled);
 
+// The physics hooks T overrides. `&T::hook` names the class that declares the
+// hook last, so it is a member of Component unless T or a class between them
+// overrides it; a name that does not resolve to one member (overloads) counts
+// as overridden.
+template <class T>
+constexpr unsigned PhysicsHooksOf() {
+  using Contact = void (Component::*)(const physics::Collision&);
+  using Trigger = void (Component::*)(physics::Collider&);
+  using Break = void (Component::*)(float);
+  constexpr bool baseContact = requires {
+    requires std::is_same_v<decltype(&T::OnCollisionEnter), Contact> &&
+        std::is_same_v<decltype(&T::OnCollisionExit), Contact>;
+  };
+  constexpr bool baseTrigger = requires {
+    requires std::is_same_v<decltype(&T::OnTriggerEnter), Trigger> &&
+        std::is_same_v<decltype(&T::OnTriggerExit), Trigger>;
+  };
+  constexpr bool baseBreak = requires { requires std::is_same_v<decltype(&T::OnJointBreak), Break>; };
+  return (baseContact ? 0 : ComponentType::kCollisionHooks) | (baseTrigger ? 0 : ComponentType::kTriggerHooks) |
+         (baseBreak ? 0 : ComponentType::kJointBreakHook);
+}
+
 // The descriptor of T, built on first use from T::Describe (when T has one).
 template <class T>
 const ComponentType& TypeOf() {
   static const ComponentType type = [] {
     ComponentType t;
     t.name = ShortTypeName(typeid(T).name());
+    t.physicsHooks = PhysicsHooksOf<T>();
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
       t.create = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {

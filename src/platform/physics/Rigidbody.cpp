@@ -13,6 +13,29 @@ namespace physics {
 using engine::Quat;
 using engine::Vec3;
 
+namespace {
+
+// Bullet's activate(true), called only when it would change something: it
+// marks the body active and restarts its rest timer. A body already active
+// with its timer at zero (pushed earlier in the same step) is left as it is,
+// so a controller pushing a body several times per step calls into Bullet once.
+inline void Activate(const btRigidBody* b) {
+  if (b->getActivationState() == ACTIVE_TAG && engine::SameBits(b->getDeactivationTime(), 0.0f)) return;
+  b->activate(true);
+}
+
+// Finite(), inlined: every push of a body checks its vector.
+[[gnu::always_inline]] inline bool FiniteVector(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+// Inlined into every push: the check is three tests, the log line is rare.
+[[gnu::always_inline]] inline bool Rigidbody::Refuse(Vec3 v, const char* what) {
+  return !FiniteVector(v) && LogRefusal(what);
+}
+
 Rigidbody::Rigidbody() = default;
 
 void Rigidbody::Describe(engine::TypeBuilder<Rigidbody>& t) {
@@ -44,8 +67,6 @@ bool Rigidbody::LogRefusal(const char* what) {
   loggedRefusal_ = true;
   return true;
 }
-
-bool Rigidbody::Refuse(Vec3 v, const char* what) { return !Finite(v) && LogRefusal(what); }
 
 Vec3 Rigidbody::velocity() const {
   EnsureBuilt();
@@ -129,7 +150,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
     case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(f)); break;
     case ForceMode::VelocityChange: body_->setLinearVelocity(body_->getLinearVelocity() + ToBt(f)); break;
   }
-  body_->activate(true);
+  Activate(body_);
 }
 
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) {
@@ -152,7 +173,7 @@ void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
     case ForceMode::Impulse: body_->applyImpulse(ToBt(f), rel); break;
     case ForceMode::VelocityChange: body_->applyImpulse(ToBt(f * m), rel); break;
   }
-  body_->activate(true);
+  Activate(body_);
 }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
@@ -168,7 +189,7 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
     case ForceMode::Impulse: body_->applyTorqueImpulse(ToBt(t)); break;
     case ForceMode::VelocityChange: body_->setAngularVelocity(body_->getAngularVelocity() + ToBt(t)); break;
   }
-  body_->activate(true);
+  Activate(body_);
 }
 
 void Rigidbody::AddExplosionForce(float strength, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {

@@ -139,13 +139,16 @@ void WorldImpl::DropPairsOf(Collider* c) {
 }
 
 template <class F>
-void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f) {
+void WorldImpl::SendTo(engine::Object* target, engine::Object* skip, unsigned hooks, const char* hook, const F& f) {
   if (!target || target == skip || !target->alive()) return;
   // The components as they are now: one added by a hook waits for the next
   // event, one destroyed by a hook reads as empty. A hook that sends events
   // itself appends after this list and takes its part off before returning.
+  // Only the components whose type overrides the hook are listed: the others'
+  // hook does nothing.
   const std::size_t first = receivers_.size();
-  for (auto& c : target->components()) receivers_.emplace_back(c.get());
+  for (auto& c : target->components())
+    if (c->type().physicsHooks & hooks) receivers_.emplace_back(c.get());
   const std::size_t end = receivers_.size();
   for (std::size_t i = first; i < end; ++i) {
     engine::Component* c = receivers_[i].get();
@@ -174,7 +177,8 @@ void WorldImpl::Dispatch() {
       engine::Object* o = &e.joint->object();
       float force = e.force;
       Joint* j = e.joint;
-      SendTo(o, nullptr, "OnJointBreak", [force](engine::Component* c) { c->OnJointBreak(force); });
+      SendTo(o, nullptr, engine::ComponentType::kJointBreakHook, "OnJointBreak",
+             [force](engine::Component* c) { c->OnJointBreak(force); });
       if (j->alive()) engine_.Destroy(j);
       continue;
     }
@@ -190,10 +194,11 @@ void WorldImpl::Dispatch() {
       bool enter = e.kind == EventKind::TriggerEnter;
       auto toA = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*b) : c->OnTriggerExit(*b); };
       auto toB = [&](engine::Component* c) { enter ? c->OnTriggerEnter(*a) : c->OnTriggerExit(*a); };
-      SendTo(aObj, nullptr, hook, toA);
-      SendTo(aBody, aObj, hook, toA);
-      SendTo(bObj, nullptr, hook, toB);
-      SendTo(bBody, bObj, hook, toB);
+      constexpr unsigned kTrigger = engine::ComponentType::kTriggerHooks;
+      SendTo(aObj, nullptr, kTrigger, hook, toA);
+      SendTo(aBody, aObj, kTrigger, hook, toA);
+      SendTo(bObj, nullptr, kTrigger, hook, toB);
+      SendTo(bBody, bObj, kTrigger, hook, toB);
       continue;
     }
     Collision ca;
@@ -202,21 +207,33 @@ void WorldImpl::Dispatch() {
     ca.collider = b;
     ca.rigidbody = b->owner_;
     ca.object = bBody ? bBody : bObj;
+    // B's view mirrors A's contacts; it is made when the first of B's
+    // components that handles contacts is reached (often none is).
     Collision cb;
-    cb.relativeVelocity = -e.relativeVelocity;
-    cb.contacts.reserve(ca.contacts.size());
-    for (const ContactPoint& p : ca.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
-    cb.collider = a;
-    cb.rigidbody = a->owner_;
-    cb.object = aBody ? aBody : aObj;
+    bool cbMade = false;
+    Rigidbody* aOwner = a->owner_;  // as it is now: a hook sent to A may take the body away
+    auto makeB = [&] {
+      if (cbMade) return;
+      cbMade = true;
+      cb.relativeVelocity = -e.relativeVelocity;
+      cb.contacts.reserve(ca.contacts.size());
+      for (const ContactPoint& p : ca.contacts) cb.contacts.push_back({p.point, -p.normal, p.separation, b, a});
+      cb.collider = a;
+      cb.rigidbody = aOwner;
+      cb.object = aBody ? aBody : aObj;
+    };
     bool enter = e.kind == EventKind::ContactEnter;
     const char* hook = enter ? "OnCollisionEnter" : "OnCollisionExit";
     auto toA = [&](engine::Component* c) { enter ? c->OnCollisionEnter(ca) : c->OnCollisionExit(ca); };
-    auto toB = [&](engine::Component* c) { enter ? c->OnCollisionEnter(cb) : c->OnCollisionExit(cb); };
-    SendTo(aObj, nullptr, hook, toA);
-    SendTo(aBody, aObj, hook, toA);
-    SendTo(bObj, nullptr, hook, toB);
-    SendTo(bBody, bObj, hook, toB);
+    auto toB = [&](engine::Component* c) {
+      makeB();
+      enter ? c->OnCollisionEnter(cb) : c->OnCollisionExit(cb);
+    };
+    constexpr unsigned kContact = engine::ComponentType::kCollisionHooks;
+    SendTo(aObj, nullptr, kContact, hook, toA);
+    SendTo(aBody, aObj, kContact, hook, toA);
+    SendTo(bObj, nullptr, kContact, hook, toB);
+    SendTo(bBody, bObj, kContact, hook, toB);
   }
   events.clear();
   spareEvents_ = std::move(events);

@@ -153,9 +153,10 @@ class WorldImpl : public btOverlapFilterCallback {
   int MaskOf(int layer) const;
   void SetContactPoints(Event& e, const btPersistentManifold& m, bool aIsBody0) const;
   // Calls `f` on each active and enabled component of `target` (none when it is
-  // `skip`), as listed when the call starts.
+  // `skip`) whose type overrides one of `hooks` (ComponentType::physicsHooks),
+  // as listed when the call starts.
   template <class F>
-  void SendTo(engine::Object* target, engine::Object* skip, const char* hook, const F& f);
+  void SendTo(engine::Object* target, engine::Object* skip, unsigned hooks, const char* hook, const F& f);
 
   PhysicsWorld& owner_;
   engine::Engine& engine_;

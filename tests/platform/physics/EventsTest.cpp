@@ -103,6 +103,65 @@ TEST_F(EventsTest, TriggerReportsOneEnterPerEntry) {
   EXPECT_EQ(zoneRec->Count("trigger-exit"), 2);
 }
 
+// The world sends an event only to components whose type overrides its hook,
+// so the detection must see an override wherever it is declared.
+struct NoHooks : engine::Component {};
+struct ExitOnly : engine::Component {
+  void OnCollisionExit(const physics::Collision&) override {}
+};
+struct TriggerEnterOnly : engine::Component {
+  void OnTriggerEnter(physics::Collider&) override {}
+};
+struct BreakOnly : engine::Component {
+  void OnJointBreak(float) override {}
+};
+struct BelowARecorder : EventRecorder {};  // overrides everything through its base
+struct Overloads : engine::Component {     // a name with two members counts as handled
+  void OnCollisionEnter(const physics::Collision&) override {}
+  void OnCollisionEnter(int) {}
+};
+
+TEST(PhysicsHooksTest, TypesCountAsHandlingTheHooksTheyOrABaseOverride) {
+  using T = engine::ComponentType;
+  const unsigned all = T::kCollisionHooks | T::kTriggerHooks | T::kJointBreakHook;
+  EXPECT_EQ(engine::TypeOf<NoHooks>().physicsHooks, 0u);
+  EXPECT_EQ(engine::TypeOf<ExitOnly>().physicsHooks, T::kCollisionHooks);
+  EXPECT_EQ(engine::TypeOf<TriggerEnterOnly>().physicsHooks, T::kTriggerHooks);
+  EXPECT_EQ(engine::TypeOf<BreakOnly>().physicsHooks, T::kJointBreakHook);
+  EXPECT_EQ(engine::TypeOf<BelowARecorder>().physicsHooks, all);
+  EXPECT_EQ(engine::TypeOf<Overloads>().physicsHooks & T::kCollisionHooks, T::kCollisionHooks);
+  EXPECT_EQ(T{}.physicsHooks, all) << "a descriptor made by hand gets every event";
+}
+
+// Hands the other party a recorder the first time it touches it.
+struct GivesRecorder : engine::Component {
+  void OnCollisionEnter(const physics::Collision& c) override {
+    if (!c.object->GetComponent<EventRecorder>()) c.object->AddComponent<EventRecorder>();
+  }
+};
+
+TEST_F(EventsTest, AHandlerAddedByTheFirstPartyHearsTheSameContact) {
+  // The floor's collider is older, so its components hear the contact first;
+  // the ball has no handler until the floor's hook adds one, which must still
+  // get the contact from the ball's side.
+  engine::Object* floor = Floor();
+  floor->AddComponent<GivesRecorder>();
+  floor->AddComponent<NoHooks>();
+  Rigidbody* ball = Ball("Ball", {0, 0.5f, 0}, 0.1f);
+  ball->object().AddComponent<NoHooks>();
+  Steps(40);
+  auto* rec = ball->object().GetComponent<EventRecorder>();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->Count("enter"), 1);
+  const physics::Collision& c = rec->First("enter")->collision;
+  EXPECT_EQ(c.object, floor);
+  EXPECT_EQ(c.rigidbody, nullptr);
+  EXPECT_GT(c.relativeVelocity.y, 0) << "the floor's velocity minus the falling ball's";
+  ASSERT_FALSE(c.contacts.empty());
+  EXPECT_GT(c.contacts[0].normal.y, 0.99f) << "seen from the ball: from the floor toward it";
+  EXPECT_EQ(c.contacts[0].thisCollider, ball->object().GetComponent<physics::Collider>());
+}
+
 TEST_F(EventsTest, IgnoredLayerPairsDoNotCollide) {
   int ragdoll = physics::Layers::NameToLayer("Ragdoll");
   int hit = physics::Layers::NameToLayer("HitObject");

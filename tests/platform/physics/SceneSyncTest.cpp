@@ -2,6 +2,9 @@
 // tables; changing the world from inside physics callbacks is safe.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/engine/ComponentType.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -184,6 +187,40 @@ TEST_F(SleepTest, SleepingBodiesWakeWhenWhatHoldsThemGoesOrMoves) {
   Steps(30);
   EXPECT_LT(onShelf->position().y, 0.5f) << "fell once the shelf was gone";
   EXPECT_GT(onRamp->velocity().Length(), 0.1f) << "slides on the tilted platform";
+}
+
+// Every push wakes the body and restarts its rest, however many pushes it gets
+// in one step: a body resting for 1.2 s and pushed (even by nothing) is still
+// awake 1.2 s later, where it would sleep after 2 s of rest without the push.
+TEST_F(SleepTest, EveryPushWakesTheBodyAndRestartsItsRest) {
+  using Push = std::function<void(Rigidbody&)>;
+  const std::pair<const char*, Push> pushes[] = {
+      {"force", [](Rigidbody& b) { b.AddForce({}, physics::ForceMode::Acceleration); }},
+      {"torque", [](Rigidbody& b) { b.AddTorque({}); }},
+      {"force at a point", [](Rigidbody& b) { b.AddForceAtPosition({}, b.position()); }},
+      {"force, then torque twice",
+       [](Rigidbody& b) {
+         b.AddForce({});
+         b.AddTorque({});
+         b.AddTorque({});
+       }},
+  };
+  Floor();
+  for (const auto& [what, push] : pushes) {
+    SCOPED_TRACE(what);
+    Rigidbody* box = Box("Box", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f});
+    Steps(60);
+    ASSERT_FALSE(box->IsSleeping());
+    push(*box);
+    Steps(60);
+    EXPECT_FALSE(box->IsSleeping()) << "the push restarted its rest";
+    Steps(100);
+    ASSERT_TRUE(box->IsSleeping()) << "2 s after the push";
+    push(*box);
+    EXPECT_FALSE(box->IsSleeping()) << "a push wakes a sleeping body";
+    E().Destroy(&box->object());
+    Steps(1);
+  }
 }
 
 }  // namespace
