@@ -281,6 +281,7 @@ void UISystem::Refresh() {
     if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
   // What each canvas's layout reads of the new list, taken afresh at the next pass.
   watched_.clear();
+  watchedGroup_.clear();
   bars_.clear();
   groups_.clear();
   std::vector<bool> rectBelow(nodes_.size(), false);
@@ -292,30 +293,30 @@ void UISystem::Refresh() {
     c.watchFirst = watched_.size();
     c.barFirst = bars_.size();
     c.groupFirst = groups_.size();
-    // The canvas's own object first: a move of it concerns the whole canvas.
-    watched_.push_back(nodes_[c.first].object);
+    // The canvas's own object, when no rectangle under it shows its moves (a
+    // transform version covers the ancestors): a move of it concerns the whole canvas.
+    if (!rectBelow[c.first]) {
+      watched_.push_back(nodes_[c.first].object);
+      watchedGroup_.push_back(kWholeCanvas);
+    }
     if (nodes_[c.first].bar) bars_.push_back({nodes_[c.first].bar, 0, 0, nullptr});
     for (std::size_t i = c.first + 1; i < c.end; ++i) {
       const Node& n = nodes_[i];
       // A child of the canvas starts a group; nodes come parents first, so the
       // group's nodes follow it up to the next child of the canvas.
       if (n.parent == int(c.first)) {
-        if (groups_.size() > c.groupFirst) {
-          groups_.back().end = i;
-          groups_.back().watchEnd = watched_.size();
-        }
+        if (groups_.size() > c.groupFirst) groups_.back().end = i;
         Group g;
         g.first = i;
-        g.watchFirst = watched_.size();
         groups_.push_back(g);
       }
-      if (n.rect && !rectBelow[i]) watched_.push_back(n.object);
+      if (n.rect && !rectBelow[i]) {
+        watched_.push_back(n.object);
+        watchedGroup_.push_back(groups_.size() - 1);
+      }
       if (n.bar) bars_.push_back({n.bar, 0, 0, nullptr});
     }
-    if (groups_.size() > c.groupFirst) {
-      groups_.back().end = c.end;
-      groups_.back().watchEnd = watched_.size();
-    }
+    if (groups_.size() > c.groupFirst) groups_.back().end = c.end;
     c.watchEnd = watched_.size();
     c.barEnd = bars_.size();
     c.groupEnd = groups_.size();
@@ -324,9 +325,6 @@ void UISystem::Refresh() {
   }
   watchedAt_.assign(watched_.size(), 0);
   canvasState_.assign(canvases_.size(), {});
-  groupMoved_.assign(groups_.size(), 0);
-  groupDue_.assign(groups_.size(), 0);
-  groupWrote_.assign(groups_.size(), 0);
   sorted_ = false;
 }
 
@@ -352,22 +350,21 @@ bool UISystem::TakeInputs(const CanvasNodes& c) {
   // A transform version covers the object's ancestors too: every move that
   // can reach a rectangle of the canvas shows here, a move of the canvas's own
   // object in all of its groups.
+  const std::uint64_t take = ++takes_;
+  state.takenAt = take;
+  state.groupMoved = false;
   const engine::Object* const* objects = watched_.data();
   std::uint64_t* at = watchedAt_.data();
-  if (const std::uint64_t v = objects[c.watchFirst]->transformVersion(); v != at[c.watchFirst]) {
-    at[c.watchFirst] = v;
-    changed = true;
-  }
-  for (std::size_t g = c.groupFirst; g < c.groupEnd; ++g) {
-    const Group& group = groups_[g];
-    char moved = 0;
-    for (std::size_t i = group.watchFirst; i < group.watchEnd; ++i) {
-      const std::uint64_t v = objects[i]->transformVersion();
-      if (v == at[i]) continue;
-      at[i] = v;
-      moved = 1;
+  for (std::size_t i = c.watchFirst; i < c.watchEnd; ++i) {
+    const std::uint64_t v = objects[i]->transformVersion();
+    if (v == at[i]) continue;
+    at[i] = v;
+    if (const std::size_t g = watchedGroup_[i]; g == kWholeCanvas) {
+      changed = true;
+    } else {
+      groups_[g].movedAt = take;
+      state.groupMoved = true;
     }
-    groupMoved_[g] = moved;
   }
   return changed;
 }
@@ -450,15 +447,12 @@ void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool cha
   CanvasState& state = canvasState_[c.index];
   // Laid out whole unless the canvas-wide inputs are those of its last layout
   // and its placement then changed nothing.
-  const bool whole =
-      changed || c.whole || !state.laidOut || !state.placed || (c.holdsKeep && state.coversAt != coversVersion_);
-  bool due = whole;
-  for (std::size_t g = c.groupFirst; g < c.groupEnd && !due; ++g) due = groupMoved_[g] || !groups_[g].settled;
+  const bool wide = changed || !state.laidOut || !state.placed || (c.holdsKeep && state.coversAt != coversVersion_);
   // The same inputs as a layout that changed nothing, group by group: this one
   // would change nothing either.
-  if (!due) return;
+  if (!wide && !state.groupMoved && state.unsettled == 0) return;
   ++canvasLayouts_;
-  const bool placementWrote = LayoutCanvas(c, covers, true, width, height, !whole);
+  const bool placementWrote = LayoutCanvas(c, covers, true, width, height, !wide && !c.whole);
   // Moved by the layout: the placement moves the canvas's own object.
   const bool moved = TakeInputs(c);
   state.laidOut = true;
@@ -468,15 +462,18 @@ void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool cha
   // no object and left every control that keeps clear settled (a disabled
   // KeepClear places its rectangle as any other). A group left alone keeps
   // its settled layout.
+  state.unsettled = 0;
   for (std::size_t g = c.groupFirst; g < c.groupEnd; ++g) {
-    if (!groupDue_[g]) continue;
     Group& group = groups_[g];
-    bool settled = !groupWrote_[g] && !groupMoved_[g];
-    for (std::size_t i = group.first; i < group.end && settled; ++i) {
-      const Node& n = nodes_[i];
-      if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
+    if (group.due) {
+      bool settled = !group.wrote && !Moved(state, group);
+      for (std::size_t i = group.first; i < group.end && settled; ++i) {
+        const Node& n = nodes_[i];
+        if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
+      }
+      group.settled = settled;
     }
-    group.settled = settled;
+    if (!group.settled) ++state.unsettled;
   }
 }
 
@@ -493,13 +490,11 @@ bool UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
   rects[c.first] = c.canvas->PlaceOnScreen(width, height);
   if (Scrollbar* bar = nodes[c.first].bar) PlaceHandle(*bar);
   const bool placementWrote = RectTransform::writes() != before;
+  const CanvasState& state = canvasState_[c.index];
   for (std::size_t g = c.groupFirst; g < c.groupEnd; ++g) {
-    const Group& group = groups_[g];
-    if (onlyDue && !groupMoved_[g] && group.settled) {
-      groupDue_[g] = 0;
-      continue;
-    }
-    groupDue_[g] = 1;
+    Group& group = groups_[g];
+    group.due = !onlyDue || !group.settled || Moved(state, group);
+    if (!group.due) continue;
     ++groupLayouts_;
     const std::uint64_t writes = RectTransform::writes();
     for (std::size_t i = group.first; i < group.end; ++i) {
@@ -530,7 +525,7 @@ bool UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
       }
       if (n.bar) PlaceHandle(*n.bar);
     }
-    groupWrote_[g] = RectTransform::writes() != writes ? 1 : 0;
+    group.wrote = RectTransform::writes() != writes;
   }
   return placementWrote;
 }

@@ -115,17 +115,21 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     // Its nodes that may catch the pointer (a rectangle with a button, scroll
     // bar, scroll view or image): catchers_[catchFirst, catchEnd), in draw order.
     std::size_t catchFirst = 0, catchEnd = 0;
-    // Its entry in canvasState_, its objects in watched_ (the canvas's own
-    // object first, at watchFirst), its bars in bars_ and its groups in groups_.
+    // Its entry in canvasState_, its objects in watched_, its bars in bars_
+    // and its groups in groups_.
     std::size_t index = 0, watchFirst = 0, watchEnd = 0, barFirst = 0, barEnd = 0, groupFirst = 0, groupEnd = 0;
   };
   // The subtree under one child of a canvas: nodes_[first, end), its objects in
   // watched_[watchFirst, watchEnd).
   struct Group {
-    std::size_t first = 0, end = 0, watchFirst = 0, watchEnd = 0;
+    std::size_t first = 0, end = 0;
     // Its last layout changed nothing (no field, size or place written, no
     // object moved, every control that keeps clear settled).
     bool settled = false;
+    // Laid out in the canvas's last layout, and whether that wrote a field, size or place.
+    bool due = false, wrote = false;
+    // The canvas's TakeInputs (numbered by takes_) that last saw its objects moved.
+    std::uint64_t movedAt = 0;
   };
   // One cover on screen: its node and its screen rectangle as measured at
   // transform version `at` for the rectangle `own`.
@@ -165,7 +169,7 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   // screen (its fields, its scroll bars, the transforms of its objects) into
   // its state; returns whether any of it that concerns the whole canvas (its
   // fields, its bars, its own object's transform) differs from what was taken
-  // last time, and marks in groupMoved_ each group whose objects moved.
+  // last time, and marks each group whose objects moved (see Moved).
   bool TakeInputs(const CanvasNodes& c);
   // Lays the canvas out unless it is skipped (see above), then notes whether
   // that layout changed anything.
@@ -207,17 +211,26 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     bool laidOut = false;
     bool placed = false;
     std::uint64_t coversAt = 0;
+    // Its last TakeInputs (numbered by takes_), and whether that saw an object
+    // of a group move.
+    std::uint64_t takenAt = 0;
+    bool groupMoved = false;
+    std::size_t unsettled = 0;  // its groups not settled
   };
+  // Whether the canvas's last TakeInputs saw the group's objects move.
+  static bool Moved(const CanvasState& state, const Group& g) { return g.movedAt == state.takenAt; }
   std::vector<CanvasState> canvasState_;  // per canvas, in scene order
   std::vector<BarInputs> bars_;
   int inputsWidth_ = 0, inputsHeight_ = 0;
   std::uint64_t writesAfter_ = 0;  // RectTransform::writes() as the last pass left it
   std::vector<char> changed_;      // per canvas: its canvas-wide inputs changed since its last layout
   std::vector<Group> groups_;      // per canvas, in node order (see CanvasNodes)
-  std::vector<char> groupMoved_;   // per group: its objects moved since its last layout
-  std::vector<char> groupDue_;     // per group: laid out in the canvas's last layout
-  std::vector<char> groupWrote_;   // per group: that layout wrote a field, size or place
-  bool sorted_ = false;            // drawOrder_ holds the canvases now gathered
+  // Per entry of watched_: the index in groups_ of its group, or kWholeCanvas
+  // for a canvas's own object.
+  static constexpr std::size_t kWholeCanvas = ~std::size_t(0);
+  std::vector<std::size_t> watchedGroup_;
+  std::uint64_t takes_ = 0;  // TakeInputs calls so far
+  bool sorted_ = false;      // drawOrder_ holds the canvases now gathered
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;
