@@ -41,15 +41,27 @@ bool SafeServiceName(std::string_view s) {
   return true;
 }
 
+// UTC now as YYYY-MM-DDTHH:MM:SS.mmmZ. The text up to the seconds is worked
+// out once per second (events come many to a second) and kept per thread.
 std::string UtcNow() {
   auto now = std::chrono::system_clock::now();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   std::time_t secs = std::time_t(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
+  thread_local std::time_t keptSecs = -1;
+  thread_local char kept[80];
+  if (secs != keptSecs) {
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    std::snprintf(kept, sizeof kept, "%04d-%02d-%02dT%02d:%02d:%02d.", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    keptSecs = secs;
+  }
+  const int milli = int(ms % 1000);
+  std::string text = kept;
+  text += char('0' + milli / 100);
+  text += char('0' + milli / 10 % 10);
+  text += char('0' + milli % 10);
+  text += 'Z';
   return text;
 }
 
