@@ -158,6 +158,22 @@ TEST_F(LayoutSkipTest, EveryFrameOfThePlayScreenEndsWhereAFreshLayoutDoes) {
        },
        2},
       {"frames under the standing banner", [] {}, 3},
+      // From a still screen, only the controls that moved are laid out again.
+      {"two labels of two controls moved by code in one frame",
+       [&] {
+         UntilStill();
+         for (const char* path : {"Canvas/SettingBtn/Label", "Canvas/RestartBtn/Label"}) {
+           engine::Object* label = Find(path);
+           label->SetLocalPosition(label->localPosition() + engine::Vec3{-5, 7, 0});
+         }
+       },
+       1},
+      {"a frame later, a third control moved",
+       [&] {
+         engine::Object* hint = Find("Canvas/HintBtn");
+         hint->SetLocalPosition(hint->localPosition() + engine::Vec3{0, -9, 0});
+       },
+       1},
       {"the win screen",
        [&] {
          Find("Canvas/LevelComplete")->SetActive(true);
@@ -332,7 +348,7 @@ TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
   // On the stage, clear of the controls.
   Touch(input::InputEventType::PointerDown, {640, 300});
   Frames(2);
-  const std::uint64_t before = ui_->canvasLayouts();
+  const std::uint64_t before = ui_->canvasLayouts(), groupsBefore = ui_->groupLayouts();
   constexpr int kFrames = 6;
   for (int i = 1; i <= kFrames; ++i) {
     Touch(input::InputEventType::PointerMove, {640.0f + 15.0f * float(i), 300.0f - 5.0f * float(i)});
@@ -341,6 +357,8 @@ TEST_F(LayoutSkipTest, AHeldFingerLaysOutOnlyTheCanvasOfItsMarker) {
   const std::uint64_t layouts = ui_->canvasLayouts() - before;
   EXPECT_EQ(layouts, std::uint64_t(kFrames))
       << "the marker's canvas once a frame, the " << canvases - 1 << " other canvases left alone";
+  // In its canvas, only the marker: the buttons and panels beside it stand still.
+  EXPECT_EQ(ui_->groupLayouts() - groupsBefore, std::uint64_t(kFrames)) << "the marker alone, once a frame";
   MatchesAFreshLayout("a finger held and moved");
   Touch(input::InputEventType::PointerUp, {800, 250});
   Frames(2);

@@ -41,15 +41,27 @@ bool SafeServiceName(std::string_view s) {
   return true;
 }
 
+// UTC now as YYYY-MM-DDTHH:MM:SS.mmmZ. The text up to the seconds is worked
+// out once per second (events come many to a second) and kept per thread.
 std::string UtcNow() {
   auto now = std::chrono::system_clock::now();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   std::time_t secs = std::time_t(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms % 1000));
+  thread_local std::time_t keptSecs = -1;
+  thread_local char kept[80];
+  if (secs != keptSecs) {
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    std::snprintf(kept, sizeof kept, "%04d-%02d-%02dT%02d:%02d:%02d.", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    keptSecs = secs;
+  }
+  const int milli = int(ms % 1000);
+  std::string text = kept;
+  text += char('0' + milli / 100);
+  text += char('0' + milli / 10 % 10);
+  text += char('0' + milli % 10);
+  text += 'Z';
   return text;
 }
 
@@ -63,6 +75,32 @@ std::string RandomHex(int bytes) {
     out += digits[v & 15];
   }
   return out;
+}
+
+// Events a frame writes are inserted this many to a statement: one statement's
+// work (its start, its end, the sequence's update) per group instead of per event.
+constexpr std::size_t kRowsPerInsert = 16;
+
+// The text of the statement inserting `rows` events (1 to kRowsPerInsert), the
+// parameters of row k numbered 7k+1 to 7k+7.
+const std::string& InsertText(std::size_t rows) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out(kRowsPerInsert + 1);
+    for (std::size_t n = 1; n <= kRowsPerInsert; ++n) {
+      std::string sql = "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES ";
+      for (std::size_t k = 0; k < n; ++k) {
+        sql += k ? ", (" : "(";
+        for (std::size_t f = 1; f <= 7; ++f) {
+          sql += '?';
+          sql += std::to_string(k * 7 + f);
+          sql += f < 7 ? ", " : ")";
+        }
+      }
+      out[n] = std::move(sql);
+    }
+    return out;
+  }();
+  return texts[rows];
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -145,8 +183,9 @@ void AppendJsonString(std::string& out, const std::string& text) {
 // Appends the line of one delivered event: the bytes RowJson(r) dumps, written
 // without building the object. The parameters' text is kept as the queue holds
 // it, which is the library's own compact form (the queue stores what it dumps);
-// a text that is not JSON is written as {} as RowJson would.
-void AppendLine(std::string& out, const Row& r) {
+// a text that is not JSON is written as {} as RowJson would. With `ownParams`
+// the text is one this run dumped, so it is not checked again.
+void AppendLine(std::string& out, const Row& r, bool ownParams) {
   out += "{\"id\":";
   AppendJsonString(out, r.id);
   out += ",\"time\":";
@@ -156,7 +195,7 @@ void AppendLine(std::string& out, const Row& r) {
   out += ",\"name\":";
   AppendJsonString(out, r.name);
   out += ",\"params\":";
-  out += nlohmann::json::accept(r.params) ? r.params : std::string("{}");
+  out += ownParams || nlohmann::json::accept(r.params) ? r.params : std::string("{}");
   out += "}\n";
 }
 
@@ -165,8 +204,10 @@ void AppendLine(std::string& out, const Row& r) {
 class Delivery {
  public:
   // Uses the connection `db` only while holding `dbMutex`; the connection stays the queue's.
-  Delivery(sqlite3* db, std::mutex& dbMutex, AnalyticsOptions options, std::string folder)
-      : db_(db), dbMutex_(&dbMutex), options_(std::move(options)), folder_(std::move(folder)) {
+  // Rows with a sequence number above `ownFrom` were queued by this run, from
+  // the parameters' own compact form.
+  Delivery(sqlite3* db, std::mutex& dbMutex, AnalyticsOptions options, std::string folder, std::int64_t ownFrom)
+      : db_(db), dbMutex_(&dbMutex), options_(std::move(options)), folder_(std::move(folder)), ownFrom_(ownFrom) {
     if (options_.url.empty()) LoadDeliveredIds();
   }
   ~Delivery() {
@@ -197,18 +238,14 @@ class Delivery {
 
   // Delivers one batch; the rows leave the queue only once the collector or the files have them.
   bool Deliver(const std::vector<Row>& rows, std::string& failure) {
-    bool ok = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
-    if (!ok) return false;
-    std::lock_guard lock(*dbMutex_);
-    Run(statements_, db_, "BEGIN");
-    if (engine::PreparedStatements::Lease st = statements_.Use(db_, "DELETE FROM events WHERE seq=?1"))
-      for (const Row& r : rows) {
-        sqlite3_bind_int64(st.get(), 1, r.seq);
-        sqlite3_step(st.get());
-        sqlite3_reset(st.get());
-      }
-    Run(statements_, db_, "COMMIT");
-    return true;
+    const bool delivered = options_.url.empty() ? WriteFiles(rows, failure) : Send(rows, failure);
+    // Lines in the files whose events are still queued (a write cut short, a
+    // failed removal) are not written again; a failed removal is tried again
+    // with the next batch.
+    if (!(delivered && Remove(rows)))
+      for (auto& [service, id] : written_) delivered_[service].insert(std::move(id));
+    written_.clear();
+    return delivered;
   }
 
   float NextBackoff() {
@@ -247,9 +284,10 @@ class Delivery {
     for (const Row& r : rows) {
       if (!SafeServiceName(r.service)) continue;
       // Written before, not yet removed from the queue (a kill, a failed removal).
-      if (delivered_[r.service].count(r.id)) continue;
+      if (!delivered_.empty())
+        if (auto it = delivered_.find(r.service); it != delivered_.end() && it->second.count(r.id)) continue;
       Lines& l = out[r.service];
-      AppendLine(l.text, r);
+      AppendLine(l.text, r, r.seq > ownFrom_);
       l.ids.push_back(r.id);
     }
     for (const auto& [service, lines] : out) {
@@ -277,9 +315,37 @@ class Delivery {
       // process does not lose; the files are synced when a flush has emptied the
       // queue and when delivery stops (SyncFiles).
       unsynced_.insert(path);
-      delivered_[service].insert(lines.ids.begin(), lines.ids.end());
+      for (const std::string& id : lines.ids) written_.emplace_back(service, id);
     }
     return true;
+  }
+
+  // Takes delivered rows out of the queue: rows in a batch come in order, so
+  // each run of consecutive sequence numbers goes with one statement (no other
+  // row can lie inside such a run). True when every removal was committed.
+  bool Remove(const std::vector<Row>& rows) {
+    std::lock_guard lock(*dbMutex_);
+    engine::PreparedStatements::Lease st = statements_.Use(db_, "DELETE FROM events WHERE seq BETWEEN ?1 AND ?2");
+    if (!st) return false;
+    bool several = false;
+    for (std::size_t i = 1; i < rows.size() && !several; ++i) several = rows[i].seq != rows[i - 1].seq + 1;
+    // One statement is a transaction of its own; several go in one.
+    const bool transaction = several && Run(statements_, db_, "BEGIN");
+    bool ok = !several || transaction;
+    for (std::size_t first = 0; first < rows.size() && ok;) {
+      std::size_t end = first + 1;
+      while (end < rows.size() && rows[end].seq == rows[end - 1].seq + 1) ++end;
+      sqlite3_bind_int64(st.get(), 1, rows[first].seq);
+      sqlite3_bind_int64(st.get(), 2, rows[end - 1].seq);
+      ok = sqlite3_step(st.get()) == SQLITE_DONE;
+      sqlite3_reset(st.get());
+      first = end;
+    }
+    if (transaction) {
+      if (ok) ok = Run(statements_, db_, "COMMIT");
+      if (!ok && !sqlite3_get_autocommit(db_)) Run(statements_, db_, "ROLLBACK");
+    }
+    return ok;
   }
 
   // The service file at `path`, kept open for appending; -1 when it cannot be opened. A file
@@ -327,9 +393,14 @@ class Delivery {
   engine::PreparedStatements statements_;  // of db_, used under *dbMutex_
   AnalyticsOptions options_;
   std::string folder_;
+  std::int64_t ownFrom_;
+  // Ids in the service files whose events may still be queued: those an
+  // earlier run left (read at the start) and those of this run's deliveries
+  // that could not be taken out of the queue.
   std::map<std::string, std::set<std::string>> delivered_;
-  std::set<std::string> unsynced_;    // service files written since the last sync
-  std::map<std::string, int> files_;  // service files open for appending, by path
+  std::vector<std::pair<std::string, std::string>> written_;  // (service, id) of the lines the batch wrote
+  std::set<std::string> unsynced_;                            // service files written since the last sync
+  std::map<std::string, int> files_;                          // service files open for appending, by path
   float backoff_ = 0;
 };
 
@@ -471,7 +542,7 @@ bool AnalyticsQueue::Open() {
 
   stop_ = false;
   work_ = true;
-  worker_ = std::thread([this, o = options_, f = folder_] { Worker(o, f); });
+  worker_ = std::thread([this, o = options_, f = folder_, own = lastSeq_] { Worker(o, f, own); });
   return true;
 }
 
@@ -559,27 +630,49 @@ std::vector<std::int64_t> AnalyticsQueue::Write() {
         sqlite3_bind_text(st.get(), 1, service.data(), int(service.size()), SQLITE_STATIC);
         if (sqlite3_step(st.get()) != SQLITE_DONE && transaction && sqlite3_get_autocommit(db_)) lost = true;
       }
-    engine::PreparedStatements::Lease lease = statements_.Use(
-        db_, "INSERT INTO events (seq, id, service, time, name, params, ready) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    sqlite3_stmt* st = lease.get();
-    for (Tracked& t : tracked) {
-      t.stored = false;
-      if (lost) continue;
-      bool ok = st != nullptr;
-      if (ok) {
-        sqlite3_bind_int64(st, 1, t.seq);
-        sqlite3_bind_text(st, 2, t.id.data(), int(t.id.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, t.service.data(), int(t.service.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, t.time.data(), int(t.time.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, t.name.data(), int(t.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 6, t.params.data(), int(t.params.size()), SQLITE_STATIC);
-        sqlite3_bind_int(st, 7, t.ready ? 1 : 0);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
+    // Binds the event `t` as row `row` of a statement.
+    auto bind = [](sqlite3_stmt* st, int row, const Tracked& t) {
+      const int p = row * 7;
+      sqlite3_bind_int64(st, p + 1, t.seq);
+      sqlite3_bind_text(st, p + 2, t.id.data(), int(t.id.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, p + 3, t.service.data(), int(t.service.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, p + 4, t.time.data(), int(t.time.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, p + 5, t.name.data(), int(t.name.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, p + 6, t.params.data(), int(t.params.size()), SQLITE_STATIC);
+      sqlite3_bind_int(st, p + 7, t.ready ? 1 : 0);
+    };
+    for (Tracked& t : tracked) t.stored = false;
+    for (std::size_t first = 0; first < tracked.size() && !lost;) {
+      const std::size_t count = std::min(kRowsPerInsert, tracked.size() - first);
+      bool together = false;
+      if (count > 1) {
+        // Several events in one statement; when one of them is refused the
+        // statement takes none, and they are written one by one below.
+        if (engine::PreparedStatements::Lease many = statements_.Use(db_, InsertText(count))) {
+          for (std::size_t k = 0; k < count; ++k) bind(many.get(), int(k), tracked[first + k]);
+          together = sqlite3_step(many.get()) == SQLITE_DONE;
+          if (!together && transaction && sqlite3_get_autocommit(db_)) lost = true;
+        }
       }
-      if (ok) t.stored = true;
-      else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
-      else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
+      if (together) {
+        for (std::size_t k = 0; k < count; ++k) tracked[first + k].stored = true;
+      } else if (!lost) {
+        engine::PreparedStatements::Lease one = statements_.Use(db_, InsertText(1));
+        sqlite3_stmt* st = one.get();
+        for (std::size_t k = first; k < first + count && !lost; ++k) {
+          Tracked& t = tracked[k];
+          bool ok = st != nullptr;
+          if (ok) {
+            bind(st, 0, t);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+          }
+          if (ok) t.stored = true;
+          else if (transaction && sqlite3_get_autocommit(db_)) lost = true;
+          else engine::Log::Error("analytics: cannot queue a " + t.service + " event: " + sqlite3_errmsg(db_));
+        }
+      }
+      first += count;
     }
     if (!lost && transaction && !Run(statements_, db_, "COMMIT")) {
       lost = true;
@@ -665,8 +758,8 @@ bool AnalyticsQueue::Flush(float timeoutSeconds) {
   return true;
 }
 
-void AnalyticsQueue::Worker(const AnalyticsOptions& options, const std::string& folder) {
-  Delivery delivery(db_, dbMutex_, options, folder);
+void AnalyticsQueue::Worker(const AnalyticsOptions& options, const std::string& folder, std::int64_t ownFrom) {
+  Delivery delivery(db_, dbMutex_, options, folder, ownFrom);
   const std::string target = options.url.empty() ? folder : options.url;
   bool outage = false;
   bool syncWanted = false;  // a flush asked; the files are synced once the queue is empty

@@ -108,7 +108,8 @@ class AnalyticsQueue {
   bool Open();
   void Close();
   void Notify();
-  void Worker(const AnalyticsOptions& options, const std::string& folder);
+  // Delivers the queue; the events with sequence numbers above `ownFrom` are this run's.
+  void Worker(const AnalyticsOptions& options, const std::string& folder, std::int64_t ownFrom);
   // Asks, through the main-thread queue, for the frame hook of the engine that owns this queue.
   void RequestFrameHook();
   void AttachFrameHook();

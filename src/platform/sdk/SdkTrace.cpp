@@ -59,13 +59,16 @@ void SdkTrace::Write(const SdkTraceEntry& entry) {
     file_ << line.dump() << '\n';
     file_.flush();
   }
-  kept_.push_back(nlohmann::json(line));
+  kept_.push_back(std::move(line));
   if (kept_.size() > kKeptLines) kept_.pop_front();
 }
 
 std::vector<nlohmann::json> SdkTrace::Lines() const {
   std::lock_guard lock(mutex_);
-  return {kept_.begin(), kept_.end()};
+  std::vector<nlohmann::json> out;
+  out.reserve(kept_.size());
+  for (const nlohmann::ordered_json& l : kept_) out.emplace_back(l);
+  return out;
 }
 
 std::vector<nlohmann::json> SdkTrace::Find(const std::string& event, const std::string& network) const {

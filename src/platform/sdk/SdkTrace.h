@@ -83,7 +83,8 @@ class SdkTrace {
   engine::MainThreadQueue* queue_;
   mutable std::mutex mutex_;
   std::ofstream file_;
-  std::deque<nlohmann::json> kept_;
+  // As written; made into plain JSON objects only when they are read.
+  std::deque<nlohmann::ordered_json> kept_;
 };
 
 }  // namespace sdk

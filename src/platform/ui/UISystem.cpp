@@ -281,7 +281,9 @@ void UISystem::Refresh() {
     if (c.holdsCover && c.holdsKeep) coversFromNodes_ = false;
   // What each canvas's layout reads of the new list, taken afresh at the next pass.
   watched_.clear();
+  watchedGroup_.clear();
   bars_.clear();
+  groups_.clear();
   std::vector<bool> rectBelow(nodes_.size(), false);
   for (std::size_t k = 0; k < canvases_.size(); ++k) {
     CanvasNodes& c = canvases_[k];
@@ -290,13 +292,36 @@ void UISystem::Refresh() {
       if (nodes_[i].rect || rectBelow[i]) rectBelow[std::size_t(nodes_[i].parent)] = true;
     c.watchFirst = watched_.size();
     c.barFirst = bars_.size();
-    for (std::size_t i = c.first; i < c.end; ++i) {
+    c.groupFirst = groups_.size();
+    // The canvas's own object, when no rectangle under it shows its moves (a
+    // transform version covers the ancestors): a move of it concerns the whole canvas.
+    if (!rectBelow[c.first]) {
+      watched_.push_back(nodes_[c.first].object);
+      watchedGroup_.push_back(kWholeCanvas);
+    }
+    if (nodes_[c.first].bar) bars_.push_back({nodes_[c.first].bar, 0, 0, nullptr});
+    for (std::size_t i = c.first + 1; i < c.end; ++i) {
       const Node& n = nodes_[i];
-      if ((n.rect || i == c.first) && !rectBelow[i]) watched_.push_back(n.object);
+      // A child of the canvas starts a group; nodes come parents first, so the
+      // group's nodes follow it up to the next child of the canvas.
+      if (n.parent == int(c.first)) {
+        if (groups_.size() > c.groupFirst) groups_.back().end = i;
+        Group g;
+        g.first = i;
+        groups_.push_back(g);
+      }
+      if (n.rect && !rectBelow[i]) {
+        watched_.push_back(n.object);
+        watchedGroup_.push_back(groups_.size() - 1);
+      }
       if (n.bar) bars_.push_back({n.bar, 0, 0, nullptr});
     }
+    if (groups_.size() > c.groupFirst) groups_.back().end = c.end;
     c.watchEnd = watched_.size();
     c.barEnd = bars_.size();
+    c.groupEnd = groups_.size();
+    // A scroll bar places a handle that may sit in any group.
+    c.whole = c.barEnd != c.barFirst;
   }
   watchedAt_.assign(watched_.size(), 0);
   canvasState_.assign(canvases_.size(), {});
@@ -323,14 +348,23 @@ bool UISystem::TakeInputs(const CanvasNodes& c) {
     changed = true;
   }
   // A transform version covers the object's ancestors too: every move that
-  // can reach a rectangle of the canvas shows here.
+  // can reach a rectangle of the canvas shows here, a move of the canvas's own
+  // object in all of its groups.
+  const std::uint64_t take = ++takes_;
+  state.takenAt = take;
+  state.groupMoved = false;
   const engine::Object* const* objects = watched_.data();
   std::uint64_t* at = watchedAt_.data();
   for (std::size_t i = c.watchFirst; i < c.watchEnd; ++i) {
     const std::uint64_t v = objects[i]->transformVersion();
     if (v == at[i]) continue;
     at[i] = v;
-    changed = true;
+    if (const std::size_t g = watchedGroup_[i]; g == kWholeCanvas) {
+      changed = true;
+    } else {
+      groups_[g].movedAt = take;
+      state.groupMoved = true;
+    }
   }
   return changed;
 }
@@ -388,9 +422,9 @@ void UISystem::Layout() {
     // canvases out on the way.
     ScreenCovers covers;
     for (const CanvasNodes& c : drawOrder_) {
-      canvasState_[c.index].quiet = false;
+      canvasState_[c.index].laidOut = false;
       ++canvasLayouts_;
-      LayoutCanvas(c, covers, false, width, height);
+      LayoutCanvas(c, covers, false, width, height, false);
     }
     writesAfter_ = RectTransform::writes();
     return;
@@ -411,26 +445,40 @@ void UISystem::Layout() {
 
 void UISystem::LayoutOrSkip(const CanvasNodes& c, ScreenCovers& covers, bool changed, int width, int height) {
   CanvasState& state = canvasState_[c.index];
-  // The same inputs as a layout that changed nothing: this one would change
-  // nothing either.
-  if (state.quiet && !changed && (!c.holdsKeep || state.coversAt == coversVersion_)) return;
+  // Laid out whole unless the canvas-wide inputs are those of its last layout
+  // and its placement then changed nothing.
+  const bool wide = changed || !state.laidOut || !state.placed || (c.holdsKeep && state.coversAt != coversVersion_);
+  // The same inputs as a layout that changed nothing, group by group: this one
+  // would change nothing either.
+  if (!wide && !state.groupMoved && state.unsettled == 0) return;
   ++canvasLayouts_;
-  const std::uint64_t writes = RectTransform::writes();
-  LayoutCanvas(c, covers, true, width, height);
-  // Quiet when it wrote no field, size or place, moved no object (its
-  // placement included) and left every control that keeps clear settled (a
-  // disabled KeepClear places its rectangle as any other).
-  bool settled = true;
-  for (std::size_t i = c.first; i < c.end; ++i) {
-    const Node& n = nodes_[i];
-    if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
-  }
+  const bool placementWrote = LayoutCanvas(c, covers, true, width, height, !wide && !c.whole);
+  // Moved by the layout: the placement moves the canvas's own object.
   const bool moved = TakeInputs(c);
-  state.quiet = settled && !moved && RectTransform::writes() == writes;
+  state.laidOut = true;
+  state.placed = !placementWrote && !moved;
   state.coversAt = coversVersion_;
+  // A group laid out is settled when it wrote no field, size or place, moved
+  // no object and left every control that keeps clear settled (a disabled
+  // KeepClear places its rectangle as any other). A group left alone keeps
+  // its settled layout.
+  state.unsettled = 0;
+  for (std::size_t g = c.groupFirst; g < c.groupEnd; ++g) {
+    Group& group = groups_[g];
+    if (group.due) {
+      bool settled = !group.wrote && !Moved(state, group);
+      for (std::size_t i = group.first; i < group.end && settled; ++i) {
+        const Node& n = nodes_[i];
+        if (n.keep && n.rect && !n.keepSettled && n.keep->enabled()) settled = false;
+      }
+      group.settled = settled;
+    }
+    if (!group.settled) ++state.unsettled;
+  }
 }
 
-void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height) {
+bool UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height,
+                            bool onlyDue) {
   // Read once for the whole canvas: nothing the loop calls changes them.
   Node* const nodes = nodes_.data();
   Rect* const rects = rects_.data();
@@ -438,36 +486,48 @@ void UISystem::LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool ski
   const std::uint64_t coversVersion = coversVersion_;
   // Parents before children: each rectangle is placed inside its parent's,
   // after the parent's scroll bar (if any) has placed its handle.
+  const std::uint64_t before = RectTransform::writes();
   rects[c.first] = c.canvas->PlaceOnScreen(width, height);
   if (Scrollbar* bar = nodes[c.first].bar) PlaceHandle(*bar);
-  for (std::size_t i = c.first + 1; i < c.end; ++i) {
-    Node& n = nodes[i];
-    const Rect& parent = rects[std::size_t(n.parent)];
-    if (!n.rect) {
-      rects[i] = parent;
-    } else if (!n.keep) {
-      rects[i] = n.rect->LayoutIn(parent, skipping);
-    } else {
-      if (skipKeep) {
-        // Settled with the same covers, screen, hierarchy (the nodes are
-        // gathered again when it changes), parent and fields: it stays.
-        const bool holds = n.keepSettled && n.keepCovers == coversVersion && n.keepWidth == width &&
-                           n.keepHeight == height && engine::SameBits(n.keepParent, parent) &&
-                           n.rect->LaidOutAsNow(parent, false);
-        if (!holds) {
-          n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
-          n.keepCovers = coversVersion;
-          n.keepWidth = width;
-          n.keepHeight = height;
-          n.keepParent = parent;
-        }
+  const bool placementWrote = RectTransform::writes() != before;
+  const CanvasState& state = canvasState_[c.index];
+  for (std::size_t g = c.groupFirst; g < c.groupEnd; ++g) {
+    Group& group = groups_[g];
+    group.due = !onlyDue || !group.settled || Moved(state, group);
+    if (!group.due) continue;
+    ++groupLayouts_;
+    const std::uint64_t writes = RectTransform::writes();
+    for (std::size_t i = group.first; i < group.end; ++i) {
+      Node& n = nodes[i];
+      const Rect& parent = rects[std::size_t(n.parent)];
+      if (!n.rect) {
+        rects[i] = parent;
+      } else if (!n.keep) {
+        rects[i] = n.rect->LayoutIn(parent, skipping);
       } else {
-        PlaceRect(*n.rect, parent, covers, n.keep);
+        if (skipKeep) {
+          // Settled with the same covers, screen, hierarchy (the nodes are
+          // gathered again when it changes), parent and fields: it stays.
+          const bool holds = n.keepSettled && n.keepCovers == coversVersion && n.keepWidth == width &&
+                             n.keepHeight == height && engine::SameBits(n.keepParent, parent) &&
+                             n.rect->LaidOutAsNow(parent, false);
+          if (!holds) {
+            n.keepSettled = PlaceRect(*n.rect, parent, covers, n.keep);
+            n.keepCovers = coversVersion;
+            n.keepWidth = width;
+            n.keepHeight = height;
+            n.keepParent = parent;
+          }
+        } else {
+          PlaceRect(*n.rect, parent, covers, n.keep);
+        }
+        rects[i] = n.rect->rect();
       }
-      rects[i] = n.rect->rect();
+      if (n.bar) PlaceHandle(*n.bar);
     }
-    if (n.bar) PlaceHandle(*n.bar);
+    group.wrote = RectTransform::writes() != writes;
   }
+  return placementWrote;
 }
 
 void UISystem::BeginFrame() {

@@ -29,6 +29,14 @@
 // Those are all its layout reads. Each canvas writes only into its own
 // objects, so one that changes every frame (a marker following the finger)
 // leaves the others skipped.
+//
+// Inside a canvas the same holds for each subtree under one of the canvas's
+// children (a group): a group's layout reads the canvas's rectangle, the
+// screen, the covers and its own objects, and writes only into its own
+// objects. So while the canvas-wide inputs above stand, only the groups whose
+// objects moved, or whose last layout changed something, are laid out again;
+// the others are left as they are. A canvas with a scroll bar, whose handle
+// may sit in another group, is laid out whole.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +72,8 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   // How many times a canvas was laid out (a canvas skipped whole, from the
   // inputs of a layout that changed nothing, is not counted).
   std::uint64_t canvasLayouts() const { return canvasLayouts_; }
+  // How many groups (see above) were laid out, over all canvas layouts.
+  std::uint64_t groupLayouts() const { return groupLayouts_; }
 
  private:
   // One active object of a canvas, in draw order, with the first of each UI
@@ -101,11 +111,25 @@ class UISystem : public engine::Subsystem, public render::Overlay {
     std::size_t first, end;   // its nodes: nodes_[first, end), the canvas's object first
     bool holdsCover = false;  // a ScreenCover is among its nodes
     bool holdsKeep = false;   // a KeepClear is among its nodes
+    bool whole = false;       // laid out whole, never group by group (it holds a scroll bar)
     // Its nodes that may catch the pointer (a rectangle with a button, scroll
     // bar, scroll view or image): catchers_[catchFirst, catchEnd), in draw order.
     std::size_t catchFirst = 0, catchEnd = 0;
-    // Its entry in canvasState_, its objects in watched_ and its bars in bars_.
-    std::size_t index = 0, watchFirst = 0, watchEnd = 0, barFirst = 0, barEnd = 0;
+    // Its entry in canvasState_, its objects in watched_, its bars in bars_
+    // and its groups in groups_.
+    std::size_t index = 0, watchFirst = 0, watchEnd = 0, barFirst = 0, barEnd = 0, groupFirst = 0, groupEnd = 0;
+  };
+  // The subtree under one child of a canvas: nodes_[first, end), its objects in
+  // watched_[watchFirst, watchEnd).
+  struct Group {
+    std::size_t first = 0, end = 0;
+    // Its last layout changed nothing (no field, size or place written, no
+    // object moved, every control that keeps clear settled).
+    bool settled = false;
+    // Laid out in the canvas's last layout, and whether that wrote a field, size or place.
+    bool due = false, wrote = false;
+    // The canvas's TakeInputs (numbered by takes_) that last saw its objects moved.
+    std::uint64_t movedAt = 0;
   };
   // One cover on screen: its node and its screen rectangle as measured at
   // transform version `at` for the rectangle `own`.
@@ -133,14 +157,19 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   // Refreshes, sorts the canvases by sortingOrder and lays each one out; leaves
   // the canvases in draw order in drawOrder_.
   void Layout();
-  // Lays out one canvas's nodes, parents before children. With `skipKeep` a
-  // control kept clear of covers is left alone while its settled placement holds.
-  void LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height);
+  // Lays out one canvas's nodes, parents before children: its placement and
+  // each of its groups, or, with `onlyDue`, the groups due (moved or not
+  // settled). With `skipKeep` a control kept clear of covers is left alone
+  // while its settled placement holds. Notes what each group's layout wrote.
+  // Returns whether the placement (and the canvas's own scroll bar) wrote anything.
+  bool LayoutCanvas(const CanvasNodes& c, ScreenCovers& covers, bool skipKeep, int width, int height, bool onlyDue);
   // Measures the covers on screen into covers_, numbering each change.
   void MeasureCovers();
   // Takes what a canvas's layout reads besides the rectangles' fields and the
   // screen (its fields, its scroll bars, the transforms of its objects) into
-  // its state; returns whether any of it differs from what was taken last time.
+  // its state; returns whether any of it that concerns the whole canvas (its
+  // fields, its bars, its own object's transform) differs from what was taken
+  // last time, and marks each group whose objects moved (see Moved).
   bool TakeInputs(const CanvasNodes& c);
   // Lays the canvas out unless it is skipped (see above), then notes whether
   // that layout changed anything.
@@ -177,20 +206,36 @@ class UISystem : public engine::Subsystem, public render::Overlay {
   std::vector<std::uint64_t> watchedAt_;
   struct CanvasState {
     CanvasInputs inputs;
-    // Its last layout changed nothing, with the covers numbered `coversAt`.
-    bool quiet = false;
+    // It was laid out since the nodes were gathered, last with the covers
+    // numbered `coversAt`, and its placement on the screen changed nothing.
+    bool laidOut = false;
+    bool placed = false;
     std::uint64_t coversAt = 0;
+    // Its last TakeInputs (numbered by takes_), and whether that saw an object
+    // of a group move.
+    std::uint64_t takenAt = 0;
+    bool groupMoved = false;
+    std::size_t unsettled = 0;  // its groups not settled
   };
+  // Whether the canvas's last TakeInputs saw the group's objects move.
+  static bool Moved(const CanvasState& state, const Group& g) { return g.movedAt == state.takenAt; }
   std::vector<CanvasState> canvasState_;  // per canvas, in scene order
   std::vector<BarInputs> bars_;
   int inputsWidth_ = 0, inputsHeight_ = 0;
   std::uint64_t writesAfter_ = 0;  // RectTransform::writes() as the last pass left it
-  std::vector<char> changed_;      // per canvas: its inputs changed since its last layout
-  bool sorted_ = false;            // drawOrder_ holds the canvases now gathered
+  std::vector<char> changed_;      // per canvas: its canvas-wide inputs changed since its last layout
+  std::vector<Group> groups_;      // per canvas, in node order (see CanvasNodes)
+  // Per entry of watched_: the index in groups_ of its group, or kWholeCanvas
+  // for a canvas's own object.
+  static constexpr std::size_t kWholeCanvas = ~std::size_t(0);
+  std::vector<std::size_t> watchedGroup_;
+  std::uint64_t takes_ = 0;  // TakeInputs calls so far
+  bool sorted_ = false;      // drawOrder_ holds the canvases now gathered
   std::uint64_t builtAt_ = 0;
   bool built_ = false;
   std::uint64_t orderBuilds_ = 0;
   std::uint64_t canvasLayouts_ = 0;
+  std::uint64_t groupLayouts_ = 0;
 
   render::Renderer* renderer_;
   engine::Ref<engine::Component> pressed_;  // the button, scroll bar or scroll view held

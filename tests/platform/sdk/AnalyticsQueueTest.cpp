@@ -186,6 +186,28 @@ TEST_F(AnalyticsQueueTest, HeldEventsWaitForTheirReleaseOrTheNextRun) {
   EXPECT_EQ(ReadLines(Analytics() / "json_events.ndjson").size(), 1u);
 }
 
+// A held event between two delivered ones stays queued: a delivered batch
+// leaves the queue, and nothing else does.
+TEST_F(AnalyticsQueueTest, AHeldEventAmongDeliveredOnesStaysUntilItsRelease) {
+  UseFiles();
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  q.Enqueue("event_analytics", "First", json::object());
+  q.Enqueue("event_analytics", "Held", json::object(), false);
+  q.Enqueue("event_analytics", "Last", json::object());
+  ASSERT_TRUE(q.Flush(5));
+  EXPECT_EQ(q.Pending(), 1u);
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const json& line : ReadLines(Analytics() / "event_analytics.ndjson")) out.push_back(line["name"]);
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "Last"}));
+  q.Release("event_analytics");
+  ASSERT_TRUE(q.Flush(5));
+  EXPECT_EQ(q.Pending(), 0u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"First", "Last", "Held"}));
+}
+
 TEST_F(AnalyticsQueueTest, AnEventWrittenBeforeAKillIsNotWrittenTwice) {
   // Queue three events while nothing can take them, then close (as a killed run would leave it).
   UseCollector("http://127.0.0.1:9/");
@@ -449,6 +471,39 @@ TEST_F(AnalyticsQueueFramesTest, AFrameRunsFromItsStartToTheQueuesEndOfFrame) {
   EXPECT_EQ(seenMidFrame.count("FromQueuedWork"), 0u) << "waits for the end of its frame";
   EXPECT_EQ(seenAtEnd.count("FromQueuedWork"), 1u);
   EXPECT_EQ(seenAtEnd.count("AfterTheHook"), 1u) << "tracked after the frame's end: written at once";
+}
+
+// The events of a frame are written together; one the database refuses (its
+// id already taken, here by a row put in by hand) is dropped alone, with an
+// error, and the others of its frame are kept.
+TEST_F(AnalyticsQueueFramesTest, AnEventTheDatabaseRefusesCostsOnlyItselfNotTheRestOfItsFrame) {
+  AnalyticsQueue& q = AnalyticsQueue::Get();
+  const std::string opened = q.Enqueue("event_analytics", "Opened", json::object());
+  ASSERT_FALSE(opened.empty());
+  const std::string install = opened.substr(0, opened.rfind('-'));
+  const sdk::AnalyticsOptions options = q.options();
+  q.Reset();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "analytics" / "queue.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = "INSERT INTO events VALUES (500, '" + install +
+                            "-3', 'event_analytics', 't', 'Squatter', '{}', 1);"
+                            "UPDATE sqlite_sequence SET seq=1 WHERE name='events';";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  q.Configure(options);
+  engine::Log::ClearLines();
+  midFrame->run = [&] {
+    for (const char* name : {"Before", "Refused", "After"}) q.Enqueue("event_analytics", name, json::object());
+    midFrame->run = nullptr;
+  };
+  Frames(1);
+  EXPECT_EQ(Stored(), (std::map<std::string, int>{{"Opened", 1}, {"Squatter", 1}, {"Before", 1}, {"After", 1}}));
+  bool reported = false;
+  for (const engine::LogLine& line : engine::Log::Lines())
+    reported = reported || line.text.find("cannot queue a event_analytics event") != std::string::npos;
+  EXPECT_TRUE(reported);
 }
 
 // Events tracked in a frame that has not ended yet are written when the queue closes.
