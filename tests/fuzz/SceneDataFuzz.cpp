@@ -4,8 +4,7 @@
 // as a scene, instantiated as a prefab and checked as the asset checker does.
 // Any input must give either built objects or errors that each start with the
 // file they are about, never an exception caught by the loader's last resort,
-// and a failed load must leave no object behind. The scene name scan must read
-// the scene text as the full parser does whenever it is not unsure.
+// and a failed load must leave no object behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/Engine.h"
-#include "platform/engine/JsonScan.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneData.h"
@@ -122,19 +118,6 @@ void CheckErrors(const std::vector<std::string>& errors, const std::string& root
   }
 }
 
-// The scan of the top-level "name" against the parser, reading with the same options as the loader.
-void CheckNameScan(const std::string& text) {
-  std::string scanned;
-  const engine::JsonScanResult r = engine::ScanTopLevelText(text, "name", scanned);
-  if (r == engine::JsonScanResult::Unsure) return;
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-  if (doc.is_discarded() || !doc.is_object()) std::abort();
-  const auto it = doc.find("name");
-  const bool named = it != doc.end() && it->is_string();
-  if (named != (r == engine::JsonScanResult::Found)) std::abort();
-  if (named && it->get<std::string>() != scanned) std::abort();
-}
-
 void Clear(engine::Engine& e, const engine::SceneLoadResult& r) {
   for (Object* o : r.roots) e.Destroy(o);
 }
@@ -154,7 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t before = e.activeScene().objectCount();
   const std::string root = w.root.string();
 
-  CheckNameScan(parts[0]);
   engine::SceneLoadResult scene = engine::SceneData::LoadSceneText(parts[0], "fuzz.json", e.activeScene());
   CheckErrors(scene.errors, root);
   if (!scene.ok() && !scene.roots.empty()) std::abort();

@@ -14,12 +14,10 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/JsonReader.h"
-#include "platform/engine/JsonScan.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneLoadError.h"
-#include "platform/engine/TextFile.h"
 
 namespace engine {
 namespace {
@@ -31,8 +29,6 @@ constexpr int kMaxPrefabDepth = 16;
 // Objects nest at most this deep, counting the objects of prefab instances: the
 // builder recurses once a level, and object paths grow with the depth.
 constexpr int kMaxObjectDepth = 64;
-// Scene files up to this size have their name scanned without being parsed.
-constexpr std::size_t kMaxScannedBytes = std::size_t(64) << 20;
 
 std::function<int(std::string_view)>& LayerNames() {
   static std::function<int(std::string_view)> f;
@@ -1188,19 +1184,7 @@ SceneLoadResult Run(Scene& scene, const std::string& file, bool activate, bool d
   return result;
 }
 
-// A scene file is registered under its "name", or its file name when it has
-// none or does not parse. Most files are read here only for that: the name is
-// scanned from the text, and only a file the scan is unsure of is parsed (and
-// kept, as every parsed file is) before the scene is first loaded.
 std::string SceneNameOf(const std::string& path) {
-  std::string text, name;
-  if (TextFile::Read(path, kMaxScannedBytes, "scene", text).empty()) {
-    switch (ScanTopLevelText(text, "name", name)) {
-      case JsonScanResult::Found: return name;
-      case JsonScanResult::Absent: return fs::path(path).stem().string();
-      case JsonScanResult::Unsure: break;
-    }
-  }
   auto parsed = ReadFile(path);
   if (parsed->error.empty() && parsed->doc.contains("name") && parsed->doc["name"].is_string())
     return parsed->doc["name"].get<std::string>();
