@@ -24,16 +24,11 @@ inline void Activate(const btRigidBody* b) {
   b->activate(true);
 }
 
-// Finite(), inlined: every push of a body checks its vector.
-[[gnu::always_inline]] inline bool FiniteVector(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 // Inlined into every push: the check is three tests, the log line is rare.
 [[gnu::always_inline]] inline bool Rigidbody::Refuse(Vec3 v, const char* what) {
-  return !FiniteVector(v) && LogRefusal(what);
+  return !Finite(v) && LogRefusal(what);
 }
 
 Rigidbody::Rigidbody() = default;

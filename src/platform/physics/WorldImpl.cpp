@@ -20,8 +20,6 @@ namespace physics {
 using engine::Quat;
 using engine::Vec3;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 std::string Where(const char* what, const engine::Object& o) { return std::string(what) + " on \"" + o.name() + "\""; }
 
 namespace {

@@ -6,6 +6,7 @@
 // WorldEvents.cpp (joint breaks, contacts and triggers, and their dispatch).
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -33,7 +34,8 @@ inline btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 inline engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(engine::Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline engine::Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-bool Finite(engine::Vec3 v);
+// Inline: every push of a body checks its vector.
+inline bool Finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The Bullet body behind a rigid body (null until built) and the Bullet world
 // behind a physics world: for the physics layer itself, its white-box tests and
